@@ -1,0 +1,34 @@
+#include "fp_env.h"
+
+#include <cfenv>
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <xmmintrin.h>
+
+void set_fp_environment()
+{
+    // x87 control word: bits 0-5 mask exceptions (IM, DM, ZM, OM, UM, PM),
+    // bits 8-9 precision (11 = 64-bit significand), bits 10-11 rounding
+    // (00 = nearest). Unmask invalid (bit 0), zero divide (2), overflow (3).
+    unsigned short cw = 0;
+    __asm__ volatile("fnclex\n\tfnstcw %0" : "=m"(cw));
+    cw = static_cast<unsigned short>((cw & ~0x0F3Fu) | 0x0300u | 0x0032u);
+    __asm__ volatile("fldcw %0" : : "m"(cw));
+
+    // SSE: clear sticky flags (0-5), nearest rounding (bits 13-14 zero) and
+    // unmask invalid (7), zero divide (9), overflow (10).
+    unsigned csr = _mm_getcsr();
+    csr &= ~(0x003Fu | 0x6000u | 0x0080u | 0x0200u | 0x0400u);
+    _mm_setcsr(csr);
+}
+
+#else
+
+void set_fp_environment()
+{
+    // No x87 here: the software Extended rounds to nearest by construction and
+    // raises SIGFPE itself; the host's doubles only need nearest rounding.
+    std::fesetround(FE_TONEAREST);
+}
+
+#endif

@@ -1,0 +1,25 @@
+#pragma once
+// The Lorenz vector field and one classical Runge-Kutta step of it, with every
+// intermediate in Extended and rounded to double only where a value is stored.
+
+#include <cstddef>
+
+#include "extended.h"
+
+constexpr std::size_t TRAJECTORY_COUNT = 2;
+
+// Step size, also the time increment of the run.
+constexpr double h = 0.005;
+
+// sigma * (y - x), computed as (-x + y) * sigma. Never reads z.
+Extended lorenz_dx(double x, double y, double z, double sigma);
+
+// ((rho * x) - y) - (x * z).
+Extended lorenz_dy(double x, double y, double z, double rho);
+
+// ((-beta) * z) + (x * y).
+Extended lorenz_dz(double x, double y, double z, double beta);
+
+// Advances trajectory i (slot i of x, y, z) by one step of size h, in place.
+void rk4_step(std::size_t i, double (&x)[TRAJECTORY_COUNT], double (&y)[TRAJECTORY_COUNT],
+              double (&z)[TRAJECTORY_COUNT], double sigma, double rho, double beta);

@@ -1,0 +1,57 @@
+// twinflux: two Lorenz trajectories that start 0.000001 apart in y, side by
+// side in "Twinflux.dat", the same bytes on every machine.
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "extended.h"
+#include "fp_env.h"
+#include "lorenz.h"
+#include "table.h"
+
+namespace {
+
+int report_table_failure(int error)
+{
+    std::fprintf(stderr, "twinflux: %s: %s\n", TABLE_NAME, std::strerror(error));
+    return 1;
+}
+
+} // namespace
+
+int main()
+{
+    const double sigma = 10.0;
+    const double rho = 28.0;
+    const double beta = 8.0 / 3.0;
+    const std::int32_t t_end = 70;
+    double x[TRAJECTORY_COUNT] = {0.0, 0.0};
+    double y[TRAJECTORY_COUNT] = {1.0, 1.000001};
+    double z[TRAJECTORY_COUNT] = {1.0, 1.0};
+
+    set_fp_environment();
+
+    Table table;
+    if (!open_table(table, TABLE_NAME)) {
+        return report_table_failure(errno);
+    }
+
+    // A row pairs the time at the start of a step with the states at its end.
+    double t = 0.0;
+    while (widen(static_cast<double>(t_end)) > widen(t)) {
+        write_time(table, t);
+        for (std::size_t i = 0; i < TRAJECTORY_COUNT; ++i) {
+            rk4_step(i, x, y, z, sigma, rho, beta);
+            write_point(table, x[i], y[i], z[i]);
+        }
+        end_row(table);
+        t = static_cast<double>(widen(h) + widen(t));
+    }
+
+    if (const int error = close_table(table)) {
+        return report_table_failure(error);
+    }
+    return 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The trajectory table: rows of seven "%f" fields, each followed by one
+// space, ending in CR LF on every platform.
+
+#include <cstddef>
+#include <cstdio>
+
+constexpr const char* TABLE_NAME = "Twinflux.dat";
+
+// Longest "%f" text of a finite double: "-" + 309 digits + "." + 6 decimals.
+constexpr std::size_t FIELD_MAX = 317;
+
+// Writes v as printf("%f") would in the C locale; returns the end of the text.
+char* format_field(char* out, double v);
+
+// A table being written: rows collect in the buffer and go out in blocks.
+struct Table {
+    std::FILE* file;
+    int error;            // errno of the first failed write, 0 while all is well
+    std::size_t used;
+    char buffer[1 << 16];
+};
+
+// Creates or truncates the file at path; false (errno says why) when it cannot.
+bool open_table(Table& table, const char* path);
+
+// Appends the time field of a new row.
+void write_time(Table& table, double t);
+
+// Appends one trajectory's three coordinates.
+void write_point(Table& table, double x, double y, double z);
+
+// Ends the row.
+void end_row(Table& table);
+
+// Writes what is left and closes the file; 0, or the errno of the first failure.
+int close_table(Table& table);

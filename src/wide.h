@@ -1,0 +1,91 @@
+#pragma once
+// Unsigned 128-bit values from two 64-bit halves: just the operations the
+// exact formatter and the software Extended need, in portable C++.
+
+#include <cstdint>
+
+struct U128 {
+    std::uint64_t hi;
+    std::uint64_t lo;
+};
+
+// The full product a * b.
+inline U128 mul_64x64(std::uint64_t a, std::uint64_t b)
+{
+#if defined(__SIZEOF_INT128__)
+    __extension__ typedef unsigned __int128 u128;
+    const u128 p = static_cast<u128>(a) * b;
+    return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
+#else
+    const std::uint64_t a_lo = a & 0xFFFFFFFFu, a_hi = a >> 32;
+    const std::uint64_t b_lo = b & 0xFFFFFFFFu, b_hi = b >> 32;
+    const std::uint64_t ll = a_lo * b_lo, lh = a_lo * b_hi, hl = a_hi * b_lo, hh = a_hi * b_hi;
+    const std::uint64_t mid = (ll >> 32) + (lh & 0xFFFFFFFFu) + (hl & 0xFFFFFFFFu);
+    return {hh + (lh >> 32) + (hl >> 32) + (mid >> 32), (mid << 32) | (ll & 0xFFFFFFFFu)};
+#endif
+}
+
+// v >> n, for n < 128.
+inline U128 shift_right(U128 v, unsigned n)
+{
+    if (n == 0) {
+        return v;
+    }
+    if (n >= 64) {
+        return {0, v.hi >> (n - 64)};
+    }
+    return {v.hi >> n, (v.lo >> n) | (v.hi << (64 - n))};
+}
+
+// v << n, for n < 128.
+inline U128 shift_left(U128 v, unsigned n)
+{
+    if (n == 0) {
+        return v;
+    }
+    if (n >= 64) {
+        return {v.lo << (n - 64), 0};
+    }
+    return {(v.hi << n) | (v.lo >> (64 - n)), v.lo << n};
+}
+
+// Whether any of the bits below bit n of v is set, for n <= 128.
+inline bool any_bits_below(U128 v, unsigned n)
+{
+    if (n == 0) {
+        return false;
+    }
+    if (n < 64) {
+        return (v.lo & ((std::uint64_t{1} << n) - 1)) != 0;
+    }
+    if (n == 64) {
+        return v.lo != 0;
+    }
+    if (n < 128) {
+        return v.lo != 0 || (v.hi & ((std::uint64_t{1} << (n - 64)) - 1)) != 0;
+    }
+    return v.lo != 0 || v.hi != 0;
+}
+
+// Bit n of v, for n < 128.
+inline bool bit_at(U128 v, unsigned n)
+{
+    return ((n >= 64 ? v.hi >> (n - 64) : v.lo >> n) & 1) != 0;
+}
+
+inline U128 add(U128 a, U128 b)
+{
+    const std::uint64_t lo = a.lo + b.lo;
+    return {a.hi + b.hi + (lo < a.lo ? 1u : 0u), lo};
+}
+
+// a - b, for a >= b.
+inline U128 sub(U128 a, U128 b)
+{
+    return {a.hi - b.hi - (a.lo < b.lo ? 1u : 0u), a.lo - b.lo};
+}
+
+inline bool less(U128 a, U128 b)
+{
+    return a.hi < b.hi || (a.hi == b.hi && a.lo < b.lo);
+}

@@ -9,6 +9,108 @@
 
 namespace {
 
+// ---- Fields: "%f" computed exactly with integer arithmetic ----
+
+constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// ".000" to ".999", and "000" to "999" with a spare byte: each copies as one word.
+struct DigitTriples {
+    char dotted[1000][4];
+    char plain[1000][4];
+    constexpr DigitTriples() : dotted{}, plain{}
+    {
+        for (int i = 0; i < 1000; ++i) {
+            const char digits[3] = {static_cast<char>('0' + i / 100), static_cast<char>('0' + i / 10 % 10),
+                                    static_cast<char>('0' + i % 10)};
+            dotted[i][0] = '.';
+            for (int k = 0; k < 3; ++k) {
+                dotted[i][k + 1] = digits[k];
+                plain[i][k] = digits[k];
+            }
+        }
+    }
+};
+constexpr DigitTriples TRIPLES;
+
+// The decimal digits of n, without leading zeros ("0" for zero).
+char* write_integer(char* out, std::uint64_t n)
+{
+    int count = 1;
+    for (std::uint64_t rest = n / 10; rest != 0; rest /= 10) {
+        ++count;
+    }
+    char* p = out + count;
+    for (; n >= 100; n /= 100) {
+        p -= 2;
+        std::memcpy(p, DIGIT_PAIRS + 2 * (n % 100), 2);
+    }
+    if (n >= 10) {
+        std::memcpy(p - 2, DIGIT_PAIRS + 2 * n, 2);
+    } else {
+        p[-1] = static_cast<char>('0' + n);
+    }
+    return out + count;
+}
+
+// ".", then exactly six digits of micros < 10^6. Writes one byte more, which
+// the caller's next byte covers.
+[[gnu::always_inline]] inline char* write_micros(char* out, std::uint64_t micros)
+{
+    const std::uint32_t n = static_cast<std::uint32_t>(micros);
+    const std::uint32_t high = n / 1000;
+    std::memcpy(out, TRIPLES.dotted[high], 4);
+    std::memcpy(out + 4, TRIPLES.plain[n - high * 1000], 4);
+    return out + 7;
+}
+
+// Every value that format_field leaves to it: zero, subnormals, |v| < 2^-11,
+// and integer parts of three digits or more.
+[[gnu::noinline]] char* format_general(char* out, double v)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    const unsigned biased = static_cast<unsigned>(bits >> 52 & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const std::uint64_t m = biased == 0 ? fraction : fraction | std::uint64_t{1} << 52;
+    const int s = biased == 0 ? 1074 : 1075 - static_cast<int>(biased);  // v = m * 2^-s
+    if (s < -10) {
+        // |v| >= 2^63, inf or nan: far outside the table's values.
+        return std::to_chars(out, out + FIELD_MAX, v, std::chars_format::fixed, 6).ptr;
+    }
+    std::uint64_t integer = 0;
+    std::uint64_t micros = 0;
+    if (s <= 0) {
+        integer = m << -s;
+    } else if (s < 75) {
+        const unsigned shift = static_cast<unsigned>(s);
+        const U128 scaled = mul_64x64(m, 1000000);
+        const U128 whole = shift_right(scaled, shift);  // v * 10^6, truncated, < 2^73
+        const std::uint64_t high = whole.hi << 32 | whole.lo >> 32;  // split to divide in 64 bits
+        const std::uint64_t high_q = high / 1000000;
+        const std::uint64_t low = (high % 1000000) << 32 | (whole.lo & 0xFFFFFFFFu);
+        integer = high_q << 32 | low / 1000000;
+        micros = low % 1000000;
+        // Ties to even: the parity of v * 10^6 is that of the micros, 10^6 being even.
+        if (bit_at(scaled, shift - 1) && (any_bits_below(scaled, shift - 1) || (micros & 1) != 0)) {
+            if (++micros == 1000000) {
+                micros = 0;
+                ++integer;
+            }
+        }
+    }
+    // From s = 75 on, v * 10^6 is under a quarter and rounds to zero.
+    if (bits >> 63 != 0) {
+        *out++ = '-';
+    }
+    out = write_micros(write_integer(out, integer), micros);
+    return out;
+}
+
+// ---- The buffered table ----
+
 void flush(Table& table)
 {
     if (table.used != 0 && table.error == 0
@@ -27,98 +129,55 @@ char* reserve(Table& table, std::size_t n)
     return table.buffer + table.used;
 }
 
-void append_field(Table& table, double v)
+[[gnu::always_inline]] inline char* format_fast(char* out, double v)
 {
-    char* out = format_field(reserve(table, FIELD_MAX + 1), v);
-    *out++ = ' ';
-    table.used = static_cast<std::size_t>(out - table.buffer);
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+
+    // The common case, 2^-11 <= |v| < 100: v = m * 2^-s with 46 <= s <= 63.
+    const unsigned s = 1075 - static_cast<unsigned>(bits >> 52 & 0x7FF);
+    if (s - 1 >= 63) {
+        return format_general(out, v);
+    }
+    const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
+    std::uint64_t integer = m >> s;
+    // The fraction as a 64-bit fixed-point value, times 10^6, has the micros
+    // in its high word and what is left over in its low word.
+    const U128 scaled = mul_64x64(m << (64 - s), 1000000);
+    std::uint64_t micros = scaled.hi;
+    // Round up when the rest is over a half, or exactly a half and the micros
+    // odd (ties to even: 10^6 is even, so v * 10^6 has the micros' parity).
+    // Adding 2^63 - 1 + (micros & 1) to the rest carries in exactly those cases.
+    const std::uint64_t bump = (std::uint64_t{1} << 63) - 1 + (micros & 1);
+    micros += scaled.lo + bump < scaled.lo ? 1 : 0;
+    if (micros == 1000000) {
+        micros = 0;
+        ++integer;
+    }
+    if (integer >= 100) {
+        return format_general(out, v);
+    }
+
+    *out = '-';
+    out += bits >> 63;
+    const std::size_t one_digit = integer < 10 ? 1 : 0;  // "07" less its "0"
+    std::memcpy(out, DIGIT_PAIRS + 2 * integer + one_digit, 2);
+    return write_micros(out + 2 - one_digit, micros);
 }
 
-} // namespace
-
-namespace {
-
-constexpr char DIGIT_PAIRS[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// The decimal digits of n, without leading zeros ("0" for zero).
-char* write_integer(char* out, std::uint64_t n)
+// Writes v and its trailing space.
+[[gnu::always_inline]] inline char* put_field(char* out, double v)
 {
-    char digits[20];
-    char* p = digits + sizeof digits;
-    while (n >= 100) {
-        p -= 2;
-        std::memcpy(p, DIGIT_PAIRS + 2 * (n % 100), 2);
-        n /= 100;
-    }
-    if (n >= 10) {
-        p -= 2;
-        std::memcpy(p, DIGIT_PAIRS + 2 * n, 2);
-    } else {
-        *--p = static_cast<char>('0' + n);
-    }
-    const std::size_t count = static_cast<std::size_t>(digits + sizeof digits - p);
-    std::memcpy(out, p, count);
-    return out + count;
-}
-
-// Exactly six digits of n < 10^6, with leading zeros.
-char* write_micros(char* out, std::uint64_t n)
-{
-    std::memcpy(out, DIGIT_PAIRS + 2 * (n / 10000), 2);
-    std::memcpy(out + 2, DIGIT_PAIRS + 2 * (n / 100 % 100), 2);
-    std::memcpy(out + 4, DIGIT_PAIRS + 2 * (n % 100), 2);
-    return out + 6;
+    out = format_fast(out, v);
+    *out = ' ';
+    return out + 1;
 }
 
 } // namespace
 
 char* format_field(char* out, double v)
 {
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    const int biased = static_cast<int>(bits >> 52 & 0x7FF);
-    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-
-    // v = m * 2^e exactly.
-    const std::uint64_t m = biased == 0 ? fraction : fraction | std::uint64_t{1} << 52;
-    const int e = biased == 0 ? -1074 : biased - 1075;
-
-    // From 2^63 on the integer part outgrows 64 bits; rare enough for to_chars.
-    if (biased == 0x7FF || e > 10) {
-        return std::to_chars(out, out + FIELD_MAX, v, std::chars_format::fixed, 6).ptr;
-    }
-
-    std::uint64_t integer = 0;
-    std::uint64_t micros = 0;
-    if (e >= 0) {
-        integer = m << e;
-    } else if (e > -75) {
-        // Split m / 2^s into its integer part and a fraction f / 2^s, then
-        // round f * 10^6 / 2^s to nearest, ties to even. The parity of the
-        // whole value times 10^6 is that of the micros, as 10^6 is even.
-        const unsigned s = static_cast<unsigned>(-e);
-        const std::uint64_t f = s < 64 ? m & ((std::uint64_t{1} << s) - 1) : m;
-        integer = s < 64 ? m >> s : 0;
-        const U128 scaled = mul_64x64(f, 1000000);
-        micros = shift_right(scaled, s).lo;
-        if (bit_at(scaled, s - 1) && (any_bits_below(scaled, s - 1) || (micros & 1) != 0)) {
-            if (++micros == 1000000) {
-                micros = 0;
-                ++integer;
-            }
-        }
-    }
-    // Below 2^-74, v * 10^6 is under a quarter and rounds to zero.
-
-    if (bits >> 63 != 0) {
-        *out++ = '-';
-    }
-    out = write_integer(out, integer);
-    *out++ = '.';
-    return write_micros(out, micros);
+    return format_fast(out, v);
 }
 
 bool open_table(Table& table, const char* path)
@@ -137,14 +196,17 @@ bool open_table(Table& table, const char* path)
 
 void write_time(Table& table, double t)
 {
-    append_field(table, t);
+    char* out = put_field(reserve(table, FIELD_MAX + 1), t);
+    table.used = static_cast<std::size_t>(out - table.buffer);
 }
 
 void write_point(Table& table, double x, double y, double z)
 {
-    append_field(table, x);
-    append_field(table, y);
-    append_field(table, z);
+    char* out = reserve(table, 3 * (FIELD_MAX + 1));
+    out = put_field(out, x);
+    out = put_field(out, y);
+    out = put_field(out, z);
+    table.used = static_cast<std::size_t>(out - table.buffer);
 }
 
 void end_row(Table& table)

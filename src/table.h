@@ -11,6 +11,7 @@ constexpr const char* TABLE_NAME = "Twinflux.dat";
 constexpr std::size_t FIELD_MAX = 317;
 
 // Writes v as printf("%f") would in the C locale; returns the end of the text.
+// out must have room for FIELD_MAX + 1 bytes: one byte past the end may be written.
 char* format_field(char* out, double v);
 
 // A table being written: rows collect in the buffer and go out in blocks.

@@ -1,0 +1,149 @@
+// Side by side in one run: the table's field formatter against snprintf("%f")
+// and std::to_chars, one Runge-Kutta step, and the whole table formatted into
+// memory. Prints the ratios at the end.
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lorenz.h"
+#include "table.h"
+
+namespace {
+
+const double SIGMA = 10.0;
+const double RHO = 28.0;
+const double BETA = 8.0 / 3.0;
+const int ROWS = 14000;
+
+// The 98000 values of the table, in table order.
+const std::vector<double>& table_values()
+{
+    static const std::vector<double> values = [] {
+        std::vector<double> v;
+        double x[TRAJECTORY_COUNT] = {0.0, 0.0};
+        double y[TRAJECTORY_COUNT] = {1.0, 1.000001};
+        double z[TRAJECTORY_COUNT] = {1.0, 1.0};
+        for (int row = 0; row < ROWS; ++row) {
+            v.push_back(row * h);
+            for (std::size_t i = 0; i < TRAJECTORY_COUNT; ++i) {
+                rk4_step(i, x, y, z, SIGMA, RHO, BETA);
+                v.insert(v.end(), {x[i], y[i], z[i]});
+            }
+        }
+        return v;
+    }();
+    return values;
+}
+
+template <typename Format>
+void format_all(benchmark::State& state, Format format)
+{
+    const std::vector<double>& values = table_values();
+    char buf[FIELD_MAX + 1];
+    for (auto _ : state) {
+        for (double v : values) {
+            benchmark::DoNotOptimize(format(buf, v));
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
+}
+
+void BM_format_field(benchmark::State& state)
+{
+    format_all(state, [](char* buf, double v) { return format_field(buf, v); });
+}
+
+void BM_snprintf(benchmark::State& state)
+{
+    format_all(state, [](char* buf, double v) { return std::snprintf(buf, FIELD_MAX + 1, "%f", v); });
+}
+
+void BM_to_chars(benchmark::State& state)
+{
+    format_all(state, [](char* buf, double v) {
+        return std::to_chars(buf, buf + FIELD_MAX, v, std::chars_format::fixed, 6).ptr;
+    });
+}
+
+void BM_rk4_step(benchmark::State& state)
+{
+    double x[TRAJECTORY_COUNT] = {0.0, 0.0};
+    double y[TRAJECTORY_COUNT] = {1.0, 1.000001};
+    double z[TRAJECTORY_COUNT] = {1.0, 1.0};
+    int steps = 0;
+    for (auto _ : state) {
+        rk4_step(0, x, y, z, SIGMA, RHO, BETA);
+        benchmark::DoNotOptimize(x);
+        if (++steps == ROWS) {  // stay on the attractor's scale
+            x[0] = 0.0;
+            y[0] = 1.0;
+            z[0] = 1.0;
+            steps = 0;
+        }
+    }
+}
+
+void BM_whole_table_in_memory(benchmark::State& state)
+{
+    const std::vector<double>& values = table_values();
+    std::vector<char> table(values.size() * (FIELD_MAX + 1) + 2 * ROWS);
+    for (auto _ : state) {
+        char* out = table.data();
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            out = format_field(out, values[k]);
+            *out++ = ' ';
+            if (k % 7 == 6) {
+                *out++ = '\r';
+                *out++ = '\n';
+            }
+        }
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(BM_format_field);
+BENCHMARK(BM_snprintf);
+BENCHMARK(BM_to_chars);
+BENCHMARK(BM_rk4_step);
+BENCHMARK(BM_whole_table_in_memory);
+
+// Keeps each benchmark's time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& t = reporter.seconds;
+    if (t.count("BM_format_field") != 0 && t.count("BM_snprintf") != 0 && t.count("BM_to_chars") != 0) {
+        std::printf("format_field is %.1f times as fast as snprintf(\"%%f\") and %.1f times as fast as "
+                    "std::to_chars(fixed, 6)\n",
+                    t.at("BM_snprintf") / t.at("BM_format_field"), t.at("BM_to_chars") / t.at("BM_format_field"));
+    }
+    if (t.count("BM_rk4_step") != 0 && t.count("BM_whole_table_in_memory") != 0) {
+        std::printf("formatting the whole table costs as much as %.0f steps; a run makes %d\n",
+                    t.at("BM_whole_table_in_memory") / t.at("BM_rk4_step"), 2 * ROWS);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

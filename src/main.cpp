@@ -1,5 +1,5 @@
 // twinflux: two Lorenz trajectories that start 0.000001 apart in y, side by
-// side in "Twinflux.dat", the same bytes on every machine.
+// side in "Twinflux.dat", the same bytes on every machine, then drawn by gnuplot.
 
 #include <cerrno>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include "extended.h"
 #include "fp_env.h"
 #include "lorenz.h"
+#include "plot.h"
 #include "table.h"
 
 namespace {
@@ -53,5 +54,5 @@ int main()
     if (const int error = close_table(table)) {
         return report_table_failure(error);
     }
-    return 0;
+    return launch_plots();
 }

@@ -52,6 +52,22 @@ RunResult run_program(const std::string& exe, const std::string& dir, const std:
     return result;
 }
 
+std::string make_standin_gnuplot(const std::string& first, const std::string& second)
+{
+    const std::string bin = make_temp_dir();
+    const std::string calls = bin + "/calls";
+    const std::string script = bin + "/gnuplot";
+    write_file(script, "#!/bin/sh\n"
+                       "echo \"start $* $(date +%s%N)\" >> '" + calls + "'\n"
+                       "case \"$2\" in\n"
+                       "setting.plt) " + first + " ;;\n"
+                       "setting2.plt) " + second + " ;;\n"
+                       "esac\n"
+                       "echo \"end $* $(date +%s%N)\" >> '" + calls + "'\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    return bin;
+}
+
 std::string read_file(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -16,5 +16,11 @@ std::string make_temp_dir();
 // empty it replaces PATH for the run.
 RunResult run_program(const std::string& exe, const std::string& dir, const std::string& path = "");
 
+// A folder holding a stand-in "gnuplot" for PATH. It appends
+// "start <arguments> <ns>" and "end <arguments> <ns>" lines to <folder>/calls
+// around the shell commands given for the first script (setting.plt) and the
+// second (setting2.plt), then exits 0 unless those commands exit first.
+std::string make_standin_gnuplot(const std::string& first, const std::string& second);
+
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& text);

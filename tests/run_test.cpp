@@ -25,15 +25,31 @@ std::vector<std::string> split_rows(const std::string& table)
     return rows;
 }
 
+// PATH for a run whose plot commands do nothing but succeed.
+std::string quiet_plotter_path(const std::string& bin)
+{
+    return bin + ":/usr/bin:/bin";
+}
+
 class RunTest : public testing::Test {
 protected:
-    void SetUp() override { dir = make_temp_dir(); }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override
+    {
+        dir = make_temp_dir();
+        bin = make_standin_gnuplot("true", "true");
+    }
+    void TearDown() override
+    {
+        fs::remove_all(dir);
+        fs::remove_all(bin);
+    }
 
-    RunResult run() { return run_program(TWINFLUX_EXE, dir); }
+    RunResult run() { return run_program(TWINFLUX_EXE, dir, quiet_plotter_path(bin)); }
     std::string table_path() const { return dir + "/Twinflux.dat"; }
+    bool plotter_ran() const { return fs::exists(bin + "/calls"); }
 
     std::string dir;
+    std::string bin;
 };
 
 // One run shared by the tests that only read its table.
@@ -42,10 +58,12 @@ protected:
     static void SetUpTestSuite()
     {
         const std::string dir = make_temp_dir();
-        result = new RunResult(run_program(TWINFLUX_EXE, dir));
+        const std::string bin = make_standin_gnuplot("true", "true");
+        result = new RunResult(run_program(TWINFLUX_EXE, dir, quiet_plotter_path(bin)));
         table = new std::string(read_file(dir + "/Twinflux.dat"));
         rows = new std::vector<std::string>(split_rows(*table));
         fs::remove_all(dir);
+        fs::remove_all(bin);
     }
     static void TearDownTestSuite()
     {
@@ -160,6 +178,7 @@ TEST_F(RunTest, TableThatCannotBeCreatedStopsWithStatusOne)
     EXPECT_EQ(r.err, "twinflux: Twinflux.dat: Is a directory\n");
     EXPECT_TRUE(fs::is_empty(table_path()));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    EXPECT_FALSE(plotter_ran());
 }
 
 TEST_F(RunTest, FullDiskIsReportedNotTakenForSuccess)
@@ -169,6 +188,7 @@ TEST_F(RunTest, FullDiskIsReportedNotTakenForSuccess)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "twinflux: Twinflux.dat: No space left on device\n");
+    EXPECT_FALSE(plotter_ran());
 }
 
 } // namespace

@@ -1,9 +1,16 @@
 #pragma once
 // Extended: the x87 80-bit format (64-bit significand, round to nearest-even)
 // that carries every intermediate of the integrator and the time update.
+// Where long double is that format it is long double, computed by the x87
+// unit; everywhere else (or with TWINFLUX_SOFT_EXTENDED) it is SoftExtended,
+// the same format computed with integers, bit for bit alike.
 
 #include <cfloat>
 #include <cstdint>
+
+#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && !defined(TWINFLUX_SOFT_EXTENDED)
+
+#define TWINFLUX_HARDWARE_EXTENDED 1
 
 using Extended = long double;
 
@@ -25,3 +32,23 @@ constexpr Extended extended_scaled(std::uint64_t significand, int exponent)
     }
     return v;
 }
+
+#else
+
+#include "soft_extended.h"
+
+using Extended = SoftExtended;
+
+// The exact Extended value of a double.
+inline Extended widen(double v)
+{
+    return SoftExtended(v);
+}
+
+// significand * 2^exponent, exactly.
+constexpr Extended extended_scaled(std::uint64_t significand, int exponent)
+{
+    return SoftExtended::scaled(significand, exponent);
+}
+
+#endif

@@ -4,15 +4,17 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "extended.h"
 #include "fp_env.h"
+
+// The environment that the program sets is the x87 and SSE units'.
+#if defined(__i386__) || defined(__x86_64__)
 
 namespace {
 
 // Keeps the compiler from folding the arithmetic away.
-Extended opaque(Extended v)
+long double opaque(long double v)
 {
-    volatile Extended kept = v;
+    volatile long double kept = v;
     return kept;
 }
 
@@ -26,7 +28,7 @@ TEST_F(FpEnvDeathTest, OverflowEndsTheProcessWithSigfpe)
     EXPECT_EXIT(
         {
             set_fp_environment();
-            Extended big = widen(DBL_MAX);
+            long double big = DBL_MAX;
             for (int i = 0; i < 5; ++i) {  // 2^1024 squared five times passes 2^16384
                 big = opaque(big * big);
             }
@@ -40,14 +42,14 @@ TEST_F(FpEnvDeathTest, InvalidOperationAndZeroDivideTrapToo)
     EXPECT_EXIT(
         {
             set_fp_environment();
-            opaque(opaque(widen(0.0)) / opaque(widen(0.0)));
+            opaque(opaque(0.0L) / opaque(0.0L));
             std::exit(0);
         },
         testing::KilledBySignal(SIGFPE), "");
     EXPECT_EXIT(
         {
             set_fp_environment();
-            opaque(opaque(widen(1.0)) / opaque(widen(0.0)));
+            opaque(opaque(1.0L) / opaque(0.0L));
             std::exit(0);
         },
         testing::KilledBySignal(SIGFPE), "");
@@ -58,13 +60,15 @@ TEST_F(FpEnvDeathTest, UnderflowAndInexactStayQuietAtFullPrecision)
     EXPECT_EXIT(
         {
             set_fp_environment();
-            const Extended tiny = opaque(widen(DBL_MIN));
+            const long double tiny = opaque(DBL_MIN);
             opaque(tiny * tiny * tiny * tiny * tiny * tiny * tiny * tiny * tiny * tiny);
             // 1 + 2^-63 is exact only with the full 64-bit significand.
-            const Extended sum = opaque(widen(1.0)) + extended_scaled(1, -63);
-            std::exit(sum != widen(1.0) ? 0 : 1);
+            const long double sum = opaque(1.0L) + opaque(0x1p-63L);
+            std::exit(sum != 1.0L ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
 
 } // namespace
+
+#endif

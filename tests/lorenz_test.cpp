@@ -17,7 +17,11 @@ std::string point_text(double x, double y, double z)
 
 bool same_bits(Extended a, Extended b)
 {
+#if defined(TWINFLUX_HARDWARE_EXTENDED)
     return std::memcmp(&a, &b, 10) == 0;  // the 80 bits that carry the value
+#else
+    return a.significand == b.significand && a.sign_exponent == b.sign_exponent;
+#endif
 }
 
 const double SIGMA = 10.0;

@@ -1,0 +1,254 @@
+#include "soft_extended.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "wide.h"
+
+namespace {
+
+constexpr int BIAS = 16383;
+constexpr int MAX_EXPONENT = 0x7FFF;  // all ones: infinities and nans
+
+// What an unmasked x87 overflow or invalid operation does: end the process.
+[[noreturn]] void fault()
+{
+    std::raise(SIGFPE);
+    std::abort();
+}
+
+int leading_zeros(std::uint64_t v)
+{
+#if defined(__GNUC__)
+    return v == 0 ? 64 : __builtin_clzll(v);
+#else
+    int n = 0;
+    for (; n < 64 && (v >> 63) == 0; ++n) {
+        v <<= 1;
+    }
+    return n;
+#endif
+}
+
+int leading_zeros(U128 v)
+{
+    return v.hi != 0 ? leading_zeros(v.hi) : 64 + leading_zeros(v.lo);
+}
+
+// v >> n with the bits shifted out ORed into bit 0, so that rounding still
+// sees that something was lost.
+U128 shift_right_jam(U128 v, int n)
+{
+    if (n <= 0) {
+        return v;
+    }
+    if (n >= 128) {
+        return {0, (v.hi | v.lo) != 0 ? 1u : 0u};
+    }
+    const bool lost = any_bits_below(v, static_cast<unsigned>(n));
+    U128 r = shift_right(v, static_cast<unsigned>(n));
+    r.lo |= lost ? 1u : 0u;
+    return r;
+}
+
+struct Unpacked {
+    bool negative;
+    int exponent;             // biased, of the significand's bit 63
+    std::uint64_t significand; // normalized (bit 63 set) unless zero
+};
+
+Unpacked unpack(SoftExtended a)
+{
+    const bool negative = (a.sign_exponent >> 15) != 0;
+    int e = a.sign_exponent & 0x7FFF;
+    std::uint64_t s = a.significand;
+    if (e == MAX_EXPONENT) {
+        fault();
+    }
+    if (e == 0) {
+        // Denormal (or zero): same scale as exponent 1, without the integer bit.
+        e = 1;
+    }
+    if (s == 0) {
+        return {negative, 0, 0};
+    }
+    const int shift = leading_zeros(s);
+    return {negative, e - shift, s << shift};
+}
+
+// Rounds v * 2^(exponent - BIAS - 127) to the format: v's bit 127 is the
+// integer bit unless the value lies below the normal range.
+SoftExtended round_pack(bool negative, int exponent, U128 v)
+{
+    const std::uint16_t sign = negative ? 0x8000 : 0;
+    if (exponent < 1) {
+        // Below the normal range: the denormal's scale is that of exponent 1.
+        v = shift_right_jam(v, 1 - exponent);
+        exponent = 0;
+    }
+    std::uint64_t s = v.hi;
+    // Round up when the rest is over a half, or a half and s odd: adding
+    // 2^63 - 1 + (s & 1) to the rest carries in exactly those cases.
+    const std::uint64_t bump = (std::uint64_t{1} << 63) - 1 + (s & 1);
+    if (v.lo + bump < v.lo) {
+        if (++s == 0) {
+            s = std::uint64_t{1} << 63;
+            ++exponent;
+        }
+    }
+    if (exponent == 0 && (s >> 63) != 0) {
+        exponent = 1;  // a denormal that rounded up into the normal range
+    }
+    if (exponent >= MAX_EXPONENT) {
+        fault();
+    }
+    return {s, static_cast<std::uint16_t>(sign | exponent)};
+}
+
+SoftExtended add(Unpacked a, Unpacked b)
+{
+    if (a.significand == 0 || b.significand == 0) {
+        if (a.significand == 0 && b.significand == 0) {
+            // +0 unless both are -0, rounding to nearest.
+            return {0, static_cast<std::uint16_t>(a.negative && b.negative ? 0x8000 : 0)};
+        }
+        const Unpacked& x = a.significand != 0 ? a : b;
+        return round_pack(x.negative, x.exponent, U128{x.significand, 0});
+    }
+    // |a| >= |b|.
+    if (a.exponent < b.exponent || (a.exponent == b.exponent && a.significand < b.significand)) {
+        const Unpacked t = a;
+        a = b;
+        b = t;
+    }
+    U128 sum{a.significand, 0};
+    const U128 other = shift_right_jam(U128{b.significand, 0}, a.exponent - b.exponent);
+    int exponent = a.exponent;
+    if (a.negative == b.negative) {
+        const U128 s = add(sum, other);
+        if (less(s, sum)) {  // carried out of bit 127
+            sum = shift_right_jam(s, 1);
+            sum.hi |= std::uint64_t{1} << 63;
+            ++exponent;
+        } else {
+            sum = s;
+        }
+    } else {
+        sum = sub(sum, other);
+        if (sum.hi == 0 && sum.lo == 0) {
+            return {0, 0};  // exact cancellation gives +0
+        }
+        const int shift = leading_zeros(sum);
+        sum = shift_left(sum, static_cast<unsigned>(shift));
+        exponent -= shift;
+    }
+    return round_pack(a.negative, exponent, sum);
+}
+
+} // namespace
+
+SoftExtended::SoftExtended(double v)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    const auto sign = static_cast<std::uint16_t>(bits >> 63 << 15);
+    const int biased = static_cast<int>(bits >> 52 & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased == 0x7FF) {
+        fault();
+    }
+    if (biased == 0) {
+        if (fraction == 0) {
+            significand = 0;
+            sign_exponent = sign;
+            return;
+        }
+        const int shift = leading_zeros(fraction);
+        significand = fraction << shift;
+        sign_exponent = static_cast<std::uint16_t>(sign | (63 - shift - 1074 + BIAS));
+        return;
+    }
+    significand = (fraction | std::uint64_t{1} << 52) << 11;
+    sign_exponent = static_cast<std::uint16_t>(sign | (biased - 1023 + BIAS));
+}
+
+SoftExtended::operator double() const
+{
+    const Unpacked a = unpack(*this);
+    std::uint64_t bits = a.negative ? std::uint64_t{1} << 63 : 0;
+    if (a.significand != 0) {
+        // 53 bits for a normal double, fewer below its normal range.
+        const int biased = a.exponent - BIAS + 1023;
+        if (biased >= 0x7FF) {
+            fault();
+        }
+        const int shift = biased >= 1 ? 11 : 11 + 1 - biased;
+        std::uint64_t m = 0;
+        if (shift < 64) {
+            m = a.significand >> shift;
+            const std::uint64_t rest = a.significand & ((std::uint64_t{1} << shift) - 1);
+            const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+            m += (rest > half || (rest == half && (m & 1) != 0)) ? 1 : 0;
+        } else if (shift == 64) {
+            m = a.significand > (std::uint64_t{1} << 63) ? 1 : 0;  // an exact half goes to even 0
+        }
+        // Adding the field lets a round-up carry into the next binade.
+        const std::uint64_t magnitude =
+            biased >= 1 ? (static_cast<std::uint64_t>(biased - 1) << 52) + m : m;
+        if ((magnitude >> 52) >= 0x7FF) {
+            fault();
+        }
+        bits |= magnitude;
+    }
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+SoftExtended operator+(SoftExtended a, SoftExtended b)
+{
+    return add(unpack(a), unpack(b));
+}
+
+SoftExtended operator-(SoftExtended a, SoftExtended b)
+{
+    return add(unpack(a), unpack(-b));
+}
+
+SoftExtended operator*(SoftExtended a, SoftExtended b)
+{
+    const Unpacked x = unpack(a);
+    const Unpacked y = unpack(b);
+    const bool negative = x.negative != y.negative;
+    if (x.significand == 0 || y.significand == 0) {
+        return {0, static_cast<std::uint16_t>(negative ? 0x8000 : 0)};
+    }
+    U128 p = mul_64x64(x.significand, y.significand);  // in [2^126, 2^128)
+    int exponent = x.exponent + y.exponent - BIAS;
+    if ((p.hi >> 63) != 0) {
+        ++exponent;
+    } else {
+        p = shift_left(p, 1);
+    }
+    return round_pack(negative, exponent, p);
+}
+
+bool operator<(SoftExtended a, SoftExtended b)
+{
+    const Unpacked x = unpack(a);
+    const Unpacked y = unpack(b);
+    if (x.significand == 0 && y.significand == 0) {
+        return false;  // -0 == +0
+    }
+    const bool x_below_y_in_magnitude =
+        x.significand == 0 || (y.significand != 0 && (x.exponent < y.exponent
+                                                       || (x.exponent == y.exponent && x.significand < y.significand)));
+    const bool y_below_x_in_magnitude =
+        y.significand == 0 || (x.significand != 0 && (y.exponent < x.exponent
+                                                       || (y.exponent == x.exponent && y.significand < x.significand)));
+    if (x.negative != y.negative) {
+        return x.negative;
+    }
+    return x.negative ? y_below_x_in_magnitude : x_below_y_in_magnitude;
+}

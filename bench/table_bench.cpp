@@ -1,6 +1,6 @@
 // Side by side in one run: the table's field formatter against snprintf("%f")
-// and std::to_chars, one Runge-Kutta step, and the whole table formatted into
-// memory. Prints the ratios at the end.
+// and std::to_chars; one Runge-Kutta step with the x87 Extended and with
+// SoftExtended; and the whole table formatted into memory. Prints the ratios.
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +13,18 @@
 #include "lorenz.h"
 #include "table.h"
 
+#if defined(TWINFLUX_BENCH_BOTH_PATHS)
+// The same integrator, built with SoftExtended (a second object of lorenz.cpp).
+namespace soft {
+void rk4_step(std::size_t i, double (&x)[TRAJECTORY_COUNT], double (&y)[TRAJECTORY_COUNT],
+              double (&z)[TRAJECTORY_COUNT], double sigma, double rho, double beta);
+}
+#endif
+
 namespace {
+
+using Step = void (*)(std::size_t, double (&)[TRAJECTORY_COUNT], double (&)[TRAJECTORY_COUNT],
+                      double (&)[TRAJECTORY_COUNT], double, double, double);
 
 const double SIGMA = 10.0;
 const double RHO = 28.0;
@@ -71,14 +82,14 @@ void BM_to_chars(benchmark::State& state)
     });
 }
 
-void BM_rk4_step(benchmark::State& state)
+void BM_rk4_step(benchmark::State& state, Step step)
 {
     double x[TRAJECTORY_COUNT] = {0.0, 0.0};
     double y[TRAJECTORY_COUNT] = {1.0, 1.000001};
     double z[TRAJECTORY_COUNT] = {1.0, 1.0};
     int steps = 0;
     for (auto _ : state) {
-        rk4_step(0, x, y, z, SIGMA, RHO, BETA);
+        step(0, x, y, z, SIGMA, RHO, BETA);
         benchmark::DoNotOptimize(x);
         if (++steps == ROWS) {  // stay on the attractor's scale
             x[0] = 0.0;
@@ -111,7 +122,14 @@ void BM_whole_table_in_memory(benchmark::State& state)
 BENCHMARK(BM_format_field);
 BENCHMARK(BM_snprintf);
 BENCHMARK(BM_to_chars);
-BENCHMARK(BM_rk4_step);
+#if defined(TWINFLUX_HARDWARE_EXTENDED)
+BENCHMARK_CAPTURE(BM_rk4_step, x87, &rk4_step);
+#else
+BENCHMARK_CAPTURE(BM_rk4_step, soft, &rk4_step);
+#endif
+#if defined(TWINFLUX_BENCH_BOTH_PATHS)
+BENCHMARK_CAPTURE(BM_rk4_step, soft, &soft::rk4_step);
+#endif
 BENCHMARK(BM_whole_table_in_memory);
 
 // Keeps each benchmark's time per iteration for the ratios.
@@ -140,9 +158,14 @@ int main(int argc, char** argv)
                     "std::to_chars(fixed, 6)\n",
                     t.at("BM_snprintf") / t.at("BM_format_field"), t.at("BM_to_chars") / t.at("BM_format_field"));
     }
-    if (t.count("BM_rk4_step") != 0 && t.count("BM_whole_table_in_memory") != 0) {
+    const std::string step = t.count("BM_rk4_step/x87") != 0 ? "BM_rk4_step/x87" : "BM_rk4_step/soft";
+    if (t.count(step) != 0 && t.count("BM_whole_table_in_memory") != 0) {
         std::printf("formatting the whole table costs as much as %.0f steps; a run makes %d\n",
-                    t.at("BM_whole_table_in_memory") / t.at("BM_rk4_step"), 2 * ROWS);
+                    t.at("BM_whole_table_in_memory") / t.at(step), 2 * ROWS);
+    }
+    if (t.count("BM_rk4_step/x87") != 0 && t.count("BM_rk4_step/soft") != 0) {
+        std::printf("one step with SoftExtended takes %.1f times as long as with the x87 unit\n",
+                    t.at("BM_rk4_step/soft") / t.at("BM_rk4_step/x87"));
     }
     benchmark::Shutdown();
     return 0;

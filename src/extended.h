@@ -11,6 +11,11 @@
 #if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && !defined(TWINFLUX_SOFT_EXTENDED)
 
 #define TWINFLUX_HARDWARE_EXTENDED 1
+#define TWINFLUX_EXTENDED_PATH x87
+
+// The path shows in the names of what uses Extended, so that one program
+// (the benchmark) can hold the integrator built both ways.
+inline namespace x87 {
 
 using Extended = long double;
 
@@ -33,9 +38,15 @@ constexpr Extended extended_scaled(std::uint64_t significand, int exponent)
     return v;
 }
 
+} // namespace x87
+
 #else
 
 #include "soft_extended.h"
+
+#define TWINFLUX_EXTENDED_PATH soft
+
+inline namespace soft {
 
 using Extended = SoftExtended;
 
@@ -50,5 +61,7 @@ constexpr Extended extended_scaled(std::uint64_t significand, int exponent)
 {
     return SoftExtended::scaled(significand, exponent);
 }
+
+} // namespace soft
 
 #endif

@@ -1,11 +1,22 @@
 #include "lorenz.h"
 
-Extended lorenz_dx(double x, double y, double /*z*/, double sigma)
+#if defined(__GNUC__)
+#define TWINFLUX_INLINE_STEP __attribute__((always_inline)) inline
+#else
+#define TWINFLUX_INLINE_STEP inline
+#endif
+
+namespace {
+
+// The three components, inlined into the step so that it widens each
+// coordinate and parameter once.
+
+TWINFLUX_INLINE_STEP Extended dx(double x, double y, double sigma)
 {
     return (-widen(x) + widen(y)) * widen(sigma);
 }
 
-Extended lorenz_dy(double x, double y, double z, double rho)
+TWINFLUX_INLINE_STEP Extended dy(double x, double y, double z, double rho)
 {
     const Extended p = widen(rho) * widen(x);
     const Extended q = p - widen(y);
@@ -13,12 +24,33 @@ Extended lorenz_dy(double x, double y, double z, double rho)
     return q - r;
 }
 
-Extended lorenz_dz(double x, double y, double z, double beta)
+TWINFLUX_INLINE_STEP Extended dz(double x, double y, double z, double beta)
 {
     const Extended p = -widen(beta) * widen(z);
     const Extended q = widen(x) * widen(y);
     return p + q;
 }
+
+} // namespace
+
+inline namespace TWINFLUX_EXTENDED_PATH {
+
+Extended lorenz_dx(double x, double y, double /*z*/, double sigma)
+{
+    return dx(x, y, sigma);
+}
+
+Extended lorenz_dy(double x, double y, double z, double rho)
+{
+    return dy(x, y, z, rho);
+}
+
+Extended lorenz_dz(double x, double y, double z, double beta)
+{
+    return dz(x, y, z, beta);
+}
+
+} // namespace TWINFLUX_EXTENDED_PATH
 
 namespace {
 
@@ -26,19 +58,19 @@ namespace {
 constexpr Extended ONE_SIXTH = extended_scaled(0xAAAAAAAAAAAAAAABu, -66);
 
 // k * h, from the unrounded derivative, stored as a double.
-double increment(Extended derivative)
+TWINFLUX_INLINE_STEP double increment(Extended derivative)
 {
     return static_cast<double>(derivative * widen(h));
 }
 
 // k * 0.5 + start: the half-step point, passed on as a double.
-double half_step(double start, double k)
+TWINFLUX_INLINE_STEP double half_step(double start, double k)
 {
     return static_cast<double>(widen(k) * widen(0.5) + widen(start));
 }
 
 // ((2*k2 + k1) + 2*k3) + k4, times one sixth, plus the start value.
-double combine(double start, double k1, double k2, double k3, double k4)
+TWINFLUX_INLINE_STEP double combine(double start, double k1, double k2, double k3, double k4)
 {
     const Extended two = widen(2.0);
     const Extended sum = ((two * widen(k2) + widen(k1)) + two * widen(k3)) + widen(k4);
@@ -47,37 +79,37 @@ double combine(double start, double k1, double k2, double k3, double k4)
 
 } // namespace
 
-void rk4_step(std::size_t i, double (&x)[TRAJECTORY_COUNT], double (&y)[TRAJECTORY_COUNT],
+void TWINFLUX_EXTENDED_PATH::rk4_step(std::size_t i, double (&x)[TRAJECTORY_COUNT], double (&y)[TRAJECTORY_COUNT],
               double (&z)[TRAJECTORY_COUNT], double sigma, double rho, double beta)
 {
     const double X = x[i];
     const double Y = y[i];
     const double Z = z[i];
 
-    const double k1x = increment(lorenz_dx(X, Y, Z, sigma));
-    const double k1y = increment(lorenz_dy(X, Y, Z, rho));
-    const double k1z = increment(lorenz_dz(X, Y, Z, beta));
+    const double k1x = increment(dx(X, Y, sigma));
+    const double k1y = increment(dy(X, Y, Z, rho));
+    const double k1z = increment(dz(X, Y, Z, beta));
 
     const double Xa = half_step(X, k1x);
     const double Ya = half_step(Y, k1y);
     const double Za = half_step(Z, k1z);
-    const double k2x = increment(lorenz_dx(Xa, Ya, Za, sigma));
-    const double k2y = increment(lorenz_dy(Xa, Ya, Za, rho));
-    const double k2z = increment(lorenz_dz(Xa, Ya, Za, beta));
+    const double k2x = increment(dx(Xa, Ya, sigma));
+    const double k2y = increment(dy(Xa, Ya, Za, rho));
+    const double k2z = increment(dz(Xa, Ya, Za, beta));
 
     const double Xb = half_step(X, k2x);
     const double Yb = half_step(Y, k2y);
     const double Zb = half_step(Z, k2z);
-    const double k3x = increment(lorenz_dx(Xb, Yb, Zb, sigma));
-    const double k3y = increment(lorenz_dy(Xb, Yb, Zb, rho));
-    const double k3z = increment(lorenz_dz(Xb, Yb, Zb, beta));
+    const double k3x = increment(dx(Xb, Yb, sigma));
+    const double k3y = increment(dy(Xb, Yb, Zb, rho));
+    const double k3z = increment(dz(Xb, Yb, Zb, beta));
 
     const double Xc = static_cast<double>(widen(X) + widen(k3x));
     const double Yc = static_cast<double>(widen(Y) + widen(k3y));
     const double Zc = static_cast<double>(widen(Z) + widen(k3z));
-    const double k4x = increment(lorenz_dx(Xc, Yc, Zc, sigma));
-    const double k4y = increment(lorenz_dy(Xc, Yc, Zc, rho));
-    const double k4z = increment(lorenz_dz(Xc, Yc, Zc, beta));
+    const double k4x = increment(dx(Xc, Yc, sigma));
+    const double k4y = increment(dy(Xc, Yc, Zc, rho));
+    const double k4z = increment(dz(Xc, Yc, Zc, beta));
 
     x[i] = combine(X, k1x, k2x, k3x, k4x);
     y[i] = combine(Y, k1y, k2y, k3y, k4y);

@@ -11,6 +11,8 @@ constexpr std::size_t TRAJECTORY_COUNT = 2;
 // Step size, also the time increment of the run.
 constexpr double h = 0.005;
 
+inline namespace TWINFLUX_EXTENDED_PATH {
+
 // sigma * (y - x), computed as (-x + y) * sigma. Never reads z.
 Extended lorenz_dx(double x, double y, double z, double sigma);
 
@@ -23,3 +25,5 @@ Extended lorenz_dz(double x, double y, double z, double beta);
 // Advances trajectory i (slot i of x, y, z) by one step of size h, in place.
 void rk4_step(std::size_t i, double (&x)[TRAJECTORY_COUNT], double (&y)[TRAJECTORY_COUNT],
               double (&z)[TRAJECTORY_COUNT], double sigma, double rho, double beta);
+
+} // namespace TWINFLUX_EXTENDED_PATH

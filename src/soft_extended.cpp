@@ -18,20 +18,7 @@ constexpr int MAX_EXPONENT = 0x7FFF;  // all ones: infinities and nans
     std::abort();
 }
 
-int leading_zeros(std::uint64_t v)
-{
-#if defined(__GNUC__)
-    return v == 0 ? 64 : __builtin_clzll(v);
-#else
-    int n = 0;
-    for (; n < 64 && (v >> 63) == 0; ++n) {
-        v <<= 1;
-    }
-    return n;
-#endif
-}
-
-int leading_zeros(U128 v)
+int leading_zeros_128(U128 v)
 {
     return v.hi != 0 ? leading_zeros(v.hi) : 64 + leading_zeros(v.lo);
 }
@@ -139,7 +126,7 @@ SoftExtended add(Unpacked a, Unpacked b)
         if (sum.hi == 0 && sum.lo == 0) {
             return {0, 0};  // exact cancellation gives +0
         }
-        const int shift = leading_zeros(sum);
+        const int shift = leading_zeros_128(sum);
         sum = shift_left(sum, static_cast<unsigned>(shift));
         exponent -= shift;
     }
@@ -148,8 +135,10 @@ SoftExtended add(Unpacked a, Unpacked b)
 
 } // namespace
 
-SoftExtended::SoftExtended(double v)
+SoftExtended soft_widen(double v)
 {
+    std::uint64_t significand = 0;
+    std::uint16_t sign_exponent = 0;
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     const auto sign = static_cast<std::uint16_t>(bits >> 63 << 15);
@@ -160,22 +149,21 @@ SoftExtended::SoftExtended(double v)
     }
     if (biased == 0) {
         if (fraction == 0) {
-            significand = 0;
-            sign_exponent = sign;
-            return;
+            return {0, sign};
         }
         const int shift = leading_zeros(fraction);
         significand = fraction << shift;
         sign_exponent = static_cast<std::uint16_t>(sign | (63 - shift - 1074 + BIAS));
-        return;
+        return {significand, sign_exponent};
     }
     significand = (fraction | std::uint64_t{1} << 52) << 11;
     sign_exponent = static_cast<std::uint16_t>(sign | (biased - 1023 + BIAS));
+    return {significand, sign_exponent};
 }
 
-SoftExtended::operator double() const
+double soft_narrow(SoftExtended e)
 {
-    const Unpacked a = unpack(*this);
+    const Unpacked a = unpack(e);
     std::uint64_t bits = a.negative ? std::uint64_t{1} << 63 : 0;
     if (a.significand != 0) {
         // 53 bits for a normal double, fewer below its normal range.
@@ -206,17 +194,12 @@ SoftExtended::operator double() const
     return v;
 }
 
-SoftExtended operator+(SoftExtended a, SoftExtended b)
+SoftExtended soft_add(SoftExtended a, SoftExtended b)
 {
     return add(unpack(a), unpack(b));
 }
 
-SoftExtended operator-(SoftExtended a, SoftExtended b)
-{
-    return add(unpack(a), unpack(-b));
-}
-
-SoftExtended operator*(SoftExtended a, SoftExtended b)
+SoftExtended soft_mul(SoftExtended a, SoftExtended b)
 {
     const Unpacked x = unpack(a);
     const Unpacked y = unpack(b);

@@ -7,10 +7,15 @@
 // type carries finite values only, so an infinity or a nan raises it too.
 
 #include <cstdint>
+#include <cstring>
+
+#include "wide.h"
 
 struct SoftExtended {
+    // A nonzero exponent always comes with bit 63 set: every operation
+    // returns values normalized so.
     std::uint64_t significand;   // bit 63 is the integer bit
-    std::uint16_t sign_exponent; // bit 15 the sign, bits 0-14 the biased exponent
+    std::uint16_t sign_exponent; // bit 15 the sign, bits 0-14 the exponent, biased by 16383
 
     // significand * 2^exponent, exactly; the significand may have any width.
     static constexpr SoftExtended scaled(std::uint64_t significand, int exponent)
@@ -26,6 +31,7 @@ struct SoftExtended {
         return {significand, static_cast<std::uint16_t>(e)};
     }
 
+    // The exact value of v.
     explicit SoftExtended(double v);
     constexpr SoftExtended(std::uint64_t s, std::uint16_t se) : significand(s), sign_exponent(se) {}
 
@@ -33,9 +39,6 @@ struct SoftExtended {
     explicit operator double() const;
 };
 
-SoftExtended operator+(SoftExtended a, SoftExtended b);
-SoftExtended operator-(SoftExtended a, SoftExtended b);
-SoftExtended operator*(SoftExtended a, SoftExtended b);
 bool operator<(SoftExtended a, SoftExtended b);
 
 inline SoftExtended operator-(SoftExtended a)
@@ -46,4 +49,166 @@ inline SoftExtended operator-(SoftExtended a)
 inline bool operator>(SoftExtended a, SoftExtended b)
 {
     return b < a;
+}
+
+// Exact for every operand; the inline versions below handle the common case
+// (normal operands and result) and leave the rest to these.
+SoftExtended soft_widen(double v);
+double soft_narrow(SoftExtended a);
+SoftExtended soft_add(SoftExtended a, SoftExtended b);
+SoftExtended soft_mul(SoftExtended a, SoftExtended b);
+
+namespace soft_extended_detail {
+
+constexpr std::uint64_t TOP = std::uint64_t{1} << 63;
+constexpr unsigned BIAS = 16383;
+
+// Whether a biased exponent is that of a normal value (not zero, denormal,
+// infinite or nan).
+inline bool normal(unsigned exponent)
+{
+    return exponent - 1 < 0x7FFE;
+}
+
+// Rounds s + rest / 2^64 to nearest, ties to even: adding 2^63 - 1 + (s & 1)
+// to the rest carries in exactly the cases that round up.
+inline std::uint64_t round_up(std::uint64_t s, std::uint64_t rest)
+{
+    const std::uint64_t bump = (TOP - 1) + (s & 1);
+    return rest + bump < rest ? 1 : 0;
+}
+
+inline SoftExtended pack(std::uint64_t s, unsigned sign, unsigned exponent)
+{
+    return {s, static_cast<std::uint16_t>(sign | exponent)};
+}
+
+} // namespace soft_extended_detail
+
+#if defined(__GNUC__)
+#define TWINFLUX_ALWAYS_INLINE __attribute__((always_inline)) inline
+#else
+#define TWINFLUX_ALWAYS_INLINE inline
+#endif
+
+TWINFLUX_ALWAYS_INLINE SoftExtended::SoftExtended(double v) : significand(0), sign_exponent(0)
+{
+    using namespace soft_extended_detail;
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    const unsigned biased = static_cast<unsigned>(bits >> 52 & 0x7FF);
+    if (biased - 1 < 0x7FE) {
+        significand = bits << 11 | TOP;
+        sign_exponent = static_cast<std::uint16_t>((bits >> 48 & 0x8000) | (biased + BIAS - 1023));
+    } else {
+        *this = soft_widen(v);
+    }
+}
+
+TWINFLUX_ALWAYS_INLINE SoftExtended::operator double() const
+{
+    using namespace soft_extended_detail;
+    const unsigned exponent = sign_exponent & 0x7FFFu;
+    const unsigned biased = exponent - (BIAS - 1023);  // double's exponent field
+    if (biased - 1 < 0x7FD) {  // normal, and too small to round up into overflow
+        const std::uint64_t rest = significand & 0x7FF;
+        std::uint64_t m = significand >> 11;  // 53 bits
+        m += (rest + 0x3FF + (m & 1)) >> 11;  // nearest, ties to even
+        // Adding the exponent field lets a round-up carry into the next binade.
+        const std::uint64_t bits =
+            (std::uint64_t{sign_exponent & 0x8000u} << 48 | std::uint64_t{biased - 1} << 52) + m;
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
+    return soft_narrow(*this);
+}
+
+TWINFLUX_ALWAYS_INLINE SoftExtended operator*(SoftExtended a, SoftExtended b)
+{
+    using namespace soft_extended_detail;
+    const unsigned ea = a.sign_exponent & 0x7FFFu;
+    const unsigned eb = b.sign_exponent & 0x7FFFu;
+    if (normal(ea) && normal(eb)) {
+        const U128 p = mul_64x64(a.significand, b.significand);  // in [2^126, 2^128)
+        unsigned e = ea + eb - BIAS;
+        std::uint64_t s = p.hi;
+        std::uint64_t rest = p.lo;
+        if ((s >> 63) != 0) {
+            ++e;
+        } else {
+            s = s << 1 | rest >> 63;
+            rest <<= 1;
+        }
+        s += round_up(s, rest);
+        if (s == 0) {
+            s = TOP;
+            ++e;
+        }
+        if (normal(e)) {
+            return pack(s, (a.sign_exponent ^ b.sign_exponent) & 0x8000u, e);
+        }
+    }
+    return soft_mul(a, b);
+}
+
+TWINFLUX_ALWAYS_INLINE SoftExtended operator+(SoftExtended a, SoftExtended b)
+{
+    using namespace soft_extended_detail;
+    unsigned ea = a.sign_exponent & 0x7FFFu;
+    unsigned eb = b.sign_exponent & 0x7FFFu;
+    if (normal(ea) && normal(eb)) {
+        // |a| >= |b|.
+        if (ea < eb || (ea == eb && a.significand < b.significand)) {
+            const SoftExtended t = a;
+            a = b;
+            b = t;
+            ea = eb;
+        }
+        const unsigned gap = ea - (b.sign_exponent & 0x7FFFu);
+        if (gap < 64) {
+            // b aligned to a, exactly, in two words.
+            const std::uint64_t b_hi = b.significand >> gap;
+            const std::uint64_t b_lo = gap == 0 ? 0 : b.significand << (64 - gap);
+            const unsigned sign = a.sign_exponent & 0x8000u;
+            unsigned e = ea;
+            std::uint64_t s;
+            std::uint64_t rest;
+            if (((a.sign_exponent ^ b.sign_exponent) & 0x8000u) == 0) {
+                s = a.significand + b_hi;
+                rest = b_lo;
+                if (s < b_hi) {  // carried into a 65th bit
+                    rest = (s << 63) | (rest >> 1) | (rest & 1);
+                    s = (s >> 1) | TOP;
+                    ++e;
+                }
+            } else {
+                rest = 0 - b_lo;
+                s = a.significand - b_hi - (b_lo != 0 ? 1 : 0);
+                if ((s >> 63) == 0) {
+                    if (s == 0) {
+                        return soft_add(a, b);  // cancelled down to the second word, or to zero
+                    }
+                    const int shift = leading_zeros(s);
+                    s = s << shift | rest >> (64 - shift);
+                    rest <<= shift;
+                    e -= static_cast<unsigned>(shift);
+                }
+            }
+            s += round_up(s, rest);
+            if (s == 0) {
+                s = TOP;
+                ++e;
+            }
+            if (normal(e)) {
+                return pack(s, sign, e);
+            }
+        }
+    }
+    return soft_add(a, b);
+}
+
+TWINFLUX_ALWAYS_INLINE SoftExtended operator-(SoftExtended a, SoftExtended b)
+{
+    return a + -b;
 }

@@ -25,6 +25,20 @@ inline U128 mul_64x64(std::uint64_t a, std::uint64_t b)
 #endif
 }
 
+// How many zero bits stand above v's highest set bit (64 for zero).
+inline int leading_zeros(std::uint64_t v)
+{
+#if defined(__GNUC__)
+    return v == 0 ? 64 : __builtin_clzll(v);
+#else
+    int n = 0;
+    for (; n < 64 && (v >> 63) == 0; ++n) {
+        v <<= 1;
+    }
+    return n;
+#endif
+}
+
 // v >> n, for n < 128.
 inline U128 shift_right(U128 v, unsigned n)
 {

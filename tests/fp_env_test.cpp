@@ -28,7 +28,7 @@ TEST_F(FpEnvDeathTest, OverflowEndsTheProcessWithSigfpe)
     EXPECT_EXIT(
         {
             set_fp_environment();
-            long double big = DBL_MAX;
+            long double big = static_cast<long double>(DBL_MAX);
             for (int i = 0; i < 5; ++i) {  // 2^1024 squared five times passes 2^16384
                 big = opaque(big * big);
             }
@@ -60,7 +60,7 @@ TEST_F(FpEnvDeathTest, UnderflowAndInexactStayQuietAtFullPrecision)
     EXPECT_EXIT(
         {
             set_fp_environment();
-            const long double tiny = opaque(DBL_MIN);
+            const long double tiny = opaque(static_cast<long double>(DBL_MIN));
             opaque(tiny * tiny * tiny * tiny * tiny * tiny * tiny * tiny * tiny * tiny);
             // 1 + 2^-63 is exact only with the full 64-bit significand.
             const long double sum = opaque(1.0L) + opaque(0x1p-63L);

@@ -62,7 +62,7 @@ void format_all(benchmark::State& state, Format format)
         }
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
+    state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(values.size()));
 }
 
 void BM_format_field(benchmark::State& state)

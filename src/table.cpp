@@ -143,13 +143,12 @@ char* reserve(Table& table, std::size_t n)
     std::uint64_t integer = m >> s;
     // The fraction as a 64-bit fixed-point value, times 10^6, has the micros
     // in its high word and what is left over in its low word.
-    const U128 scaled = mul_64x64(m << (64 - s), 1000000);
+    // Adding 2^63 - 1 rounds a rest over a half up into the micros; an exact
+    // half (rest now all ones) rounds up only from odd micros, to even (10^6
+    // is even, so v * 10^6 has the micros' parity).
+    const U128 scaled = add(mul_64x64(m << (64 - s), 1000000), U128{0, (std::uint64_t{1} << 63) - 1});
     std::uint64_t micros = scaled.hi;
-    // Round up when the rest is over a half, or exactly a half and the micros
-    // odd (ties to even: 10^6 is even, so v * 10^6 has the micros' parity).
-    // Adding 2^63 - 1 + (micros & 1) to the rest carries in exactly those cases.
-    const std::uint64_t bump = (std::uint64_t{1} << 63) - 1 + (micros & 1);
-    micros += scaled.lo + bump < scaled.lo ? 1 : 0;
+    micros += (scaled.lo == ~std::uint64_t{0} ? 1u : 0u) & micros;
     if (micros == 1000000) {
         micros = 0;
         ++integer;

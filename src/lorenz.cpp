@@ -1,22 +1,18 @@
 #include "lorenz.h"
 
-#if defined(__GNUC__)
-#define TWINFLUX_INLINE_STEP __attribute__((always_inline)) inline
-#else
-#define TWINFLUX_INLINE_STEP inline
-#endif
+#include "always_inline.h"
 
 namespace {
 
 // The three components, inlined into the step so that it widens each
 // coordinate and parameter once.
 
-TWINFLUX_INLINE_STEP Extended dx(double x, double y, double sigma)
+TWINFLUX_ALWAYS_INLINE Extended dx(double x, double y, double sigma)
 {
     return (-widen(x) + widen(y)) * widen(sigma);
 }
 
-TWINFLUX_INLINE_STEP Extended dy(double x, double y, double z, double rho)
+TWINFLUX_ALWAYS_INLINE Extended dy(double x, double y, double z, double rho)
 {
     const Extended p = widen(rho) * widen(x);
     const Extended q = p - widen(y);
@@ -24,11 +20,34 @@ TWINFLUX_INLINE_STEP Extended dy(double x, double y, double z, double rho)
     return q - r;
 }
 
-TWINFLUX_INLINE_STEP Extended dz(double x, double y, double z, double beta)
+TWINFLUX_ALWAYS_INLINE Extended dz(double x, double y, double z, double beta)
 {
     const Extended p = -widen(beta) * widen(z);
     const Extended q = widen(x) * widen(y);
     return p + q;
+}
+
+// The Extended nearest to 1/6: a hair above it, and not the double nearest 1/6.
+constexpr Extended ONE_SIXTH = extended_scaled(0xAAAAAAAAAAAAAAABu, -66);
+
+// k * h, from the unrounded derivative, stored as a double.
+TWINFLUX_ALWAYS_INLINE double increment(Extended derivative)
+{
+    return static_cast<double>(derivative * widen(h));
+}
+
+// k * 0.5 + start: the half-step point, passed on as a double.
+TWINFLUX_ALWAYS_INLINE double half_step(double start, double k)
+{
+    return static_cast<double>(widen(k) * widen(0.5) + widen(start));
+}
+
+// ((2*k2 + k1) + 2*k3) + k4, times one sixth, plus the start value.
+TWINFLUX_ALWAYS_INLINE double combine(double start, double k1, double k2, double k3, double k4)
+{
+    const Extended two = widen(2.0);
+    const Extended sum = ((two * widen(k2) + widen(k1)) + two * widen(k3)) + widen(k4);
+    return static_cast<double>(sum * ONE_SIXTH + widen(start));
 }
 
 } // namespace
@@ -50,36 +69,7 @@ Extended lorenz_dz(double x, double y, double z, double beta)
     return dz(x, y, z, beta);
 }
 
-} // namespace TWINFLUX_EXTENDED_PATH
-
-namespace {
-
-// The Extended nearest to 1/6: a hair above it, and not the double nearest 1/6.
-constexpr Extended ONE_SIXTH = extended_scaled(0xAAAAAAAAAAAAAAABu, -66);
-
-// k * h, from the unrounded derivative, stored as a double.
-TWINFLUX_INLINE_STEP double increment(Extended derivative)
-{
-    return static_cast<double>(derivative * widen(h));
-}
-
-// k * 0.5 + start: the half-step point, passed on as a double.
-TWINFLUX_INLINE_STEP double half_step(double start, double k)
-{
-    return static_cast<double>(widen(k) * widen(0.5) + widen(start));
-}
-
-// ((2*k2 + k1) + 2*k3) + k4, times one sixth, plus the start value.
-TWINFLUX_INLINE_STEP double combine(double start, double k1, double k2, double k3, double k4)
-{
-    const Extended two = widen(2.0);
-    const Extended sum = ((two * widen(k2) + widen(k1)) + two * widen(k3)) + widen(k4);
-    return static_cast<double>(sum * ONE_SIXTH + widen(start));
-}
-
-} // namespace
-
-void TWINFLUX_EXTENDED_PATH::rk4_step(std::size_t i, double (&x)[TRAJECTORY_COUNT], double (&y)[TRAJECTORY_COUNT],
+void rk4_step(std::size_t i, double (&x)[TRAJECTORY_COUNT], double (&y)[TRAJECTORY_COUNT],
               double (&z)[TRAJECTORY_COUNT], double sigma, double rho, double beta)
 {
     const double X = x[i];
@@ -115,3 +105,5 @@ void TWINFLUX_EXTENDED_PATH::rk4_step(std::size_t i, double (&x)[TRAJECTORY_COUN
     y[i] = combine(Y, k1y, k2y, k3y, k4y);
     z[i] = combine(Z, k1z, k2z, k3z, k4z);
 }
+
+} // namespace TWINFLUX_EXTENDED_PATH

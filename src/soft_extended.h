@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "always_inline.h"
 #include "wide.h"
 
 struct SoftExtended {
@@ -84,12 +85,6 @@ inline SoftExtended pack(std::uint64_t s, unsigned sign, unsigned exponent)
 }
 
 } // namespace soft_extended_detail
-
-#if defined(__GNUC__)
-#define TWINFLUX_ALWAYS_INLINE __attribute__((always_inline)) inline
-#else
-#define TWINFLUX_ALWAYS_INLINE inline
-#endif
 
 TWINFLUX_ALWAYS_INLINE SoftExtended::SoftExtended(double v) : significand(0), sign_exponent(0)
 {

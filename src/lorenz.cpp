@@ -36,10 +36,29 @@ TWINFLUX_ALWAYS_INLINE double increment(Extended derivative)
     return static_cast<double>(derivative * widen(h));
 }
 
+// One stage's k for each coordinate, all three from the same point.
+struct Increments {
+    double x;
+    double y;
+    double z;
+};
+
+TWINFLUX_ALWAYS_INLINE Increments increments(double x, double y, double z, double sigma, double rho,
+                                             double beta)
+{
+    return {increment(dx(x, y, sigma)), increment(dy(x, y, z, rho)), increment(dz(x, y, z, beta))};
+}
+
 // k * 0.5 + start: the half-step point, passed on as a double.
 TWINFLUX_ALWAYS_INLINE double half_step(double start, double k)
 {
     return static_cast<double>(widen(k) * widen(0.5) + widen(start));
+}
+
+// start + k: the full-step point, passed on as a double.
+TWINFLUX_ALWAYS_INLINE double full_step(double start, double k)
+{
+    return static_cast<double>(widen(start) + widen(k));
 }
 
 // ((2*k2 + k1) + 2*k3) + k4, times one sixth, plus the start value.
@@ -76,34 +95,17 @@ void rk4_step(std::size_t i, double (&x)[TRAJECTORY_COUNT], double (&y)[TRAJECTO
     const double Y = y[i];
     const double Z = z[i];
 
-    const double k1x = increment(dx(X, Y, sigma));
-    const double k1y = increment(dy(X, Y, Z, rho));
-    const double k1z = increment(dz(X, Y, Z, beta));
+    const Increments k1 = increments(X, Y, Z, sigma, rho, beta);
+    const Increments k2 =
+        increments(half_step(X, k1.x), half_step(Y, k1.y), half_step(Z, k1.z), sigma, rho, beta);
+    const Increments k3 =
+        increments(half_step(X, k2.x), half_step(Y, k2.y), half_step(Z, k2.z), sigma, rho, beta);
+    const Increments k4 =
+        increments(full_step(X, k3.x), full_step(Y, k3.y), full_step(Z, k3.z), sigma, rho, beta);
 
-    const double Xa = half_step(X, k1x);
-    const double Ya = half_step(Y, k1y);
-    const double Za = half_step(Z, k1z);
-    const double k2x = increment(dx(Xa, Ya, sigma));
-    const double k2y = increment(dy(Xa, Ya, Za, rho));
-    const double k2z = increment(dz(Xa, Ya, Za, beta));
-
-    const double Xb = half_step(X, k2x);
-    const double Yb = half_step(Y, k2y);
-    const double Zb = half_step(Z, k2z);
-    const double k3x = increment(dx(Xb, Yb, sigma));
-    const double k3y = increment(dy(Xb, Yb, Zb, rho));
-    const double k3z = increment(dz(Xb, Yb, Zb, beta));
-
-    const double Xc = static_cast<double>(widen(X) + widen(k3x));
-    const double Yc = static_cast<double>(widen(Y) + widen(k3y));
-    const double Zc = static_cast<double>(widen(Z) + widen(k3z));
-    const double k4x = increment(dx(Xc, Yc, sigma));
-    const double k4y = increment(dy(Xc, Yc, Zc, rho));
-    const double k4z = increment(dz(Xc, Yc, Zc, beta));
-
-    x[i] = combine(X, k1x, k2x, k3x, k4x);
-    y[i] = combine(Y, k1y, k2y, k3y, k4y);
-    z[i] = combine(Z, k1z, k2z, k3z, k4z);
+    x[i] = combine(X, k1.x, k2.x, k3.x, k4.x);
+    y[i] = combine(Y, k1.y, k2.y, k3.y, k4.y);
+    z[i] = combine(Z, k1.z, k2.z, k3.z, k4.z);
 }
 
 } // namespace TWINFLUX_EXTENDED_PATH

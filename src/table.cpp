@@ -185,12 +185,7 @@ bool open_table(Table& table, const char* path)
     table.used = 0;
     // Binary, so that the CR LF we write reaches the file unchanged everywhere.
     table.file = std::fopen(path, "wb");
-    if (table.file == nullptr) {
-        return false;
-    }
-    // Our own buffer already batches the rows; a second one would only copy.
-    std::setvbuf(table.file, nullptr, _IONBF, 0);
-    return true;
+    return table.file != nullptr;
 }
 
 void write_time(Table& table, double t)

@@ -35,6 +35,20 @@ struct DigitTriples {
 };
 constexpr DigitTriples TRIPLES;
 
+// "0" to "99" in the low bytes of a word whose top byte is their length.
+struct SmallIntegers {
+    std::uint32_t text[100];
+    constexpr SmallIntegers() : text{}
+    {
+        for (std::uint32_t i = 0; i < 100; ++i) {
+            const std::uint32_t tens = '0' + i / 10;
+            const std::uint32_t ones = '0' + i % 10;
+            text[i] = i < 10 ? (ones | 1u << 24) : (tens | ones << 8 | 2u << 24);
+        }
+    }
+};
+constexpr SmallIntegers SMALL_INTEGERS;
+
 // The decimal digits of n, without leading zeros ("0" for zero).
 char* write_integer(char* out, std::uint64_t n)
 {
@@ -68,7 +82,7 @@ char* write_integer(char* out, std::uint64_t n)
 
 // Every value that format_field leaves to it: zero, subnormals, |v| < 2^-11,
 // and integer parts of three digits or more.
-[[gnu::noinline]] char* format_general(char* out, double v)
+[[gnu::noinline, gnu::cold]] char* format_general(char* out, double v)
 {
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
@@ -136,7 +150,7 @@ char* reserve(Table& table, std::size_t n)
 
     // The common case, 2^-11 <= |v| < 100: v = m * 2^-s with 46 <= s <= 63.
     const unsigned s = 1075 - static_cast<unsigned>(bits >> 52 & 0x7FF);
-    if (s - 1 >= 63) {
+    if (s - 1 > 62) {
         return format_general(out, v);
     }
     const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
@@ -159,9 +173,10 @@ char* reserve(Table& table, std::size_t n)
 
     *out = '-';
     out += bits >> 63;
-    const std::size_t one_digit = integer < 10 ? 1 : 0;  // "07" less its "0"
-    std::memcpy(out, DIGIT_PAIRS + 2 * integer + one_digit, 2);
-    return write_micros(out + 2 - one_digit, micros);
+    const std::uint32_t text = SMALL_INTEGERS.text[integer];
+    const unsigned char digits[2] = {static_cast<unsigned char>(text), static_cast<unsigned char>(text >> 8)};
+    std::memcpy(out, digits, 2);
+    return write_micros(out + (text >> 24), micros);
 }
 
 // Writes v and its trailing space.

@@ -49,17 +49,20 @@ set output "parting.png"
 set output
 
 # A window as well, on a display gnuplot can draw on; -persist keeps it open.
-terminals = " " . GPVAL_TERMINALS . " "
-window = strstrt(terminals, " windows ") > 0 ? "windows" \
-    : strstrt(terminals, " qt ") > 0 ? "qt" \
-    : strstrt(terminals, " wxt ") > 0 ? "wxt" \
-    : strstrt(terminals, " x11 ") > 0 ? "x11" : ""
-if (window ne "" && window ne "windows") {
-    if (strlen(system("printf %s \"$DISPLAY$WAYLAND_DISPLAY\"")) == 0) {
-        window = ""
+# gnuplot -e 'window="qt"' picks the window's terminal by hand.
+if (!exists("window")) {
+    terminals = " " . GPVAL_TERMINALS . " "
+    window = strstrt(terminals, " windows ") > 0 ? "windows" \
+        : strstrt(terminals, " qt ") > 0 ? "qt" \
+        : strstrt(terminals, " wxt ") > 0 ? "wxt" \
+        : strstrt(terminals, " x11 ") > 0 ? "x11" : ""
+    if (window ne "" && window ne "windows") {
+        if (strlen(system("printf %s \"$DISPLAY$WAYLAND_DISPLAY\"")) == 0) {
+            window = ""
+        }
     }
 }
 if (window ne "") {
-    set terminal window enhanced size 1000,750
+    eval "set terminal " . window . " enhanced size 1000,750"
     @parting
 }

@@ -147,7 +147,7 @@ void expect_png(const std::string& path, unsigned width, unsigned height)
     EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND") << path;
 }
 
-TEST_F(PlotTest, RealGnuplotDrawsBothPicturesHeadless)
+TEST_F(PlotTest, RealGnuplotDrawsBothPicturesHeadlessAndInAWindow)
 {
     const char* path = std::getenv("PATH");
     const bool have_gnuplot = std::system("command -v gnuplot >/dev/null 2>&1") == 0;
@@ -166,6 +166,15 @@ TEST_F(PlotTest, RealGnuplotDrawsBothPicturesHeadless)
     EXPECT_EQ(r.err, "");
     expect_png(dir + "/attractor.png", 1200, 900);
     expect_png(dir + "/parting.png", 1200, 900);
+
+    // The window branch, with the text terminal standing in for a window.
+    for (const char* script : {"setting.plt", "setting2.plt"}) {
+        const std::string command = "cd '" + dir + "' && gnuplot -e 'window=\"dumb\"' " + script
+                                    + " >window.txt 2>window.err";
+        EXPECT_EQ(std::system(command.c_str()), 0) << script;
+        EXPECT_EQ(read_file(dir + "/window.err"), "") << script;
+        EXPECT_GT(read_file(dir + "/window.txt").size(), 10000u) << script;
+    }
 }
 
 } // namespace

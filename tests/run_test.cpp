@@ -59,44 +59,34 @@ protected:
     {
         const std::string dir = make_temp_dir();
         const std::string bin = make_standin_gnuplot("true", "true");
-        result = new RunResult(run_program(TWINFLUX_EXE, dir, quiet_plotter_path(bin)));
-        table = new std::string(read_file(dir + "/Twinflux.dat"));
-        rows = new std::vector<std::string>(split_rows(*table));
+        result = run_program(TWINFLUX_EXE, dir, quiet_plotter_path(bin));
+        table = read_file(dir + "/Twinflux.dat");
+        rows = split_rows(table);
         fs::remove_all(dir);
         fs::remove_all(bin);
     }
-    static void TearDownTestSuite()
-    {
-        delete result;
-        delete table;
-        delete rows;
-    }
 
-    static RunResult* result;
-    static std::string* table;
-    static std::vector<std::string>* rows;
+    inline static RunResult result;
+    inline static std::string table;
+    inline static std::vector<std::string> rows;
 };
-
-RunResult* TableTest::result = nullptr;
-std::string* TableTest::table = nullptr;
-std::vector<std::string>* TableTest::rows = nullptr;
 
 TEST_F(TableTest, RunSucceedsSilentlyWithTheExactTable)
 {
-    EXPECT_EQ(result->status, 0);
-    EXPECT_EQ(result->out, "");
-    EXPECT_EQ(result->err, "");
-    EXPECT_EQ(table->size(), 995861u);
-    EXPECT_EQ(sha256_hex(*table), TABLE_SHA256);
-    EXPECT_EQ(rows->size(), 14000u);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(table.size(), 995861u);
+    EXPECT_EQ(sha256_hex(table), TABLE_SHA256);
+    EXPECT_EQ(rows.size(), 14000u);
 }
 
 TEST_F(TableTest, EveryRowHasSevenFieldsEachFollowedByOneSpace)
 {
     std::size_t rows_seen = 0;
     std::size_t start = 0;
-    for (std::size_t end; (end = table->find('\n', start)) != std::string::npos; start = end + 1) {
-        const std::string line = table->substr(start, end + 1 - start);
+    for (std::size_t end; (end = table.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = table.substr(start, end + 1 - start);
         SCOPED_TRACE("row " + std::to_string(rows_seen + 1));
         ASSERT_GE(line.size(), 3u);
         ASSERT_EQ(line.substr(line.size() - 3), " \r\n");
@@ -111,7 +101,7 @@ TEST_F(TableTest, EveryRowHasSevenFieldsEachFollowedByOneSpace)
         ASSERT_EQ(body.find("  "), std::string::npos);
         ++rows_seen;
     }
-    EXPECT_EQ(start, table->size());
+    EXPECT_EQ(start, table.size());
     EXPECT_EQ(rows_seen, 14000u);
 }
 
@@ -131,9 +121,9 @@ TEST_F(TableTest, SampleRows)
         {6001, "30.000000 0.187114 -1.723874 22.401100 3.892442 1.717335 25.309428 "},
         {14000, "69.995000 -12.791754 -3.229113 40.678487 3.579796 5.818603 15.701483 "},
     };
-    ASSERT_EQ(rows->size(), 14000u);
+    ASSERT_EQ(rows.size(), 14000u);
     for (const RowCase& c : cases) {
-        EXPECT_EQ((*rows)[c.row - 1], c.text) << "row " << c.row;
+        EXPECT_EQ(rows[c.row - 1], c.text) << "row " << c.row;
     }
 }
 
@@ -157,8 +147,8 @@ std::size_t first_parting(const std::vector<std::string>& rows, double gap)
 
 TEST_F(TableTest, TrajectoriesPartAtTheKnownRows)
 {
-    EXPECT_EQ(first_parting(*rows, 0.001), 3686u);
-    EXPECT_EQ(first_parting(*rows, 1.0), 4786u);
+    EXPECT_EQ(first_parting(rows, 0.001), 3686u);
+    EXPECT_EQ(first_parting(rows, 1.0), 4786u);
 }
 
 TEST_F(RunTest, ReplacesALongerTableInsteadOfAppending)

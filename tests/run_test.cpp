@@ -13,8 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string TABLE_SHA256 = "c76fd1c79b654922736b23632a61aeffa65a90ae184b0208ca2c0dedf70904fa";
-
 std::vector<std::string> split_rows(const std::string& table)
 {
     std::vector<std::string> rows;

@@ -18,10 +18,8 @@ long double opaque(long double v)
     return kept;
 }
 
-class FpEnvDeathTest : public testing::Test {
-protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-};
+// Death tests fork without exec: they run under a user-mode emulator too.
+class FpEnvDeathTest : public testing::Test {};
 
 TEST_F(FpEnvDeathTest, OverflowEndsTheProcessWithSigfpe)
 {

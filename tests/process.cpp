@@ -37,7 +37,12 @@ RunResult run_program(const std::string& exe, const std::string& dir, const std:
         if (!path.empty()) {
             setenv("PATH", path.c_str(), 1);
         }
-        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        const std::string emulator = TWINFLUX_EMULATOR;
+        if (emulator.empty()) {
+            execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        } else {
+            execl(emulator.c_str(), emulator.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        }
         _exit(127);
     }
     int wstatus = 0;

@@ -274,10 +274,8 @@ TEST_F(Differential, ComparisonAndNegation)
     EXPECT_EQ(bad, 0u);
 }
 
-class SoftExtendedDeathTest : public testing::Test {
-protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-};
+// Death tests fork without exec: they run under a user-mode emulator too.
+class SoftExtendedDeathTest : public testing::Test {};
 
 TEST_F(SoftExtendedDeathTest, OverflowRaisesSigfpe)
 {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "always_inline.h"
 #include "wide.h"
 
 namespace {
@@ -71,7 +72,7 @@ char* write_integer(char* out, std::uint64_t n)
 
 // ".", then exactly six digits of micros < 10^6. Writes one byte more, which
 // the caller's next byte covers.
-[[gnu::always_inline]] inline char* write_micros(char* out, std::uint64_t micros)
+TWINFLUX_ALWAYS_INLINE char* write_micros(char* out, std::uint64_t micros)
 {
     const std::uint32_t n = static_cast<std::uint32_t>(micros);
     const std::uint32_t high = n / 1000;
@@ -143,12 +144,13 @@ char* reserve(Table& table, std::size_t n)
     return table.buffer + table.used;
 }
 
-[[gnu::always_inline]] inline char* format_fast(char* out, double v)
+TWINFLUX_ALWAYS_INLINE char* format_fast(char* out, double v)
 {
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
 
-    // The common case, 2^-11 <= |v| < 100: v = m * 2^-s with 46 <= s <= 63.
+    // The common case, 2^-11 <= |v| < 100; first |v| < 2^52, where v = m * 2^-s
+    // with 1 <= s <= 63, then an integer part below 100.
     const unsigned s = 1075 - static_cast<unsigned>(bits >> 52 & 0x7FF);
     if (s - 1 > 62) {
         return format_general(out, v);
@@ -180,7 +182,7 @@ char* reserve(Table& table, std::size_t n)
 }
 
 // Writes v and its trailing space.
-[[gnu::always_inline]] inline char* put_field(char* out, double v)
+TWINFLUX_ALWAYS_INLINE char* put_field(char* out, double v)
 {
     out = format_fast(out, v);
     *out = ' ';

@@ -1,7 +1,5 @@
 #include "fp_env.h"
 
-#include <cfenv>
-
 #if defined(__i386__) || defined(__x86_64__)
 #include <xmmintrin.h>
 
@@ -23,6 +21,8 @@ void set_fp_environment()
 }
 
 #else
+
+#include <cfenv>
 
 void set_fp_environment()
 {

@@ -74,15 +74,11 @@ SoftExtended round_pack(bool negative, int exponent, U128 v)
         v = shift_right_jam(v, 1 - exponent);
         exponent = 0;
     }
-    std::uint64_t s = v.hi;
-    // Round up when the rest is over a half, or a half and s odd: adding
-    // 2^63 - 1 + (s & 1) to the rest carries in exactly those cases.
-    const std::uint64_t bump = (std::uint64_t{1} << 63) - 1 + (s & 1);
-    if (v.lo + bump < v.lo) {
-        if (++s == 0) {
-            s = std::uint64_t{1} << 63;
-            ++exponent;
-        }
+    const std::uint64_t up = soft_extended_detail::round_up(v.hi, v.lo);
+    std::uint64_t s = v.hi + up;
+    if (up != 0 && s == 0) {  // rounded up out of the significand
+        s = soft_extended_detail::TOP;
+        ++exponent;
     }
     if (exponent == 0 && (s >> 63) != 0) {
         exponent = 1;  // a denormal that rounded up into the normal range
@@ -137,8 +133,6 @@ SoftExtended add(Unpacked a, Unpacked b)
 
 SoftExtended soft_widen(double v)
 {
-    std::uint64_t significand = 0;
-    std::uint16_t sign_exponent = 0;
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     const auto sign = static_cast<std::uint16_t>(bits >> 63 << 15);
@@ -152,13 +146,9 @@ SoftExtended soft_widen(double v)
             return {0, sign};
         }
         const int shift = leading_zeros(fraction);
-        significand = fraction << shift;
-        sign_exponent = static_cast<std::uint16_t>(sign | (63 - shift - 1074 + BIAS));
-        return {significand, sign_exponent};
+        return {fraction << shift, static_cast<std::uint16_t>(sign | (63 - shift - 1074 + BIAS))};
     }
-    significand = (fraction | std::uint64_t{1} << 52) << 11;
-    sign_exponent = static_cast<std::uint16_t>(sign | (biased - 1023 + BIAS));
-    return {significand, sign_exponent};
+    return {(fraction | std::uint64_t{1} << 52) << 11, static_cast<std::uint16_t>(sign | (biased - 1023 + BIAS))};
 }
 
 double soft_narrow(SoftExtended e)
@@ -221,17 +211,17 @@ bool operator<(SoftExtended a, SoftExtended b)
 {
     const Unpacked x = unpack(a);
     const Unpacked y = unpack(b);
+    // |p| < |q|; a zero's unpacked exponent means nothing, so zeros come first.
+    auto smaller = [](const Unpacked& p, const Unpacked& q) {
+        return q.significand != 0
+               && (p.significand == 0 || p.exponent < q.exponent
+                   || (p.exponent == q.exponent && p.significand < q.significand));
+    };
     if (x.significand == 0 && y.significand == 0) {
         return false;  // -0 == +0
     }
-    const bool x_below_y_in_magnitude =
-        x.significand == 0 || (y.significand != 0 && (x.exponent < y.exponent
-                                                       || (x.exponent == y.exponent && x.significand < y.significand)));
-    const bool y_below_x_in_magnitude =
-        y.significand == 0 || (x.significand != 0 && (y.exponent < x.exponent
-                                                       || (y.exponent == x.exponent && y.significand < x.significand)));
     if (x.negative != y.negative) {
         return x.negative;
     }
-    return x.negative ? y_below_x_in_magnitude : x_below_y_in_magnitude;
+    return x.negative ? smaller(y, x) : smaller(x, y);
 }

@@ -120,8 +120,7 @@ TWINFLUX_ALWAYS_INLINE char* write_micros(char* out, std::uint64_t micros)
     if (bits >> 63 != 0) {
         *out++ = '-';
     }
-    out = write_micros(write_integer(out, integer), micros);
-    return out;
+    return write_micros(write_integer(out, integer), micros);
 }
 
 // ---- The buffered table ----

@@ -51,7 +51,7 @@ protected:
     RunResult run_with_standin(const std::string& first, const std::string& second)
     {
         bin = make_standin_gnuplot(first, second);
-        return run_program(TWINFLUX_EXE, dir, bin + ":/usr/bin:/bin");
+        return run_program(TWINFLUX_EXE, dir, standin_path(bin));
     }
 
     std::string dir;

@@ -73,6 +73,11 @@ std::string make_standin_gnuplot(const std::string& first, const std::string& se
     return bin;
 }
 
+std::string standin_path(const std::string& bin)
+{
+    return bin + ":/usr/bin:/bin";
+}
+
 std::string read_file(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -22,5 +22,8 @@ RunResult run_program(const std::string& exe, const std::string& dir, const std:
 // second (setting2.plt), then exits 0 unless those commands exit first.
 std::string make_standin_gnuplot(const std::string& first, const std::string& second);
 
+// PATH with the stand-in's folder first, then the system's tools.
+std::string standin_path(const std::string& bin);
+
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& text);

@@ -23,12 +23,6 @@ std::vector<std::string> split_rows(const std::string& table)
     return rows;
 }
 
-// PATH for a run whose plot commands do nothing but succeed.
-std::string quiet_plotter_path(const std::string& bin)
-{
-    return bin + ":/usr/bin:/bin";
-}
-
 class RunTest : public testing::Test {
 protected:
     void SetUp() override
@@ -42,7 +36,7 @@ protected:
         fs::remove_all(bin);
     }
 
-    RunResult run() { return run_program(TWINFLUX_EXE, dir, quiet_plotter_path(bin)); }
+    RunResult run() { return run_program(TWINFLUX_EXE, dir, standin_path(bin)); }
     std::string table_path() const { return dir + "/Twinflux.dat"; }
     bool plotter_ran() const { return fs::exists(bin + "/calls"); }
 
@@ -57,7 +51,7 @@ protected:
     {
         const std::string dir = make_temp_dir();
         const std::string bin = make_standin_gnuplot("true", "true");
-        result = run_program(TWINFLUX_EXE, dir, quiet_plotter_path(bin));
+        result = run_program(TWINFLUX_EXE, dir, standin_path(bin));
         table = read_file(dir + "/Twinflux.dat");
         rows = split_rows(table);
         fs::remove_all(dir);

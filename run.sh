@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds twinflux and runs it in out/, which then holds the table and the two
-# pictures that gnuplot draws from it.
+# Builds twinflux and runs it in out/, which then holds the table, the two
+# pictures and the animation that gnuplot draws from it.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -23,4 +23,4 @@ mkdir -p out
 cp plots/setting.plt plots/setting2.plt out/
 cd out
 ../build/twinflux
-echo "run.sh: out/ holds Twinflux.dat, attractor.png and parting.png"
+echo "run.sh: out/ holds Twinflux.dat, attractor.png, parting.png and the animation parting.gif"

@@ -1,15 +1,78 @@
 # How the two trajectories of Twinflux.dat part: x against time for both, and
 # below it their separation on a logarithmic scale, with the times where it
 # first reaches 0.001 and 1 and a guide line for growth at the Lorenz
-# system's largest Lyapunov exponent. Writes parting.png; where gnuplot can
-# open a window, shows it there too.
+# system's largest Lyapunov exponent. Writes parting.png and the animation
+# parting.gif; where a display answers, also shows the picture in a window.
+# gnuplot -e 'window="wxt"' setting2.plt picks the window's terminal by hand
+# (window="" for none).
 
 set encoding utf8
 LYAPUNOV = 0.906  # per unit of time
+STEP = 0.005
+FRAMES = 90  # of the animation
 
 # Separation: the largest difference of a coordinate between the trajectories.
 max(a, b) = a > b ? a : b
 separation(x0, y0, z0, x1, y1, z1) = max(abs(x1 - x0), max(abs(y1 - y0), abs(z1 - z0)))
+
+# The animation, when this script is run for it (see below): trajectory 0 as
+# a dot inside trajectory 1's ring, both with short trails, over the attractor
+# in grey; the time and the separation as text, and the separation so far on
+# a log scale (log10 on a linear axis) below right. Most frames go to the
+# parting, t from 18 to 30.
+if (exists("animation")) {
+    TRAIL = 150  # rows, 0.75 units of time
+    frame_time(k) = k < 12 ? 1.5 * k : k < 72 ? 18 + 0.2 * (k - 12) : k < 82 ? 30 + 4 * (k - 72) : 70  # then a hold
+
+    # The table, read once: plotting from memory is faster than from the file.
+    set table $T
+    plot "Twinflux.dat" using 2:3:4:5:6:7 with table
+    unset table
+    stats $T using 1 nooutput
+    ROWS = STATS_records
+    array D[ROWS]
+    stats $T using (D[int($0) + 1] = separation($1, $2, $3, $4, $5, $6)) nooutput
+    set table $ATTRACTOR
+    plot $T using 1:2:3 every 3 with table
+    unset table
+
+    set terminal gif animate delay 8 loop 0 size 640,480 font "Sans,9"
+    set output "parting.gif"
+    unset key
+    set xyplane 0
+    do for [k = 0:FRAMES - 1] {
+        # The row, from 0, whose states are nearest frame_time(k): a row holds
+        # the states one step after its time field.
+        r = int(frame_time(k) / STEP + 0.5) - 1
+        r = r < 0 ? 0 : r < ROWS ? r : ROWS - 1
+        r0 = r > TRAIL ? r - TRAIL : 0
+        set multiplot
+        set origin 0, 0; set size 1, 1
+        set view 68, 38, 1.25, 1.1
+        set xrange [-20:20]; set yrange [-26:28]; set zrange [0:50]
+        unset border; unset tics
+        set label 1 sprintf("t = %.3f", (r + 1) * STEP) at screen 0.03, 0.94 font ",14"
+        set label 2 sprintf("apart by %.6f", D[r + 1]) at screen 0.03, 0.885 font ",11"
+        set label 3 "● trajectory 0, from (0, 1, 1)" at screen 0.03, 0.09 tc rgb "#1f5fbf"
+        set label 4 "○ trajectory 1, from (0, 1.000001, 1)" at screen 0.03, 0.05 tc rgb "#d9381e"
+        splot $ATTRACTOR using 1:2:3 with lines lc rgb "#d8d8d8", \
+            $T using 4:5:6 every ::r0::r with lines lw 2 lc rgb "#d9381e", \
+            $T using 1:2:3 every ::r0::r with lines lw 1 lc rgb "#1f5fbf", \
+            $T using 4:5:6 every ::r::r with points pt 6 ps 2.2 lw 2 lc rgb "#d9381e", \
+            $T using 1:2:3 every ::r::r with points pt 7 ps 1.1 lc rgb "#1f5fbf"
+        unset label
+        set origin 0.60, 0.03; set size 0.38, 0.30
+        set border 3; set xrange [0:70]; set yrange [-7:3]
+        set xtics 0, 20, 60 nomirror font ",7"; set ytics ("10⁻⁶" -6, "0.001" -3, "1" 0) nomirror font ",7"
+        set title "separation so far" font ",8" offset 0, -0.8
+        # Floored at the table's last digit, where the two print alike.
+        plot D every 5::1::(r + 1) using (($1 - 1) * STEP):(log10(max($2, 1e-6))) with lines lc rgb "#303030"
+        unset title
+        unset multiplot
+    }
+    unset output
+    exit
+}
 
 # The first times at which the separation reaches 0.001 and 1, from the table.
 t_milli = -1
@@ -48,21 +111,52 @@ set output "parting.png"
 @parting
 set output
 
-# A window as well, on a display gnuplot can draw on; -persist keeps it open.
-# gnuplot -e 'window="qt"' picks the window's terminal by hand.
+# The animation comes from a gnuplot of its own (this script again), whose
+# messages are read here: the gif terminal reports its frame count on stderr,
+# which is no news; anything else is passed on.
+messages = system(sprintf("gnuplot -e \"animation=1\" \"%s\" 2>&1", ARG0))
+if (strlen(messages) > 0 && messages ne sprintf("%d frames in animation sequence", FRAMES)) {
+    print messages
+}
+
+# Which display servers answer: "x" for X, "w" for Wayland. Only the socket
+# or port is tried, so a stale DISPLAY costs a second at most, instead of the
+# minute a window terminal spends trying to reach it.
+live_displays = '\
+case "$DISPLAY" in \
+/*) [ -S "$DISPLAY" ] && printf x ;; \
+:*|unix:*) n=${DISPLAY#*:}; n=${n%%.*}; [ -S "/tmp/.X11-unix/X$n" ] && printf x ;; \
+?*:*) n=${DISPLAY##*:}; n=${n%%.*}; case "$n" in ""|*[!0-9]*) ;; \
+  *) timeout 1 bash -c ''exec 3<>"/dev/tcp/$0/$1"'' "${DISPLAY%:*}" $((6000 + n)) 2>/dev/null && printf x ;; esac ;; \
+esac; \
+case "$WAYLAND_DISPLAY" in \
+"") ;; /*) [ -S "$WAYLAND_DISPLAY" ] && printf w ;; \
+*) [ -n "$XDG_RUNTIME_DIR" ] && [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && printf w ;; \
+esac'
+
 if (!exists("window")) {
     terminals = " " . GPVAL_TERMINALS . " "
-    window = strstrt(terminals, " windows ") > 0 ? "windows" \
-        : strstrt(terminals, " qt ") > 0 ? "qt" \
-        : strstrt(terminals, " wxt ") > 0 ? "wxt" \
-        : strstrt(terminals, " x11 ") > 0 ? "x11" : ""
-    if (window ne "" && window ne "windows") {
-        if (strlen(system("printf %s \"$DISPLAY$WAYLAND_DISPLAY\"")) == 0) {
-            window = ""
-        }
+    has(name) = strstrt(terminals, " " . name . " ") > 0
+    window = has("windows") ? "windows" : ""
+    if (window eq "" && (has("wxt") || has("qt") || has("x11"))) {
+        live = system(live_displays)
+        window = has("wxt") && strlen(live) > 0 ? "wxt" \
+            : has("qt") && strstrt(live, "x") > 0 ? "qt" \
+            : has("x11") && strstrt(live, "x") > 0 ? "x11" : ""
     }
 }
+is_window(name) = name eq "wxt" || name eq "qt" || name eq "x11" || name eq "windows"
+
 if (window ne "") {
-    eval "set terminal " . window . " enhanced size 1000,750"
+    eval "set terminal " . window . " enhanced size 1000,750" \
+        . (is_window(window) ? ' title "twinflux: how the two part"' : "")
+    # A redraw (wheel, zoom, a hot key, the toolbar) would show only the last
+    # panel of the two. Mouse and hot keys act on gnuplot's current window
+    # alone, so a wxt window, whose gnuplot lives on, is left still by making
+    # another one current; it is never drawn, so it never opens.
+    unset mouse
     @parting
+    if (window eq "wxt") {
+        set terminal wxt 1
+    }
 }

@@ -51,7 +51,7 @@ protected:
     RunResult run_with_standin(const std::string& first, const std::string& second)
     {
         bin = make_standin_gnuplot(first, second);
-        return run_program(TWINFLUX_EXE, dir, standin_path(bin));
+        return run_program(TWINFLUX_EXE, dir, on_path(standin_path(bin)));
     }
 
     std::string dir;
@@ -108,7 +108,7 @@ TEST_F(PlotTest, TheSecondStartsOnlyAfterTheFirstHasEnded)
 TEST_F(PlotTest, WithoutGnuplotTheStatusIsTheShells127AndTheTableIsComplete)
 {
     const std::string empty = make_temp_dir();
-    const RunResult r = run_program(TWINFLUX_EXE, dir, empty);
+    const RunResult r = run_program(TWINFLUX_EXE, dir, on_path(empty));
     fs::remove_all(empty);
     EXPECT_EQ(r.status, 127);
     EXPECT_EQ(r.out, "");
@@ -125,54 +125,6 @@ TEST(ExitStatus, FollowsTheShellsConvention)
     EXPECT_EQ(exit_status(exited_3), 3);
     EXPECT_EQ(exit_status(killed_by_9), 137);
     EXPECT_EQ(exit_status(-1), -1);  // no command processor: the process ends with 255
-}
-
-// A PNG file's signature, its header's size, and its closing chunk.
-void expect_png(const std::string& path, unsigned width, unsigned height)
-{
-    const std::string png = read_file(path);
-    ASSERT_GT(png.size(), 10000u) << path;
-    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n") << path;
-    EXPECT_EQ(png.substr(12, 4), "IHDR") << path;
-    auto be32 = [&](std::size_t at) {
-        return static_cast<unsigned>(static_cast<unsigned char>(png[at])) << 24
-               | static_cast<unsigned>(static_cast<unsigned char>(png[at + 1])) << 16
-               | static_cast<unsigned>(static_cast<unsigned char>(png[at + 2])) << 8
-               | static_cast<unsigned>(static_cast<unsigned char>(png[at + 3]));
-    };
-    EXPECT_EQ(be32(16), width) << path;
-    EXPECT_EQ(be32(20), height) << path;
-    EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND") << path;
-}
-
-TEST_F(PlotTest, RealGnuplotDrawsBothPicturesHeadlessAndInAWindow)
-{
-    const char* path = std::getenv("PATH");
-    const bool have_gnuplot = std::system("command -v gnuplot >/dev/null 2>&1") == 0;
-    if (!have_gnuplot) {
-        if (std::getenv("TWINFLUX_REQUIRE_GNUPLOT") != nullptr) {
-            FAIL() << "gnuplot is required here but not on PATH";
-        }
-        GTEST_SKIP() << "gnuplot is not on PATH (Debian: apt-get install gnuplot-nox)";
-    }
-    for (const char* script : {"setting.plt", "setting2.plt"}) {
-        fs::copy_file(fs::path(TWINFLUX_PLOTS_DIR) / script, fs::path(dir) / script);
-    }
-    // No display: the scripts must still leave their pictures.
-    const RunResult r = run_program(TWINFLUX_EXE, dir, path != nullptr ? path : "/usr/bin:/bin");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    expect_png(dir + "/attractor.png", 1200, 900);
-    expect_png(dir + "/parting.png", 1200, 900);
-
-    // The window branch, with the text terminal standing in for a window.
-    for (const char* script : {"setting.plt", "setting2.plt"}) {
-        const std::string command = "cd '" + dir + "' && gnuplot -e 'window=\"dumb\"' " + script
-                                    + " >window.txt 2>window.err";
-        EXPECT_EQ(std::system(command.c_str()), 0) << script;
-        EXPECT_EQ(read_file(dir + "/window.err"), "") << script;
-        EXPECT_GT(read_file(dir + "/window.txt").size(), 10000u) << script;
-    }
 }
 
 } // namespace

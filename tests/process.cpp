@@ -1,9 +1,11 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +21,15 @@ std::string make_temp_dir()
     return pattern;
 }
 
-RunResult run_program(const std::string& exe, const std::string& dir, const std::string& path)
+RunOptions on_path(const std::string& path, std::vector<std::string> env)
+{
+    RunOptions options;
+    options.path = path;
+    options.env = std::move(env);
+    return options;
+}
+
+pid_t start_program(const std::string& exe, const std::string& dir, const RunOptions& options)
 {
     // The captured output lives beside dir, so that dir holds only what the program made.
     const std::string out_path = dir + ".out";
@@ -34,8 +44,29 @@ RunResult run_program(const std::string& exe, const std::string& dir, const std:
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.c_str()) != 0) {
             _exit(126);
         }
-        if (!path.empty()) {
-            setenv("PATH", path.c_str(), 1);
+        if (!options.path.empty()) {
+            setenv("PATH", options.path.c_str(), 1);
+        }
+        for (const std::string& entry : options.env) {
+            const std::size_t eq = entry.find('=');
+            if (eq == std::string::npos) {
+                unsetenv(entry.c_str());
+            } else {
+                setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
+            }
+        }
+        if (options.file_size_limit >= 0) {
+            const rlim_t limit = static_cast<rlim_t>(options.file_size_limit);
+            const struct rlimit fsize = {limit, limit};
+            if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) {
+                _exit(126);
+            }
+        }
+        for (const int signal : options.ignored) {
+            std::signal(signal, SIG_IGN);
+        }
+        if (options.own_group) {
+            setpgid(0, 0);
         }
         const std::string emulator = TWINFLUX_EMULATOR;
         if (emulator.empty()) {
@@ -45,16 +76,29 @@ RunResult run_program(const std::string& exe, const std::string& dir, const std:
         }
         _exit(127);
     }
+    if (options.own_group) {
+        setpgid(pid, pid);  // also here, so that the group exists once this returns
+    }
+    return pid;
+}
+
+RunResult finish_program(pid_t pid, const std::string& dir)
+{
     int wstatus = 0;
     while (waitpid(pid, &wstatus, 0) < 0) {
     }
     RunResult result;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    result.out = read_file(out_path);
-    result.err = read_file(err_path);
-    std::filesystem::remove(out_path);
-    std::filesystem::remove(err_path);
+    result.out = read_file(dir + ".out");
+    result.err = read_file(dir + ".err");
+    std::filesystem::remove(dir + ".out");
+    std::filesystem::remove(dir + ".err");
     return result;
+}
+
+RunResult run_program(const std::string& exe, const std::string& dir, const RunOptions& options)
+{
+    return finish_program(start_program(exe, dir, options), dir);
 }
 
 std::string make_standin_gnuplot(const std::string& first, const std::string& second)

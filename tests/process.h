@@ -1,7 +1,10 @@
 #pragma once
 // Running the program as a separate process, the way a user does.
 
+#include <sys/types.h>
+
 #include <string>
+#include <vector>
 
 struct RunResult {
     int status;       // exit code, or 128 + N when killed by signal N
@@ -9,12 +12,30 @@ struct RunResult {
     std::string err;  // and on standard error
 };
 
+// How the process starts, beyond its working directory.
+struct RunOptions {
+    std::string path;               // replaces PATH when not empty
+    std::vector<std::string> env;   // "NAME=value" to set, "NAME" to remove
+    long long file_size_limit = -1; // RLIMIT_FSIZE in bytes, when not negative
+    std::vector<int> ignored;       // signals it inherits as ignored
+    bool own_group = false;         // in a process group of its own, as a shell's job
+};
+
+// Options with PATH and, optionally, the environment's changes set.
+RunOptions on_path(const std::string& path, std::vector<std::string> env = {});
+
 // A new empty directory under the system's temporary directory.
 std::string make_temp_dir();
 
-// Runs the program at exe with dir as its working directory. When path is not
-// empty it replaces PATH for the run.
-RunResult run_program(const std::string& exe, const std::string& dir, const std::string& path = "");
+// Starts the program at exe (through the emulator of a cross build) with dir
+// as its working directory; its output goes beside dir. Returns its pid.
+pid_t start_program(const std::string& exe, const std::string& dir, const RunOptions& options = {});
+
+// Waits for a program that start_program started in dir, and collects it.
+RunResult finish_program(pid_t pid, const std::string& dir);
+
+// start_program, then finish_program.
+RunResult run_program(const std::string& exe, const std::string& dir, const RunOptions& options = {});
 
 // A folder holding a stand-in "gnuplot" for PATH. It appends
 // "start <arguments> <ns>" and "end <arguments> <ns>" lines to <folder>/calls

@@ -36,7 +36,7 @@ protected:
         fs::remove_all(bin);
     }
 
-    RunResult run() { return run_program(TWINFLUX_EXE, dir, standin_path(bin)); }
+    RunResult run() { return run_program(TWINFLUX_EXE, dir, on_path(standin_path(bin))); }
     std::string table_path() const { return dir + "/Twinflux.dat"; }
     bool plotter_ran() const { return fs::exists(bin + "/calls"); }
 
@@ -51,7 +51,7 @@ protected:
     {
         const std::string dir = make_temp_dir();
         const std::string bin = make_standin_gnuplot("true", "true");
-        result = run_program(TWINFLUX_EXE, dir, standin_path(bin));
+        result = run_program(TWINFLUX_EXE, dir, on_path(standin_path(bin)));
         table = read_file(dir + "/Twinflux.dat");
         rows = split_rows(table);
         fs::remove_all(dir);

@@ -1,0 +1,474 @@
+// What a person sees, drawn by the real gnuplot from the real table: the
+// pictures and the animation, their text forms, and live windows on a real X
+// server (Xvfb). CI sets TWINFLUX_REQUIRE_GNUPLOT and TWINFLUX_REQUIRE_DISPLAY
+// so that none of these can skip there.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <sstream>
+#include <vector>
+
+#include "process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The tools that are not on PATH, as a list for a message.
+std::string missing(std::initializer_list<const char*> tools)
+{
+    std::string gone;
+    for (const char* tool : tools) {
+        if (std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) != 0) {
+            gone += gone.empty() ? tool : std::string(", ") + tool;
+        }
+    }
+    return gone;
+}
+
+// What a shell command prints on standard output.
+std::string capture(const std::string& command)
+{
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) {
+            text.append(buf, n);
+        }
+        pclose(pipe);
+    }
+    return text;
+}
+
+std::string shell_quote(const std::string& s)
+{
+    std::string quoted = "'";
+    for (char c : s) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+// A folder with both plot scripts and, unless told otherwise, the real table.
+std::string make_plot_dir(bool with_table = true)
+{
+    const std::string dir = make_temp_dir();
+    for (const char* script : {"setting.plt", "setting2.plt"}) {
+        fs::copy_file(fs::path(TWINFLUX_PLOTS_DIR) / script, fs::path(dir) / script);
+    }
+    if (with_table) {
+        // The program writes it; a stand-in plotter keeps this run headless and quick.
+        const std::string bin = make_standin_gnuplot("true", "true");
+        const RunResult r = run_program(TWINFLUX_EXE, dir, on_path(standin_path(bin)));
+        fs::remove_all(bin);
+        fs::remove(fs::path(dir) / "calls");
+        if (r.status != 0) {
+            throw std::runtime_error("the program failed: " + r.err);
+        }
+    }
+    return dir;
+}
+
+// Runs gnuplot with these arguments in dir; its standard output.
+std::string gnuplot_in(const std::string& dir, const std::string& arguments, int* status = nullptr)
+{
+    FILE* pipe = popen(("cd " + shell_quote(dir) + " && gnuplot " + arguments).c_str(), "r");
+    std::string text;
+    char buf[4096];
+    for (std::size_t n; pipe != nullptr && (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) {
+        text.append(buf, n);
+    }
+    const int result = pipe != nullptr ? pclose(pipe) : -1;
+    if (status != nullptr) {
+        *status = result;
+    }
+    return text;
+}
+
+unsigned be32(const std::string& s, std::size_t at)
+{
+    unsigned v = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        v = v << 8 | static_cast<unsigned char>(s[at + i]);
+    }
+    return v;
+}
+
+// A PNG file's signature, its header's size, and its closing chunk.
+void expect_png(const std::string& path, unsigned width, unsigned height)
+{
+    const std::string png = read_file(path);
+    ASSERT_GT(png.size(), 10000u) << path;
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n") << path;
+    EXPECT_EQ(png.substr(12, 4), "IHDR") << path;
+    EXPECT_EQ(be32(png, 16), width) << path;
+    EXPECT_EQ(be32(png, 20), height) << path;
+    EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND") << path;
+}
+
+struct Gif {
+    bool whole = false;  // read to its trailer, and nothing after it
+    unsigned width = 0;
+    unsigned height = 0;
+    int frames = 0;
+    bool loops = false;  // carries the looping extension
+};
+
+// Walks a GIF89a file's blocks.
+Gif read_gif(const std::string& gif)
+{
+    Gif info;
+    if (gif.size() < 13 || gif.compare(0, 6, "GIF89a") != 0) {
+        return info;
+    }
+    auto byte = [&](std::size_t at) { return at < gif.size() ? static_cast<unsigned char>(gif[at]) : 0u; };
+    info.width = byte(6) | byte(7) << 8;
+    info.height = byte(8) | byte(9) << 8;
+    std::size_t at = 13;
+    if ((byte(10) & 0x80) != 0) {
+        at += 3u << ((byte(10) & 7) + 1);  // the global colour table
+    }
+    auto skip_sub_blocks = [&] {
+        while (at < gif.size() && byte(at) != 0) {
+            at += 1 + byte(at);
+        }
+        ++at;
+    };
+    while (at < gif.size()) {
+        if (byte(at) == 0x3B) {
+            info.whole = at + 1 == gif.size();
+            break;
+        }
+        if (byte(at) == 0x21) {  // an extension: label, then sub-blocks
+            info.loops = info.loops || gif.compare(at + 3, 11, "NETSCAPE2.0") == 0;
+            at += 2;
+            skip_sub_blocks();
+        } else if (byte(at) == 0x2C) {  // an image: descriptor, colours, LZW data
+            const unsigned flags = byte(at + 9);
+            at += 10;
+            if ((flags & 0x80) != 0) {
+                at += 3u << ((flags & 7) + 1);
+            }
+            ++at;
+            skip_sub_blocks();
+            ++info.frames;
+        } else {
+            break;
+        }
+    }
+    return info;
+}
+
+void expect_animation(const std::string& path)
+{
+    const std::string gif = read_file(path);
+    EXPECT_LE(gif.size(), 2u << 20) << path;
+    const Gif info = read_gif(gif);
+    EXPECT_TRUE(info.whole) << path;
+    EXPECT_EQ(info.width, 640u);
+    EXPECT_EQ(info.height, 480u);
+    EXPECT_GE(info.frames, 50);
+    EXPECT_TRUE(info.loops);
+}
+
+class PictureTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::string gone = missing({"gnuplot"}); !gone.empty()) {
+            if (std::getenv("TWINFLUX_REQUIRE_GNUPLOT") != nullptr) {
+                FAIL() << "gnuplot is required here but not on PATH";
+            }
+            GTEST_SKIP() << "gnuplot is not on PATH (Debian: apt-get install gnuplot-nox)";
+        }
+    }
+    void TearDown() override
+    {
+        for (const std::string& dir : dirs) {
+            fs::remove_all(dir);
+        }
+    }
+
+    std::string plot_dir(bool with_table = true) { return dirs.emplace_back(make_plot_dir(with_table)); }
+
+    // The program as a user runs it, with the real gnuplot on PATH.
+    RunResult run_in(const std::string& dir, std::vector<std::string> env)
+    {
+        const char* path = std::getenv("PATH");
+        return run_program(TWINFLUX_EXE, dir, on_path(path != nullptr ? path : "/usr/bin:/bin", std::move(env)));
+    }
+
+    std::vector<std::string> dirs;
+};
+
+TEST_F(PictureTest, WithoutADisplayTheRunDrawsBothPicturesAndTheAnimationSilently)
+{
+    const std::string dir = plot_dir();
+    const RunResult r = run_in(dir, {"DISPLAY", "WAYLAND_DISPLAY"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    expect_png(dir + "/attractor.png", 1200, 900);
+    expect_png(dir + "/parting.png", 1200, 900);
+    expect_animation(dir + "/parting.gif");
+}
+
+struct DeadDisplay {
+    const char* name;
+    std::vector<std::string> env;
+};
+
+TEST_F(PictureTest, ADisplayThatNobodyServesCostsNoWaitAndNoWords)
+{
+    const std::string runtime = dirs.emplace_back(make_temp_dir());
+    const DeadDisplay cases[] = {
+        {"a local X display", {"DISPLAY=:97", "WAYLAND_DISPLAY"}},
+        {"an X display over TCP", {"DISPLAY=127.0.0.1:97", "WAYLAND_DISPLAY"}},
+        {"a Wayland socket", {"DISPLAY", "WAYLAND_DISPLAY=wayland-97", "XDG_RUNTIME_DIR=" + runtime}},
+    };
+    for (const DeadDisplay& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = plot_dir();
+        const auto start = std::chrono::steady_clock::now();
+        const RunResult r = run_in(dir, c.env);
+        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        // Not a speed figure: a window terminal that tries the display waits a minute.
+        EXPECT_LT(seconds, 30.0);
+        EXPECT_TRUE(fs::exists(dir + "/attractor.png"));
+        EXPECT_TRUE(fs::exists(dir + "/parting.png"));
+        EXPECT_TRUE(fs::exists(dir + "/parting.gif"));
+    }
+}
+
+// A small table: trajectory 1 is trajectory 0 moved by 0.0005 in y and
+// 0.0007 in z, and in x by 0.002 from t = 0.5 on and by 2 from t = 1.
+const int FIXTURE_ROWS = 400;
+double fixture_x_gap(int row)
+{
+    return row < 100 ? 0 : row < 200 ? 0.002 : 2;
+}
+
+std::string fixture_table()
+{
+    std::string table;
+    char row[200];
+    for (int i = 0; i < FIXTURE_ROWS; ++i) {
+        const double t = i * 0.005;
+        std::snprintf(row, sizeof row, "%f %f %f %f %f %f %f \r\n", t, t, 2 * t, 10 + t, t + fixture_x_gap(i),
+                      2 * t + 0.0005, 10 + t + 0.0007);
+        table += row;
+    }
+    return table;
+}
+
+TEST_F(PictureTest, TheAttractorDrawsTrajectoryOneFromItsOwnColumns)
+{
+    const std::string dir = plot_dir(false);
+    write_file(dir + "/Twinflux.dat", fixture_table());
+    int status = 0;
+    gnuplot_in(dir, "-e 'window=\"\"' setting.plt -e 'set table \"curves.txt\"; @plot_attractor; unset table'"
+               " 2>/dev/null", &status);
+    ASSERT_EQ(status, 0);
+    // Two curves, each as lines "x y z type"; the second must be columns 5-7.
+    std::istringstream in(read_file(dir + "/curves.txt"));
+    std::vector<std::vector<double>> curves;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("# Curve", 0) == 0) {
+            curves.emplace_back();
+        } else if (!curves.empty() && !line.empty() && line[0] != '#') {
+            std::istringstream fields(line);
+            double x = 0, y = 0, z = 0;
+            fields >> x >> y >> z;
+            curves.back().insert(curves.back().end(), {x, y, z});
+        }
+    }
+    ASSERT_EQ(curves.size(), 2u);
+    ASSERT_EQ(curves[1].size(), 3u * FIXTURE_ROWS);
+    for (int i = 0; i < FIXTURE_ROWS; i += 133) {
+        const double t = i * 0.005;
+        EXPECT_NEAR(curves[0][3 * i + 1], 2 * t, 1e-9) << i;
+        EXPECT_NEAR(curves[1][3 * i], t + fixture_x_gap(i), 1e-9) << i;
+        EXPECT_NEAR(curves[1][3 * i + 1], 2 * t + 0.0005, 1e-9) << i;
+        EXPECT_NEAR(curves[1][3 * i + 2], 10 + t + 0.0007, 1e-9) << i;
+    }
+}
+
+struct Marks {
+    const char* name;
+    bool real_table;    // else the fixture
+    const char* milli;  // when the separation first reaches 0.001
+    const char* unit;   // and 1
+    const char* milli_line;  // those times where gnuplot shows the dashed lines
+    const char* unit_line;
+};
+
+TEST_F(PictureTest, ThePartingMarksSitWhereTheTableParts)
+{
+    // gnuplot's own account of the labels and lines the script drew.
+    const Marks cases[] = {
+        {"the real table", true, "18.425", "23.925", "18.4250", "23.9250"},
+        {"the fixture", false, "0.500", "1.000", "0.500000", "1.00000"},
+    };
+    for (const Marks& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = plot_dir(c.real_table);
+        if (!c.real_table) {
+            write_file(dir + "/Twinflux.dat", fixture_table());
+        }
+        int status = 0;
+        const std::string shown =
+            gnuplot_in(dir, "-e 'window=\"\"' setting2.plt -e 'show label; show arrow' 2>&1 >/dev/null", &status);
+        EXPECT_EQ(status, 0);
+        const std::string milli = c.milli;
+        const std::string unit = c.unit;
+        EXPECT_NE(shown.find("\"0.001 at t = " + milli + "\" at (" + milli), std::string::npos) << shown;
+        EXPECT_NE(shown.find("\"1 at t = " + unit + "\" at (" + unit), std::string::npos) << shown;
+        EXPECT_NE(shown.find("from (" + std::string(c.milli_line) + ", graph 0"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("from (" + std::string(c.unit_line) + ", graph 0"), std::string::npos) << shown;
+    }
+}
+
+TEST_F(PictureTest, TheWindowBranchDrawsOnAnyTerminalItIsGiven)
+{
+    // The text terminal stands in for a window: no window option may upset it.
+    const std::string dir = plot_dir();
+    for (const char* script : {"setting.plt", "setting2.plt"}) {
+        int status = 0;
+        const std::string drawn = gnuplot_in(dir, "-e 'window=\"dumb\"' " + std::string(script) + " 2>errors.txt", &status);
+        EXPECT_EQ(status, 0) << script;
+        EXPECT_EQ(read_file(dir + "/errors.txt"), "") << script;
+        EXPECT_GT(drawn.size(), 10000u) << script;
+    }
+}
+
+// A real X server for one test, and the windows that gnuplot shows on it.
+class LiveWindowTest : public PictureTest {
+protected:
+    void SetUp() override
+    {
+        PictureTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        if (const std::string gone = missing({"Xvfb", "xdotool", "import"}); !gone.empty()) {
+            if (std::getenv("TWINFLUX_REQUIRE_DISPLAY") != nullptr) {
+                FAIL() << gone << " required here but not on PATH";
+            }
+            GTEST_SKIP() << gone << " not on PATH (Debian: xvfb, xdotool, imagemagick)";
+        }
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        xvfb = fork();
+        ASSERT_GE(xvfb, 0);
+        if (xvfb == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            freopen("/dev/null", "w", stderr);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        display = ":" + number;
+    }
+
+    void TearDown() override
+    {
+        for (const pid_t group : groups) {
+            kill(-group, SIGTERM);
+        }
+        if (xvfb > 0) {
+            kill(xvfb, SIGTERM);
+            waitpid(xvfb, nullptr, 0);
+        }
+        PictureTest::TearDown();
+    }
+
+    std::string x(const std::string& command) { return capture("DISPLAY=" + display + " " + command); }
+
+    // The id of the window with this title, or "" when there is none.
+    std::string window(const std::string& title)
+    {
+        std::string pattern = "^";
+        for (char c : title) {
+            pattern += std::string(std::strchr("()[].*+?^$|\\", c) != nullptr ? "\\" : "") + c;
+        }
+        std::string id = x("xdotool search --name " + shell_quote(pattern + "$") + " 2>/dev/null");
+        return id.substr(0, id.find('\n'));
+    }
+
+    std::string screenshot(const std::string& id, const std::string& path)
+    {
+        x("import -window " + id + " png:" + shell_quote(path));
+        return read_file(path);
+    }
+
+    pid_t xvfb = -1;
+    std::string display;
+    std::vector<pid_t> groups;  // process groups whose gnuplots live on
+};
+
+TEST_F(LiveWindowTest, BothWindowsOpenTheRunReturnsAndTheAttractorStillTurns)
+{
+    const std::string dir = plot_dir();
+    const char* path = std::getenv("PATH");
+    RunOptions options = on_path(path != nullptr ? path : "/usr/bin:/bin", {"DISPLAY=" + display, "WAYLAND_DISPLAY"});
+    options.own_group = true;
+    const pid_t pid = start_program(TWINFLUX_EXE, dir, options);
+    groups.push_back(pid);
+    const RunResult r = finish_program(pid, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    expect_png(dir + "/attractor.png", 1200, 900);
+    expect_animation(dir + "/parting.gif");
+
+    // The program has returned; its windows are still there.
+    const std::string attractor = window("twinflux: the attractor (drag to rotate)");
+    const std::string parting = window("twinflux: how the two part");
+    ASSERT_FALSE(attractor.empty());
+    ASSERT_FALSE(parting.empty());
+
+    // A drag with the first button turns the attractor.
+    x("xdotool windowraise " + attractor + " sleep 0.3");
+    const std::string before = screenshot(attractor, dir + "/before.png");
+    x("xdotool mousemove --window " + attractor + " 500 400 sleep 0.2 mousedown 1"
+      " mousemove_relative 40 10 sleep 0.1 mousemove_relative 40 10 sleep 0.1 mousemove_relative 40 10"
+      " sleep 0.1 mouseup 1 sleep 0.5");
+    const std::string after = screenshot(attractor, dir + "/after.png");
+    EXPECT_GT(before.size(), 10000u);
+    EXPECT_NE(before, after) << "the attractor did not turn";
+
+    // Nothing a user does in the parting window changes its two panels.
+    x("xdotool windowraise " + parting + " sleep 0.3");
+    screenshot(parting, dir + "/still.png");
+    x("xdotool mousemove --window " + parting + " 500 600 click 4 click 4 click 5 sleep 0.2"
+      " mousedown 3 mousemove_relative 100 50 mouseup 3 click 3 key --window " + parting + " a l g e u"
+      " sleep 0.3 mousemove --window " + parting + " 110 20 click 1 sleep 0.5");
+    screenshot(parting, dir + "/used.png");
+    // Only the plot counts: the status line below it shows where the mouse is.
+    auto plot_area = [&](const std::string& png) {
+        return capture("convert " + shell_quote(png) + " -crop 1000x750+0+40 +repage ppm:- | md5sum");
+    };
+    EXPECT_EQ(plot_area(dir + "/still.png"), plot_area(dir + "/used.png"));
+}
+
+} // namespace

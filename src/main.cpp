@@ -10,6 +10,7 @@
 #include "fp_env.h"
 #include "lorenz.h"
 #include "plot.h"
+#include "signals.h"
 #include "table.h"
 
 namespace {
@@ -33,6 +34,7 @@ int main()
     double z[TRAJECTORY_COUNT] = {1.0, 1.0};
 
     set_fp_environment();
+    set_signal_dispositions();
 
     Table table;
     if (!open_table(table, TABLE_NAME)) {

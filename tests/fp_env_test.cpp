@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cfloat>
 #include <csignal>
 #include <cstdlib>
@@ -58,11 +59,14 @@ TEST_F(FpEnvDeathTest, UnderflowAndInexactStayQuietAtFullPrecision)
     EXPECT_EXIT(
         {
             set_fp_environment();
-            const long double tiny = opaque(static_cast<long double>(DBL_MIN));
-            opaque(tiny * tiny * tiny * tiny * tiny * tiny * tiny * tiny * tiny * tiny);
+            // A third of the smallest normal value is denormal and inexact:
+            // it raises both conditions, and neither may trap.
+            std::feclearexcept(FE_ALL_EXCEPT);
+            opaque(opaque(LDBL_MIN) / opaque(3.0L));
+            const bool raised = std::fetestexcept(FE_UNDERFLOW) != 0 && std::fetestexcept(FE_INEXACT) != 0;
             // 1 + 2^-63 is exact only with the full 64-bit significand.
             const long double sum = opaque(1.0L) + opaque(0x1p-63L);
-            std::exit(sum != 1.0L ? 0 : 1);
+            std::exit(raised && sum != 1.0L ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }

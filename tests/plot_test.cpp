@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -48,10 +50,22 @@ protected:
         }
     }
 
-    RunResult run_with_standin(const std::string& first, const std::string& second)
+    RunResult run_with_standin(const std::string& first, const std::string& second, RunOptions options = {})
     {
         bin = make_standin_gnuplot(first, second);
-        return run_program(TWINFLUX_EXE, dir, on_path(standin_path(bin)));
+        options.path = standin_path(bin);
+        return run_program(TWINFLUX_EXE, dir, options);
+    }
+
+    // Whether the stand-in was started for this script.
+    bool started(const std::string& script)
+    {
+        for (const Call& call : read_calls(bin)) {
+            if (call.event == "start" && call.arguments == "-persist " + script) {
+                return true;
+            }
+        }
+        return false;
     }
 
     std::string dir;
@@ -71,7 +85,8 @@ TEST_F(PlotTest, BothScriptsRunInOrderAndTheSecondDecidesTheStatus)
         {"both succeed", "true", "true", 0},
         {"the second exits 3", "true", "exit 3", 3},
         {"the first fails, the second succeeds", "exit 5", "true", 0},
-        {"the second is killed by SIGTERM", "true", "kill -TERM $$", 128 + 15},
+        // The command processor itself dies, so the program sees the signal.
+        {"the second's shell is killed by SIGTERM", "true", "kill -TERM $PPID", 128 + 15},
     };
     for (const StatusCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,6 +128,66 @@ TEST_F(PlotTest, WithoutGnuplotTheStatusIsTheShells127AndTheTableIsComplete)
     EXPECT_EQ(r.status, 127);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(sha256_hex(read_file(dir + "/Twinflux.dat")), TABLE_SHA256);
+}
+
+TEST_F(PlotTest, CtrlCDuringThePlotEndsTheRunAndNoSecondPlotStarts)
+{
+    const char* const plotters[] = {
+        "sleep 10",
+        "trap 'exit 1' INT; sleep 10",  // as gnuplot does: it catches Ctrl-C and exits 1
+    };
+    for (const char* plotter : plotters) {
+        SCOPED_TRACE(plotter);
+        bin = make_standin_gnuplot(plotter, "true");
+        RunOptions options = on_path(standin_path(bin));
+        options.own_group = true;
+        const pid_t pid = start_program(TWINFLUX_EXE, dir, options);
+        for (int i = 0; i < 1000 && !started("setting.plt"); ++i) {
+            usleep(10000);
+        }
+        ASSERT_TRUE(started("setting.plt"));
+        // A terminal's Ctrl-C: SIGINT to the whole foreground process group.
+        kill(-pid, SIGINT);
+        const RunResult r = finish_program(pid, dir);
+        EXPECT_EQ(r.status, 128 + SIGINT);
+        EXPECT_FALSE(started("setting2.plt"));
+        fs::remove_all(bin);
+        bin.clear();
+    }
+}
+
+TEST_F(PlotTest, AParentThatIgnoresSigchldStillGetsTheSecondsStatus)
+{
+    RunOptions options;
+    options.ignored = {SIGCHLD};
+    EXPECT_EQ(run_with_standin("true", "exit 3", options).status, 3);
+}
+
+// The signals set to be ignored, from a /proc/<pid>/status "SigIgn:" line.
+unsigned long long ignored_mask(const std::string& status_line)
+{
+    return std::stoull(status_line.substr(status_line.find(':') + 1), nullptr, 16);
+}
+
+TEST_F(PlotTest, PlotCommandsStartWithTheSignalsAtTheirDefaults)
+{
+    // Whatever the program inherited, and whatever it set for itself.
+    RunOptions options;
+    options.ignored = {SIGPIPE, SIGXFSZ, SIGINT, SIGQUIT};
+    const RunResult r =
+        run_with_standin("grep SigIgn /proc/$$/status > \"$(dirname \"$0\")/ignored\"", "true", options);
+    EXPECT_EQ(r.status, 0);
+    const unsigned long long mask = ignored_mask(read_file(bin + "/ignored"));
+    for (const int signal : {SIGPIPE, SIGXFSZ, SIGINT, SIGQUIT}) {
+        EXPECT_EQ(mask >> (signal - 1) & 1, 0u) << "signal " << signal << " is ignored";
+    }
+}
+
+TEST(RunCommand, AShellThatCannotBeStartedGivesMinusOne)
+{
+    EXPECT_EQ(run_command("/nonexistent/sh", "true"), -1);
+    EXPECT_EQ(exit_status(run_command("/nonexistent/sh", "true")), -1);  // the process ends with 255
+    EXPECT_EQ(exit_status(run_command("/bin/sh", "exit 7")), 7);
 }
 
 TEST(ExitStatus, FollowsTheShellsConvention)

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -170,6 +175,49 @@ TEST_F(RunTest, FullDiskIsReportedNotTakenForSuccess)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "twinflux: Twinflux.dat: No space left on device\n");
+    EXPECT_FALSE(plotter_ran());
+}
+
+struct LimitCase {
+    const char* name;
+    long long bytes;
+};
+
+TEST_F(RunTest, AFileSizeLimitIsReportedNotAKill)
+{
+    const LimitCase cases[] = {
+        {"100 KiB", 100 * 1024},
+        // 533 bytes short: only the last block, written at the close, fails.
+        {"995328 bytes", 995328},
+    };
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOptions options = on_path(standin_path(bin));
+        options.file_size_limit = c.bytes;
+        const RunResult r = run_program(TWINFLUX_EXE, dir, options);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "twinflux: Twinflux.dat: File too large\n");
+        EXPECT_FALSE(plotter_ran());
+    }
+}
+
+TEST_F(RunTest, APipeWhoseReaderStopsIsReportedNotAKill)
+{
+    ASSERT_EQ(mkfifo(table_path().c_str(), 0600), 0);
+    const pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        // Reads the first few rows, then goes away.
+        const int fd = open(table_path().c_str(), O_RDONLY);
+        char buf[1000];
+        _exit(fd >= 0 && read(fd, buf, sizeof buf) > 0 ? 0 : 1);
+    }
+    const RunResult r = run();
+    int reader_status = 0;
+    waitpid(reader, &reader_status, 0);
+    EXPECT_EQ(reader_status, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "twinflux: Twinflux.dat: Broken pipe\n");
     EXPECT_FALSE(plotter_ran());
 }
 

@@ -8,7 +8,15 @@
 #include <cfloat>
 #include <cstdint>
 
-#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && !defined(TWINFLUX_SOFT_EXTENDED)
+// Whether long double is the x87 format (x86 with GCC, Clang or MinGW, unless
+// built with -mlong-double-64): the one test of it for the whole project.
+#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
+#define TWINFLUX_LONG_DOUBLE_IS_X87 1
+#else
+#define TWINFLUX_LONG_DOUBLE_IS_X87 0
+#endif
+
+#if TWINFLUX_LONG_DOUBLE_IS_X87 && !defined(TWINFLUX_SOFT_EXTENDED)
 
 #define TWINFLUX_HARDWARE_EXTENDED 1
 #define TWINFLUX_EXTENDED_PATH x87

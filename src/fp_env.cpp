@@ -1,7 +1,9 @@
 #include "fp_env.h"
 
 #if defined(__i386__) || defined(__x86_64__)
+#if defined(__SSE__)
 #include <xmmintrin.h>
+#endif
 
 void set_fp_environment()
 {
@@ -13,11 +15,13 @@ void set_fp_environment()
     cw = static_cast<unsigned short>((cw & ~0x0F3Fu) | 0x0300u | 0x0032u);
     __asm__ volatile("fldcw %0" : : "m"(cw));
 
+#if defined(__SSE__)
     // SSE: clear sticky flags (0-5), nearest rounding (bits 13-14 zero) and
     // unmask invalid (7), zero divide (9), overflow (10).
     unsigned csr = _mm_getcsr();
     csr &= ~(0x003Fu | 0x6000u | 0x0080u | 0x0200u | 0x0400u);
     _mm_setcsr(csr);
+#endif
 }
 
 #else

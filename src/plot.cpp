@@ -14,10 +14,24 @@ int exit_status(int wait_status)
     return wait_status;
 }
 
+#elif defined(__wasi__)
+
+// WebAssembly has no command processor, so nothing can draw the table.
+int run_command(const char* /*shell*/, const char* /*command*/)
+{
+    return -1;
+}
+
+int exit_status(int wait_status)
+{
+    return wait_status;
+}
+
 #else
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -27,6 +41,11 @@ extern char** environ;
 
 int run_command(const char* shell, const char* command)
 {
+    // Some posix_spawn implementations (and qemu-user) report a shell that
+    // cannot run as its exit code 127, like a missing command.
+    if (access(shell, X_OK) != 0) {
+        return -1;
+    }
     sigset_t defaults;
     sigemptyset(&defaults);
     for (const int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ}) {

@@ -22,7 +22,8 @@ int launch_plots();
 // but the program's own SIGINT and SIGQUIT stay as they were, so that Ctrl-C
 // ends the program too; the command starts with SIGINT, SIGQUIT, SIGPIPE and
 // SIGXFSZ at their defaults. Returns the wait status, or -1 when the shell
-// cannot be started. (On Windows: std::system, COMSPEC's command processor.)
+// cannot be started. (On Windows: std::system, COMSPEC's command processor;
+// on WebAssembly, which has none, always -1.)
 int run_command(const char* shell, const char* command);
 
 // A wait status, as an exit status: the command's exit code, or 128 + N for

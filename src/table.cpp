@@ -125,20 +125,26 @@ TWINFLUX_ALWAYS_INLINE char* write_micros(char* out, std::uint64_t micros)
 
 // ---- The buffered table ----
 
-void flush(Table& table)
+void write_out(Table& table, std::size_t n)
 {
-    if (table.used != 0 && table.error == 0
-        && std::fwrite(table.buffer, 1, table.used, table.file) != table.used) {
+    if (n != 0 && table.error == 0 && std::fwrite(table.buffer, 1, n, table.file) != n) {
         table.error = errno != 0 ? errno : EIO;
     }
-    table.used = 0;
 }
 
-// Makes room for n more bytes.
-char* reserve(Table& table, std::size_t n)
+// Writes the full block; what was written past it moves to the front.
+[[gnu::noinline]] void write_block(Table& table)
 {
-    if (sizeof table.buffer - table.used < n) {
-        flush(table);
+    write_out(table, TABLE_BLOCK);
+    table.used -= TABLE_BLOCK;
+    std::memmove(table.buffer, table.buffer + TABLE_BLOCK, table.used);
+}
+
+// Where the next write goes (at most a point's worth).
+TWINFLUX_ALWAYS_INLINE char* reserve(Table& table)
+{
+    if (table.used >= TABLE_BLOCK) {
+        write_block(table);
     }
     return table.buffer + table.used;
 }
@@ -201,18 +207,19 @@ bool open_table(Table& table, const char* path)
     table.used = 0;
     // Binary, so that the CR LF we write reaches the file unchanged everywhere.
     table.file = std::fopen(path, "wb");
-    return table.file != nullptr;
+    // The table's buffer is the only one: each block goes straight to write().
+    return table.file != nullptr && std::setvbuf(table.file, nullptr, _IONBF, 0) == 0;
 }
 
 void write_time(Table& table, double t)
 {
-    char* out = put_field(reserve(table, FIELD_MAX + 1), t);
+    char* out = put_field(reserve(table), t);
     table.used = static_cast<std::size_t>(out - table.buffer);
 }
 
 void write_point(Table& table, double x, double y, double z)
 {
-    char* out = reserve(table, 3 * (FIELD_MAX + 1));
+    char* out = reserve(table);
     out = put_field(out, x);
     out = put_field(out, y);
     out = put_field(out, z);
@@ -221,7 +228,7 @@ void write_point(Table& table, double x, double y, double z)
 
 void end_row(Table& table)
 {
-    char* out = reserve(table, 2);
+    char* out = reserve(table);
     out[0] = '\r';
     out[1] = '\n';
     table.used += 2;
@@ -229,7 +236,8 @@ void end_row(Table& table)
 
 int close_table(Table& table)
 {
-    flush(table);
+    write_out(table, table.used);
+    table.used = 0;
     errno = 0;
     if (std::fclose(table.file) != 0 && table.error == 0) {
         table.error = errno != 0 ? errno : EIO;

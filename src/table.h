@@ -14,12 +14,18 @@ constexpr std::size_t FIELD_MAX = 317;
 // out must have room for FIELD_MAX + 1 bytes: one byte past the end may be written.
 char* format_field(char* out, double v);
 
-// A table being written: rows collect in the buffer and go out in blocks.
+// Rows go to the file in whole blocks of this size, each with one write():
+// small, so that main's frame stays small (WASI's whole stack is 64 KiB),
+// and large enough that the 122 writes of a run cost little.
+constexpr std::size_t TABLE_BLOCK = 1 << 13;
+
+// A table being written: rows collect in the buffer, which has room past the
+// block for the largest write (a point), and go out a block at a time.
 struct Table {
     std::FILE* file;
     int error;            // errno of the first failed write, 0 while all is well
     std::size_t used;
-    char buffer[1 << 16];
+    char buffer[TABLE_BLOCK + 3 * (FIELD_MAX + 1)];
 };
 
 // Creates or truncates the file at path; false (errno says why) when it cannot.

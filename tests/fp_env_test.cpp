@@ -5,10 +5,11 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "extended.h"
 #include "fp_env.h"
 
 // The environment that the program sets is the x87 and SSE units'.
-#if defined(__i386__) || defined(__x86_64__)
+#if TWINFLUX_LONG_DOUBLE_IS_X87
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lorenz.h"
+#include "x87.h"
 
 namespace {
 
@@ -24,11 +25,23 @@ bool same_bits(Extended a, Extended b)
 #endif
 }
 
+// The x87 unit computes Extended at the precision the integrator needs,
+// whatever the process started with.
+class Lorenz : public testing::Test {
+protected:
+    void SetUp() override
+    {
+#if defined(TWINFLUX_HARDWARE_EXTENDED)
+        x87_full_precision();
+#endif
+    }
+};
+
 const double SIGMA = 10.0;
 const double RHO = 28.0;
 const double BETA = 8.0 / 3.0;
 
-TEST(Lorenz, OneStepFromEachStartingPoint)
+TEST_F(Lorenz, OneStepFromEachStartingPoint)
 {
     double x[TRAJECTORY_COUNT] = {0.0, 0.0};
     double y[TRAJECTORY_COUNT] = {1.0, 1.000001};
@@ -44,7 +57,7 @@ TEST(Lorenz, OneStepFromEachStartingPoint)
     EXPECT_EQ(point_text(x[1], y[1], z[1]), "0.048703 0.998325 0.986877");
 }
 
-TEST(Lorenz, DxDoesNotDependOnZ)
+TEST_F(Lorenz, DxDoesNotDependOnZ)
 {
     const Extended reference = lorenz_dx(1.25, -3.5, 0.0, SIGMA);
     for (double z : {-47.0, -0.0, 1e-300, 2.5, 1e300}) {
@@ -52,7 +65,7 @@ TEST(Lorenz, DxDoesNotDependOnZ)
     }
 }
 
-TEST(Lorenz, ComponentsKeepTheirOrderOfOperations)
+TEST_F(Lorenz, ComponentsKeepTheirOrderOfOperations)
 {
     // At (1, 2, 3): dx = 10, dy = 28 - 2 - 3 = 23, dz = -8 + 2 = -6 (beta = 8/3 rounded).
     EXPECT_TRUE(same_bits(lorenz_dx(1.0, 2.0, 3.0, SIGMA), widen(10.0)));

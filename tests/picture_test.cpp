@@ -298,10 +298,11 @@ TEST_F(PictureTest, TheAttractorDrawsTrajectoryOneFromItsOwnColumns)
     ASSERT_EQ(curves[1].size(), 3u * FIXTURE_ROWS);
     for (int i = 0; i < FIXTURE_ROWS; i += 133) {
         const double t = i * 0.005;
-        EXPECT_NEAR(curves[0][3 * i + 1], 2 * t, 1e-9) << i;
-        EXPECT_NEAR(curves[1][3 * i], t + fixture_x_gap(i), 1e-9) << i;
-        EXPECT_NEAR(curves[1][3 * i + 1], 2 * t + 0.0005, 1e-9) << i;
-        EXPECT_NEAR(curves[1][3 * i + 2], 10 + t + 0.0007, 1e-9) << i;
+        const std::size_t at = 3 * static_cast<std::size_t>(i);
+        EXPECT_NEAR(curves[0][at + 1], 2 * t, 1e-9) << i;
+        EXPECT_NEAR(curves[1][at], t + fixture_x_gap(i), 1e-9) << i;
+        EXPECT_NEAR(curves[1][at + 1], 2 * t + 0.0005, 1e-9) << i;
+        EXPECT_NEAR(curves[1][at + 2], 10 + t + 0.0007, 1e-9) << i;
     }
 }
 

@@ -1,5 +1,8 @@
-// SoftExtended against the x87 unit itself: every operation, bit for bit, on
-// random operands and on the patterns where rounding goes wrong most easily.
+// SoftExtended, bit for bit. Each operation runs a fixed stream of cases (the
+// patterns where rounding goes wrong most easily, a grid for the exact
+// general paths, and random operands) whose results are hashed: the digests
+// were computed on the x87 unit and hold on every machine. Where there is an
+// x87 unit, every case is also compared with it, and more random cases run.
 
 #include <gtest/gtest.h>
 
@@ -11,33 +14,32 @@
 #include <string>
 
 #include "case_count.h"
+#include "sha256.h"
 #include "soft_extended.h"
+#include "x87.h"
 
 namespace {
 
-#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
-constexpr bool HAVE_X87 = true;
-#else
-constexpr bool HAVE_X87 = false;
-#endif
+constexpr int BIAS = 16383;
+constexpr std::uint64_t TOP = std::uint64_t{1} << 63;
+constexpr std::uint64_t ONES = ~std::uint64_t{0};
 
-long double to_hardware(SoftExtended a)
+SoftExtended make(bool negative, int exponent, std::uint64_t significand)
 {
-    long double v = 0;
-    std::memcpy(&v, &a.significand, 8);
-    std::memcpy(reinterpret_cast<char*>(&v) + 8, &a.sign_exponent, 2);
-    return v;
+    return {significand, static_cast<std::uint16_t>((negative ? 0x8000 : 0) | exponent)};
 }
 
-SoftExtended from_hardware(long double v)
+int exponent_of(SoftExtended a)
 {
-    SoftExtended a{0, 0};
-    std::memcpy(&a.significand, &v, 8);
-    std::memcpy(&a.sign_exponent, reinterpret_cast<const char*>(&v) + 8, 2);
-    return a;
+    return a.sign_exponent & 0x7FFF;
 }
 
-bool same(SoftExtended a, SoftExtended b)
+bool negative(SoftExtended a)
+{
+    return (a.sign_exponent >> 15) != 0;
+}
+
+[[maybe_unused]] bool same(SoftExtended a, SoftExtended b)
 {
     return a.significand == b.significand && a.sign_exponent == b.sign_exponent;
 }
@@ -49,83 +51,102 @@ std::string hex(SoftExtended a)
     return buf;
 }
 
-SoftExtended make(bool negative, int exponent, std::uint64_t significand)
+double from_bits(std::uint64_t bits)
 {
-    return {significand, static_cast<std::uint16_t>((negative ? 0x8000 : 0) | exponent)};
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
 }
 
-constexpr int BIAS = 16383;
-constexpr std::uint64_t TOP = std::uint64_t{1} << 63;
+std::uint64_t bits_of(double v)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
 
-class Differential : public testing::Test {
-protected:
-    void SetUp() override
+// Operands from raw mt19937_64 output alone, which the standard fixes, so
+// that every machine and library draws the same stream.
+class Draw {
+public:
+    std::uint64_t bits() { return engine(); }
+    int below(int n) { return static_cast<int>(engine() % static_cast<std::uint64_t>(n)); }
+    bool coin() { return (engine() & 1) != 0; }
+
+    // A normal value with random significand and sign, exponent in [lo, hi] (unbiased).
+    SoftExtended normal(int lo, int hi)
     {
-        if (!HAVE_X87) {
-            GTEST_SKIP() << "no x87 unit on this machine to compare with";
+        lo = std::max(lo, 1 - BIAS);
+        hi = std::min(hi, 0x7FFE - BIAS);
+        // One draw a statement: the order of a call's arguments is the compiler's.
+        const bool sign = coin();
+        const int exponent = BIAS + lo + below(hi - lo + 1);
+        return make(sign, exponent, bits() | TOP);
+    }
+
+    // Operands near near and far from it, with zeros, denormals and significands of few bits.
+    SoftExtended operand(SoftExtended near)
+    {
+        const int kind = below(16);
+        if (kind < 4) {
+            const bool sign = coin();
+            const std::uint64_t s = bits();
+            switch (kind) {
+            case 0: return make(sign, 0, 0);
+            case 1: return make(sign, 0, s >> (1 + below(63)));  // denormal
+            case 2: return make(sign, exponent_of(near), TOP | (s & 0xFF));
+            default: return make(sign, exponent_of(near), near.significand + s % 5 - 2);
+            }
         }
+        const int base = exponent_of(near) - BIAS;
+        return coin() ? normal(base - 140, base + 140) : normal(-8000, 8000);
     }
 
-    // A normal value with random significand, sign and exponent in [lo, hi] (unbiased).
-    SoftExtended random_value(int lo, int hi)
-    {
-        const int e = std::uniform_int_distribution<int>(std::max(lo, 1 - BIAS), std::min(hi, 0x7FFE - BIAS))(random);
-        return make((random() & 1) != 0, BIAS + e, random() | TOP);
-    }
-
-    // Random operands spread over exponents near each other and far apart,
-    // with some zeros, denormals and significands of few bits.
-    SoftExtended random_operand(SoftExtended near)
-    {
-        switch (random() % 16) {
-        case 0: return make((random() & 1) != 0, 0, 0);
-        case 1: return make((random() & 1) != 0, 0, random() >> (random() % 64));  // denormal
-        case 2: return make((random() & 1) != 0, (near.sign_exponent & 0x7FFF), TOP | (random() & 0xFF));
-        case 3: return make((random() & 1) != 0, (near.sign_exponent & 0x7FFF), near.significand + random() % 5 - 2);
-        default: break;
-        }
-        const int base = (near.sign_exponent & 0x7FFF) - BIAS;
-        return random() % 2 == 0 ? random_value(base - 140, base + 140) : random_value(-8000, 8000);
-    }
-
-    std::mt19937_64 random{20261218};
+private:
+    std::mt19937_64 engine{20261218};
 };
 
-using BinarySoft = SoftExtended (*)(SoftExtended, SoftExtended);
-using BinaryHard = long double (*)(long double, long double);
+constexpr int RANDOM_CASES = 100000;  // per stream; fixed, since the digests depend on it
 
-int check(SoftExtended a, SoftExtended b, BinarySoft soft, BinaryHard hard, const char* op)
+// Significand patterns and exponents for the exact general paths, in the
+// manner of TestFloat's generators: both ends of the range, the denormals.
+constexpr std::uint64_t PATTERNS[] = {TOP, TOP | 1, TOP | 2, ONES, ONES - 1, TOP | (TOP >> 1), 0xAAAAAAAAAAAAAAABu,
+                                      0xC000000000000001u, TOP | 0x7FF, TOP | 0x400};
+constexpr std::uint64_t DENORMAL_PATTERNS[] = {1, 2, 3, ONES >> 1, (ONES >> 1) - 1, TOP >> 1, (TOP >> 1) | 1,
+                                               0x7FF, 0x800};
+
+template <typename Visit>
+void grid(const int* exponents, std::size_t count, Visit visit)
 {
-    const SoftExtended expected = from_hardware(hard(to_hardware(a), to_hardware(b)));
-    const SoftExtended got = soft(a, b);
-    if (!same(got, expected)) {
-        ADD_FAILURE() << hex(a) << " " << op << " " << hex(b) << ": " << hex(got) << ", x87 gives " << hex(expected);
-        return 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int e = exponents[i];
+        if (e == 0) {
+            for (std::uint64_t s : DENORMAL_PATTERNS) {
+                visit(make(false, 0, s));
+            }
+        } else {
+            for (std::uint64_t s : PATTERNS) {
+                visit(make(false, e, s));
+            }
+        }
     }
-    return 0;
 }
 
-SoftExtended soft_add(SoftExtended a, SoftExtended b) { return a + b; }
-SoftExtended soft_sub(SoftExtended a, SoftExtended b) { return a - b; }
-SoftExtended soft_mul(SoftExtended a, SoftExtended b) { return a * b; }
-long double hard_add(long double a, long double b) { return a + b; }
-long double hard_sub(long double a, long double b) { return a - b; }
-long double hard_mul(long double a, long double b) { return a * b; }
-
-TEST_F(Differential, AdditionAndSubtractionEdges)
+// Pairs for addition: a + b and, with b negated, subtraction.
+template <typename Visit>
+void addition_cases(Visit visit)
 {
-    int bad = 0;
-    const std::uint64_t significands[] = {TOP, TOP | 1, TOP | 2, ~std::uint64_t{0}, ~std::uint64_t{0} - 1,
-                                          0xAAAAAAAAAAAAAAABu, 0xC000000000000000u, TOP | (TOP >> 1) | 1};
+    Draw draw;
+    const std::uint64_t significands[] = {TOP, TOP | 1, TOP | 2, ONES, ONES - 1, 0xAAAAAAAAAAAAAAABu,
+                                          0xC000000000000000u, TOP | (TOP >> 1) | 1};
     for (std::uint64_t sa : significands) {
         for (std::uint64_t sb : significands) {
             for (int gap = 0; gap <= 130; ++gap) {
                 for (int signs = 0; signs < 4; ++signs) {
                     const SoftExtended a = make(signs & 1, BIAS + 10, sa);
                     const SoftExtended b = make(signs & 2, BIAS + 10 - gap, sb);
-                    bad += check(a, b, soft_add, hard_add, "+");
-                    bad += check(b, a, soft_add, hard_add, "+");
-                    bad += check(a, b, soft_sub, hard_sub, "-");
+                    visit(a, b);
+                    visit(b, a);
                 }
             }
         }
@@ -133,157 +154,394 @@ TEST_F(Differential, AdditionAndSubtractionEdges)
     // Zeros of both signs, exact and near cancellation, ties and carries at the 64th bit.
     const SoftExtended zeros[] = {make(false, 0, 0), make(true, 0, 0)};
     for (int i = 0; i < 2000; ++i) {
-        const SoftExtended a = random_value(-100, 100);
-        const int ea = a.sign_exponent & 0x7FFF;
+        const SoftExtended a = draw.normal(-100, 100);
+        const int ea = exponent_of(a);
+        const bool neg = negative(a);
         for (const SoftExtended& z : zeros) {
-            bad += check(a, z, soft_add, hard_add, "+") + check(z, a, soft_add, hard_add, "+");
-            bad += check(z, z, soft_add, hard_add, "+") + check(z, -z, soft_add, hard_add, "+");
-            bad += check(z, zeros[0], soft_sub, hard_sub, "-") + check(z, zeros[1], soft_sub, hard_sub, "-");
+            visit(a, z);
+            visit(z, a);
+            visit(z, z);
+            visit(z, -z);
         }
-        bad += check(a, -a, soft_add, hard_add, "+") + check(a, a, soft_sub, hard_sub, "-");
+        visit(a, -a);
         for (std::uint64_t d : {1u, 2u, 3u}) {
-            bad += check(a, make(!(a.sign_exponent >> 15), ea, a.significand - d), soft_add, hard_add, "+");
-            bad += check(a, make(!(a.sign_exponent >> 15), ea - 1, a.significand | 1), soft_add, hard_add, "+");
+            visit(a, make(!neg, ea, a.significand - d));
+            visit(a, make(!neg, ea - 1, a.significand | 1));
         }
-        const bool neg = (a.sign_exponent >> 15) != 0;
         const SoftExtended half_ulp = make(neg, ea - 64, TOP);
-        const SoftExtended even = make(neg, ea, a.significand & ~std::uint64_t{1});
-        const SoftExtended odd = make(neg, ea, a.significand | 1);
-        const SoftExtended full = make(neg, ea, ~std::uint64_t{0});
-        for (const SoftExtended& x : {even, odd, full}) {
-            bad += check(x, half_ulp, soft_add, hard_add, "+");
-            bad += check(x, -half_ulp, soft_add, hard_add, "+");
-            bad += check(x, make(neg, ea - 64, TOP | 1), soft_add, hard_add, "+");
-            bad += check(x, make(neg, ea - 65, ~std::uint64_t{0}), soft_add, hard_add, "+");
+        for (std::uint64_t s : {a.significand & ~std::uint64_t{1}, a.significand | 1, ONES}) {
+            const SoftExtended x = make(neg, ea, s);
+            visit(x, half_ulp);
+            visit(x, -half_ulp);
+            visit(x, make(neg, ea - 64, TOP | 1));
+            visit(x, make(neg, ea - 65, ONES));
         }
     }
-    EXPECT_EQ(bad, 0);
-}
-
-TEST_F(Differential, RandomAdditionSubtractionMultiplication)
-{
-    const std::size_t count = case_count(1000000);
-    std::size_t bad = 0;
-    for (std::size_t i = 0; i < count && bad < 10; ++i) {
-        const SoftExtended a = random_value(-8000, 8000);
-        const SoftExtended b = random_operand(a);
-        bad += static_cast<std::size_t>(check(a, b, soft_add, hard_add, "+"));
-        bad += static_cast<std::size_t>(check(a, b, soft_sub, hard_sub, "-"));
-        bad += static_cast<std::size_t>(check(a, b, soft_mul, hard_mul, "*"));
+    // The exact general path itself, on the grid: carries out of the top bit,
+    // denormal sums, both ends of the range.
+    const int exponents[] = {0, 1, 2, 3, 63, 64, 65, BIAS - 1, BIAS, BIAS + 1, 0x7FFC, 0x7FFD};
+    grid(exponents, std::size(exponents), [&](SoftExtended a) {
+        grid(exponents, std::size(exponents), [&](SoftExtended b) {
+            visit(a, b);
+            visit(a, -b);
+        });
+    });
+    for (int i = 0; i < RANDOM_CASES; ++i) {
+        const SoftExtended a = draw.normal(-8000, 8000);
+        visit(a, draw.operand(a));
     }
-    EXPECT_EQ(bad, 0u) << "of " << count << " cases per operation";
 }
 
-TEST_F(Differential, MultiplicationEdges)
+template <typename Visit>
+void multiplication_cases(Visit visit)
 {
-    int bad = 0;
-    for (int i = 0; i < 200000; ++i) {
+    Draw draw;
+    for (int i = 0; i < 20000; ++i) {
         // A significand of few odd bits times an odd one lands on exact ties half the time.
-        const std::uint64_t small = (2 * (random() % 64) + 1) << (57 + random() % 6);
-        const SoftExtended a = make((random() & 1) != 0, BIAS + static_cast<int>(random() % 200) - 100,
-                                    small | TOP);
-        const SoftExtended b = make((random() & 1) != 0, BIAS + static_cast<int>(random() % 200) - 100,
-                                    random() | TOP | 1);
-        bad += check(a, b, soft_mul, hard_mul, "*");
+        const std::uint64_t odd = 2 * static_cast<std::uint64_t>(draw.below(64)) + 1;
+        const std::uint64_t small = odd << (57 + draw.below(6));
+        const bool sign_a = draw.coin();
+        const int exponent_a = BIAS + draw.below(200) - 100;
+        const bool sign_b = draw.coin();
+        const int exponent_b = BIAS + draw.below(200) - 100;
+        visit(make(sign_a, exponent_a, small | TOP), make(sign_b, exponent_b, draw.bits() | TOP | 1));
         // Products below the normal range, rounding into and out of it.
-        const SoftExtended tiny_a = make(false, 1 + static_cast<int>(random() % 100), random() | TOP);
-        const SoftExtended tiny_b = make(false, BIAS - static_cast<int>(random() % 100), random() | TOP);
-        bad += check(tiny_a, tiny_b, soft_mul, hard_mul, "*");
+        const int tiny = 1 + draw.below(100);
+        const std::uint64_t tiny_s = draw.bits() | TOP;
+        const int near_one = BIAS - draw.below(100);
+        visit(make(false, tiny, tiny_s), make(false, near_one, draw.bits() | TOP));
     }
-    const SoftExtended ones = make(false, BIAS, ~std::uint64_t{0});
+    const SoftExtended ones = make(false, BIAS, ONES);
     const SoftExtended zero = make(false, 0, 0);
-    bad += check(ones, ones, soft_mul, hard_mul, "*");  // rounds up out of the significand
-    bad += check(ones, -ones, soft_mul, hard_mul, "*");
-    bad += check(zero, ones, soft_mul, hard_mul, "*") + check(-zero, ones, soft_mul, hard_mul, "*");
-    bad += check(-ones, zero, soft_mul, hard_mul, "*");
-    EXPECT_EQ(bad, 0);
+    visit(ones, ones);  // rounds up out of the significand
+    visit(ones, -ones);
+    visit(zero, ones);
+    visit(-zero, ones);
+    visit(-ones, zero);
+    // A denormal product that rounds up to the smallest normal value.
+    visit(make(false, 1, ONES), make(false, BIAS - 1, TOP));
+    // The exact general path on the grid, the products kept in range.
+    const int small[] = {0, 1, 2, 63, 64, BIAS - 1, BIAS, BIAS + 1};
+    const int large[] = {1, 2, BIAS - 64, BIAS - 2, BIAS - 1, BIAS, BIAS + 1, BIAS + 63, 0x7FFC};
+    grid(small, std::size(small), [&](SoftExtended a) {
+        grid(large, std::size(large), [&](SoftExtended b) {
+            visit(a, b);
+            visit(-a, b);
+        });
+    });
+    for (int i = 0; i < RANDOM_CASES; ++i) {
+        const SoftExtended a = draw.normal(-8000, 8000);
+        visit(a, draw.operand(a));
+    }
 }
 
-TEST_F(Differential, WideningEveryKindOfDouble)
+template <typename Visit>
+void comparison_cases(Visit visit)
 {
-    std::size_t bad = 0;
-    auto check_widen = [&](double v) {
-        if (!same(SoftExtended(v), from_hardware(static_cast<long double>(v)))) {
-            ADD_FAILURE() << std::hexfloat << v;
-            ++bad;
-        }
-    };
-    for (double v : {0.0, -0.0, DBL_MAX, -DBL_MAX, DBL_MIN, -DBL_MIN, DBL_TRUE_MIN, -DBL_TRUE_MIN, 1.0, 0.005}) {
-        check_widen(v);
+    Draw draw;
+    const SoftExtended zero = make(false, 0, 0);
+    for (int i = 0; i < RANDOM_CASES; ++i) {
+        const SoftExtended a = i % 50 == 0 ? zero : draw.normal(-100, 100);
+        const SoftExtended b = i % 3 == 0 ? a : i % 7 == 0 ? -a : i % 11 == 0 ? -zero : draw.operand(a);
+        visit(a, b);
     }
-    const std::size_t count = case_count(1000000);
-    for (std::size_t i = 0; i < count && bad < 10; ++i) {
-        std::uint64_t bits = random();
+}
+
+template <typename Visit>
+void widening_cases(Visit visit)
+{
+    Draw draw;
+    for (double v : {0.0, -0.0, DBL_MAX, -DBL_MAX, DBL_MIN, -DBL_MIN, DBL_TRUE_MIN, -DBL_TRUE_MIN, 1.0, 0.005}) {
+        visit(v);
+    }
+    for (int i = 0; i < RANDOM_CASES; ++i) {
+        std::uint64_t bits = draw.bits();
         if (i % 4 == 0) {
             bits &= 0x800FFFFFFFFFFFFFu;  // subnormal
         }
-        double v;
-        std::memcpy(&v, &bits, sizeof v);
-        if (v == v && v - v == 0) {  // finite
-            check_widen(v);
+        if ((bits >> 52 & 0x7FF) != 0x7FF) {  // finite
+            visit(from_bits(bits));
         }
     }
-    EXPECT_EQ(bad, 0u);
 }
 
-TEST_F(Differential, RoundingToDoubleTiesCarriesAndSubnormals)
+template <typename Visit>
+void narrowing_cases(Visit visit)
 {
-    std::size_t bad = 0;
-    auto check_narrow = [&](SoftExtended a) {
-        const double got = static_cast<double>(a);
-        const double expected = static_cast<double>(to_hardware(a));
-        if (std::memcmp(&got, &expected, sizeof got) != 0) {
-            ADD_FAILURE() << hex(a) << ": " << std::hexfloat << got << ", x87 gives " << expected;
-            ++bad;
-        }
-    };
+    Draw draw;
     const std::uint64_t tails[] = {0, 1, 0x3FF, 0x400, 0x401, 0x7FF};
     for (int e = -1100; e <= 1022; ++e) {
         for (std::uint64_t tail : tails) {
-            for (std::uint64_t head : {TOP, TOP | 0x800, ~std::uint64_t{0} & ~std::uint64_t{0x7FF},
-                                       0xAAAAAAAAAAAAA000u | TOP}) {
-                check_narrow(make(e % 2 != 0, BIAS + e, head | tail));
+            for (std::uint64_t head : {TOP, TOP | 0x800, ONES & ~std::uint64_t{0x7FF}, 0xAAAAAAAAAAAAA000u | TOP}) {
+                visit(make(e % 2 != 0, BIAS + e, head | tail));
             }
         }
-        check_narrow(make(false, BIAS + e, ~std::uint64_t{0}));  // carries into the next binade
+        visit(make(false, BIAS + e, ONES));  // carries into the next binade
     }
-    check_narrow(make(false, 0, 0));
-    check_narrow(make(true, 0, 0));
-    check_narrow(make(false, 0, 12345));  // an Extended denormal: far below any double
-    const std::size_t count = case_count(1000000);
-    for (std::size_t i = 0; i < count && bad < 10; ++i) {
-        check_narrow(random_value(-1100, 1022));
+    visit(make(false, 0, 0));
+    visit(make(true, 0, 0));
+    visit(make(false, 0, 12345));  // an Extended denormal: far below any double
+    for (int i = 0; i < RANDOM_CASES; ++i) {
+        visit(draw.normal(-1100, 1022));
     }
-    EXPECT_EQ(bad, 0u);
 }
 
-TEST_F(Differential, ComparisonAndNegation)
-{
-    std::size_t bad = 0;
-    const SoftExtended zero = make(false, 0, 0);
-    for (std::size_t i = 0; i < 200000 && bad < 10; ++i) {
-        const SoftExtended a = i % 50 == 0 ? zero : random_value(-100, 100);
-        const SoftExtended b = i % 3 == 0 ? a : i % 7 == 0 ? -a : i % 11 == 0 ? -zero : random_operand(a);
-        const long double ha = to_hardware(a);
-        const long double hb = to_hardware(b);
-        if ((a < b) != (ha < hb) || (a > b) != (ha > hb) || !same(-a, from_hardware(-ha))) {
-            ADD_FAILURE() << hex(a) << " vs " << hex(b);
-            ++bad;
+// Result bits in a fixed byte order (little-endian), whatever the machine's.
+class Digest {
+public:
+    void add(std::uint64_t v, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i) {
+            data += static_cast<char>(v >> (8 * i) & 0xFF);
         }
     }
-    EXPECT_EQ(bad, 0u);
+    void add(SoftExtended a)
+    {
+        add(a.significand, 8);
+        add(a.sign_exponent, 2);
+    }
+    std::string hex() const { return sha256_hex(data); }
+
+private:
+    std::string data;
+};
+
+// Stops reporting after ten failures, and counts them.
+struct Mismatches {
+    int count = 0;
+    bool report() { return ++count <= 10; }
+};
+
+struct BinaryCase {
+    const char* name;
+    SoftExtended (*soft)(SoftExtended, SoftExtended);
+    long double (*hard)(long double, long double);  // the x87 unit's, where there is one
+    bool multiplication;  // which stream of cases
+    std::size_t count;    // of cases
+    const char* digest;
+};
+
+#if TWINFLUX_LONG_DOUBLE_IS_X87
+#define X87(...) __VA_ARGS__
+#else
+#define X87(...) nullptr
+#endif
+
+const BinaryCase BINARY_CASES[] = {
+    {"+", [](SoftExtended a, SoftExtended b) { return a + b; }, X87([](long double a, long double b) { return a + b; }),
+     false, 249394, "cb6c26e2f80ac8399d2ded8a86d3bc4fd4d19ad53c97ddfda0cca51f39ec1531"},
+    {"-", [](SoftExtended a, SoftExtended b) { return a - b; }, X87([](long double a, long double b) { return a - b; }),
+     false, 249394, "202e4102b2a55c8eff7a1cf1287b47b3919ffc6de7a046392b058dd9ff146c28"},
+    {"*", [](SoftExtended a, SoftExtended b) { return a * b; }, X87([](long double a, long double b) { return a * b; }),
+     true, 154226, "ff22e7f0e56928065de2d2a8eb4a00fffa48ef3e55a9f7610874f14acaba1682"},
+    // The exact general paths alone, which the inline operators skip for normal operands.
+    {"soft_add", soft_add, X87([](long double a, long double b) { return a + b; }), false, 249394,
+     "cb6c26e2f80ac8399d2ded8a86d3bc4fd4d19ad53c97ddfda0cca51f39ec1531"},
+    {"soft_mul", soft_mul, X87([](long double a, long double b) { return a * b; }), true, 154226,
+     "ff22e7f0e56928065de2d2a8eb4a00fffa48ef3e55a9f7610874f14acaba1682"},
+};
+
+class SoftExtendedTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+#if TWINFLUX_LONG_DOUBLE_IS_X87
+        x87_full_precision();
+#endif
+    }
+};
+
+TEST_F(SoftExtendedTest, ArithmeticMatchesTheX87UnitAndItsDigests)
+{
+    for (const BinaryCase& c : BINARY_CASES) {
+        SCOPED_TRACE(c.name);
+        Digest soft;
+        Digest hard;
+        Mismatches bad;
+        std::size_t count = 0;
+        auto visit = [&](SoftExtended a, SoftExtended b) {
+            ++count;
+            const SoftExtended got = c.soft(a, b);
+            soft.add(got);
+#if TWINFLUX_LONG_DOUBLE_IS_X87
+            const SoftExtended expected = from_hardware(c.hard(to_hardware(a), to_hardware(b)));
+            hard.add(expected);
+            if (!same(got, expected) && bad.report()) {
+                ADD_FAILURE() << hex(a) << " " << c.name << " " << hex(b) << ": " << hex(got) << ", x87 gives "
+                              << hex(expected);
+            }
+#endif
+        };
+        if (c.multiplication) {
+            multiplication_cases(visit);
+        } else {
+            addition_cases(visit);
+        }
+        EXPECT_EQ(bad.count, 0);
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(soft.hex(), c.digest);
+#if TWINFLUX_LONG_DOUBLE_IS_X87
+        EXPECT_EQ(hard.hex(), c.digest);
+#endif
+    }
 }
+
+TEST_F(SoftExtendedTest, ComparisonAndNegationMatchTheX87UnitAndTheirDigest)
+{
+    Digest soft;
+    Digest hard;
+    Mismatches bad;
+    std::size_t count = 0;
+    comparison_cases([&](SoftExtended a, SoftExtended b) {
+        ++count;
+        const unsigned got = (a < b ? 1u : 0u) | (a > b ? 2u : 0u);
+        soft.add(got, 1);
+        soft.add(-a);
+#if TWINFLUX_LONG_DOUBLE_IS_X87
+        const long double ha = to_hardware(a);
+        const long double hb = to_hardware(b);
+        const unsigned expected = (ha < hb ? 1u : 0u) | (ha > hb ? 2u : 0u);
+        hard.add(expected, 1);
+        hard.add(from_hardware(-ha));
+        if ((got != expected || !same(-a, from_hardware(-ha))) && bad.report()) {
+            ADD_FAILURE() << hex(a) << " vs " << hex(b);
+        }
+#endif
+    });
+    EXPECT_EQ(bad.count, 0);
+    EXPECT_EQ(count, 100000u);
+    EXPECT_EQ(soft.hex(), "562ebb12dffadf72baa5ddff5637663ab4f6764365b0cbf8b4f92203c357afbd");
+#if TWINFLUX_LONG_DOUBLE_IS_X87
+    EXPECT_EQ(hard.hex(), soft.hex());
+#endif
+}
+
+TEST_F(SoftExtendedTest, WideningMatchesTheX87UnitAndItsDigest)
+{
+    Digest soft;
+    Digest hard;
+    Mismatches bad;
+    std::size_t count = 0;
+    widening_cases([&](double v) {
+        ++count;
+        const SoftExtended got(v);
+        soft.add(got);
+#if TWINFLUX_LONG_DOUBLE_IS_X87
+        const SoftExtended expected = from_hardware(static_cast<long double>(v));
+        hard.add(expected);
+        if (!same(got, expected) && bad.report()) {
+            ADD_FAILURE() << std::hexfloat << v << ": " << hex(got) << ", x87 gives " << hex(expected);
+        }
+#endif
+    });
+    EXPECT_EQ(bad.count, 0);
+    EXPECT_EQ(count, 99966u);
+    EXPECT_EQ(soft.hex(), "074c58004cfb3c487dd9ba2eed5943a84c1a8aa34533318030876f65eb2d6bd7");
+#if TWINFLUX_LONG_DOUBLE_IS_X87
+    EXPECT_EQ(hard.hex(), soft.hex());
+#endif
+}
+
+TEST_F(SoftExtendedTest, NarrowingMatchesTheX87UnitAndItsDigest)
+{
+    Digest soft;
+    Digest hard;
+    Mismatches bad;
+    std::size_t count = 0;
+    narrowing_cases([&](SoftExtended a) {
+        ++count;
+        const double got = static_cast<double>(a);
+        soft.add(bits_of(got), 8);
+#if TWINFLUX_LONG_DOUBLE_IS_X87
+        const double expected = static_cast<double>(to_hardware(a));
+        hard.add(bits_of(expected), 8);
+        if (bits_of(got) != bits_of(expected) && bad.report()) {
+            ADD_FAILURE() << hex(a) << ": " << std::hexfloat << got << ", x87 gives " << expected;
+        }
+#endif
+    });
+    EXPECT_EQ(bad.count, 0);
+    EXPECT_EQ(count, 153078u);
+    EXPECT_EQ(soft.hex(), "5aae9741a0d76ac7bfd2be0cfd666003b9d5285cddf9841d4af20d00b0e92253");
+#if TWINFLUX_LONG_DOUBLE_IS_X87
+    EXPECT_EQ(hard.hex(), soft.hex());
+#endif
+}
+
+TEST_F(SoftExtendedTest, ADenormalProductThatRoundsUpIsTheSmallestNormal)
+{
+    // (2^64 - 1) * 2^-16446 lies half an ulp below 2^-16382 and rounds to even: up.
+    const SoftExtended product = make(false, 1, ONES) * make(false, BIAS - 1, TOP);
+    EXPECT_EQ(hex(product), hex(make(false, 1, TOP)));
+    EXPECT_EQ(hex(soft_mul(make(false, 1, ONES), make(false, BIAS - 1, TOP))), hex(make(false, 1, TOP)));
+}
+
+#if TWINFLUX_LONG_DOUBLE_IS_X87
+
+// Many more random cases, against the x87 unit only: TWINFLUX_DIFF_CASES of them.
+TEST_F(SoftExtendedTest, RandomCasesMatchTheX87Unit)
+{
+    const std::size_t count = case_count(1000000);
+    std::mt19937_64 random{20261219};
+    Draw draw;
+    Mismatches bad;
+    auto check = [&](const char* op, SoftExtended a, SoftExtended b, SoftExtended got, long double expected) {
+        if (!same(got, from_hardware(expected)) && bad.report()) {
+            ADD_FAILURE() << hex(a) << " " << op << " " << hex(b) << ": " << hex(got) << ", x87 gives "
+                          << hex(from_hardware(expected));
+        }
+    };
+    for (std::size_t i = 0; i < count && bad.count < 10; ++i) {
+        const SoftExtended a = draw.normal(-8000, 8000);
+        const SoftExtended b = draw.operand(a);
+        const long double ha = to_hardware(a);
+        const long double hb = to_hardware(b);
+        check("+", a, b, a + b, ha + hb);
+        check("-", a, b, a - b, ha - hb);
+        check("*", a, b, a * b, ha * hb);
+        const double v = from_bits(random());
+        if (v - v == 0) {  // finite
+            check("widen", a, a, SoftExtended(v), static_cast<long double>(v));
+        }
+        const SoftExtended n = draw.normal(-1100, 1022);
+        const double got = static_cast<double>(n);
+        const double expected = static_cast<double>(to_hardware(n));
+        if (bits_of(got) != bits_of(expected) && bad.report()) {
+            ADD_FAILURE() << hex(n) << ": " << std::hexfloat << got << ", x87 gives " << expected;
+        }
+    }
+    EXPECT_EQ(bad.count, 0) << "of " << count << " cases per operation";
+}
+
+#endif
+
+#if GTEST_HAS_DEATH_TEST
 
 // Death tests fork without exec: they run under a user-mode emulator too.
 class SoftExtendedDeathTest : public testing::Test {};
 
 TEST_F(SoftExtendedDeathTest, OverflowRaisesSigfpe)
 {
-    const SoftExtended huge = make(false, 0x7FFE, ~std::uint64_t{0});
+    const SoftExtended huge = make(false, 0x7FFE, ONES);
     EXPECT_EXIT(static_cast<void>(huge * huge), testing::KilledBySignal(SIGFPE), "");
     EXPECT_EXIT(static_cast<void>(huge + huge), testing::KilledBySignal(SIGFPE), "");
     EXPECT_EXIT(static_cast<void>(static_cast<double>(make(false, BIAS + 1024, TOP))), testing::KilledBySignal(SIGFPE), "");
     EXPECT_EXIT(static_cast<void>(SoftExtended(DBL_MAX * 2)), testing::KilledBySignal(SIGFPE), "");
 }
+
+TEST_F(SoftExtendedDeathTest, NarrowingPastDoublesRangeRaisesSigfpe)
+{
+    // Just below 2^1024, it rounds up past DBL_MAX.
+    EXPECT_EXIT(static_cast<void>(static_cast<double>(make(false, BIAS + 1023, ONES))),
+                testing::KilledBySignal(SIGFPE), "");
+    EXPECT_EXIT(static_cast<void>(static_cast<double>(make(true, BIAS + 1023, ONES))),
+                testing::KilledBySignal(SIGFPE), "");
+    // Far beyond it, where a narrowed exponent would wrap around.
+    EXPECT_EXIT(static_cast<void>(static_cast<double>(make(false, BIAS + 5000, TOP))),
+                testing::KilledBySignal(SIGFPE), "");
+    EXPECT_EXIT(static_cast<void>(soft_narrow(make(false, 0x7FFE, ONES))), testing::KilledBySignal(SIGFPE), "");
+}
+
+#endif
 
 } // namespace

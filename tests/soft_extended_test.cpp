@@ -287,39 +287,58 @@ void narrowing_cases(Visit visit)
 }
 
 // Result bits in a fixed byte order (little-endian), whatever the machine's.
-class Digest {
-public:
-    void add(std::uint64_t v, int bytes)
-    {
-        for (int i = 0; i < bytes; ++i) {
-            data += static_cast<char>(v >> (8 * i) & 0xFF);
-        }
+std::string bytes_of(std::uint64_t v, int count)
+{
+    std::string bytes;
+    for (int i = 0; i < count; ++i) {
+        bytes += static_cast<char>(v >> (8 * i) & 0xFF);
     }
-    void add(SoftExtended a)
-    {
-        add(a.significand, 8);
-        add(a.sign_exponent, 2);
+    return bytes;
+}
+
+std::string bytes_of(SoftExtended a)
+{
+    return bytes_of(a.significand, 8) + bytes_of(a.sign_exponent, 2);
+}
+
+std::string bytes_of(double v)
+{
+    return bytes_of(bits_of(v), 8);
+}
+
+#if TWINFLUX_LONG_DOUBLE_IS_X87
+
+// What a mismatch report shows.
+std::string describe(SoftExtended a)
+{
+    return hex(a);
+}
+
+std::string describe(double v)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%a", v);
+    return buf;
+}
+
+template <typename... Operands>
+std::string describe(SoftExtended a, Operands... rest)
+{
+    return hex(a) + ", " + describe(rest...);
+}
+
+std::string hex_bytes(const std::string& bytes)
+{
+    std::string text;
+    char buf[4];
+    for (std::size_t i = bytes.size(); i-- > 0;) {
+        std::snprintf(buf, sizeof buf, "%02x", static_cast<unsigned char>(bytes[i]));
+        text += buf;
     }
-    std::string hex() const { return sha256_hex(data); }
+    return text;
+}
 
-private:
-    std::string data;
-};
-
-// Stops reporting after ten failures, and counts them.
-struct Mismatches {
-    int count = 0;
-    bool report() { return ++count <= 10; }
-};
-
-struct BinaryCase {
-    const char* name;
-    SoftExtended (*soft)(SoftExtended, SoftExtended);
-    long double (*hard)(long double, long double);  // the x87 unit's, where there is one
-    bool multiplication;  // which stream of cases
-    std::size_t count;    // of cases
-    const char* digest;
-};
+#endif
 
 #if TWINFLUX_LONG_DOUBLE_IS_X87
 #define X87(...) __VA_ARGS__
@@ -327,19 +346,35 @@ struct BinaryCase {
 #define X87(...) nullptr
 #endif
 
-const BinaryCase BINARY_CASES[] = {
-    {"+", [](SoftExtended a, SoftExtended b) { return a + b; }, X87([](long double a, long double b) { return a + b; }),
-     false, 249394, "cb6c26e2f80ac8399d2ded8a86d3bc4fd4d19ad53c97ddfda0cca51f39ec1531"},
-    {"-", [](SoftExtended a, SoftExtended b) { return a - b; }, X87([](long double a, long double b) { return a - b; }),
-     false, 249394, "202e4102b2a55c8eff7a1cf1287b47b3919ffc6de7a046392b058dd9ff146c28"},
-    {"*", [](SoftExtended a, SoftExtended b) { return a * b; }, X87([](long double a, long double b) { return a * b; }),
-     true, 154226, "ff22e7f0e56928065de2d2a8eb4a00fffa48ef3e55a9f7610874f14acaba1682"},
-    // The exact general paths alone, which the inline operators skip for normal operands.
-    {"soft_add", soft_add, X87([](long double a, long double b) { return a + b; }), false, 249394,
-     "cb6c26e2f80ac8399d2ded8a86d3bc4fd4d19ad53c97ddfda0cca51f39ec1531"},
-    {"soft_mul", soft_mul, X87([](long double a, long double b) { return a * b; }), true, 154226,
-     "ff22e7f0e56928065de2d2a8eb4a00fffa48ef3e55a9f7610874f14acaba1682"},
-};
+// Runs a stream of cases through the software operation (soft gives each
+// result's bytes), and on an x87 machine through the unit too (hard): every
+// case alike, and the results' digest the one recorded on the x87 unit.
+template <typename Stream, typename Soft, typename Hard>
+void expect_stream(Stream stream, Soft soft, [[maybe_unused]] Hard hard, std::size_t count, const char* digest)
+{
+    std::string soft_bytes;
+    std::string hard_bytes;
+    std::size_t cases = 0;
+    int bad = 0;
+    stream([&](auto... operands) {
+        ++cases;
+        const std::string got = soft(operands...);
+        soft_bytes += got;
+#if TWINFLUX_LONG_DOUBLE_IS_X87
+        const std::string expected = hard(operands...);
+        hard_bytes += expected;
+        if (got != expected && ++bad <= 10) {
+            ADD_FAILURE() << describe(operands...) << ": " << hex_bytes(got) << ", x87 gives " << hex_bytes(expected);
+        }
+#endif
+    });
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(cases, count);
+    EXPECT_EQ(sha256_hex(soft_bytes), digest);
+#if TWINFLUX_LONG_DOUBLE_IS_X87
+    EXPECT_EQ(sha256_hex(hard_bytes), digest);
+#endif
+}
 
 class SoftExtendedTest : public testing::Test {
 protected:
@@ -351,121 +386,77 @@ protected:
     }
 };
 
-TEST_F(SoftExtendedTest, ArithmeticMatchesTheX87UnitAndItsDigests)
+TEST_F(SoftExtendedTest, AdditionAndSubtractionMatchTheX87UnitAndTheirDigests)
 {
-    for (const BinaryCase& c : BINARY_CASES) {
-        SCOPED_TRACE(c.name);
-        Digest soft;
-        Digest hard;
-        Mismatches bad;
-        std::size_t count = 0;
-        auto visit = [&](SoftExtended a, SoftExtended b) {
-            ++count;
-            const SoftExtended got = c.soft(a, b);
-            soft.add(got);
-#if TWINFLUX_LONG_DOUBLE_IS_X87
-            const SoftExtended expected = from_hardware(c.hard(to_hardware(a), to_hardware(b)));
-            hard.add(expected);
-            if (!same(got, expected) && bad.report()) {
-                ADD_FAILURE() << hex(a) << " " << c.name << " " << hex(b) << ": " << hex(got) << ", x87 gives "
-                              << hex(expected);
-            }
-#endif
-        };
-        if (c.multiplication) {
-            multiplication_cases(visit);
-        } else {
-            addition_cases(visit);
-        }
-        EXPECT_EQ(bad.count, 0);
-        EXPECT_EQ(count, c.count);
-        EXPECT_EQ(soft.hex(), c.digest);
-#if TWINFLUX_LONG_DOUBLE_IS_X87
-        EXPECT_EQ(hard.hex(), c.digest);
-#endif
+    auto add = [](auto a, auto b) { return a + b; };
+    auto sub = [](auto a, auto b) { return a - b; };
+    {
+        SCOPED_TRACE("+");
+        expect_stream([](auto visit) { addition_cases(visit); },
+                      [&](SoftExtended a, SoftExtended b) { return bytes_of(add(a, b)); },
+                      X87([&](SoftExtended a, SoftExtended b) { return bytes_of(from_hardware(add(to_hardware(a), to_hardware(b)))); }),
+                      249394, "cb6c26e2f80ac8399d2ded8a86d3bc4fd4d19ad53c97ddfda0cca51f39ec1531");
+    }
+    {
+        SCOPED_TRACE("-");
+        expect_stream([](auto visit) { addition_cases(visit); },
+                      [&](SoftExtended a, SoftExtended b) { return bytes_of(sub(a, b)); },
+                      X87([&](SoftExtended a, SoftExtended b) { return bytes_of(from_hardware(sub(to_hardware(a), to_hardware(b)))); }),
+                      249394, "202e4102b2a55c8eff7a1cf1287b47b3919ffc6de7a046392b058dd9ff146c28");
+    }
+    // The exact general path alone, which the inline operator skips for normal operands.
+    {
+        SCOPED_TRACE("soft_add");
+        expect_stream([](auto visit) { addition_cases(visit); },
+                      [](SoftExtended a, SoftExtended b) { return bytes_of(soft_add(a, b)); },
+                      X87([&](SoftExtended a, SoftExtended b) { return bytes_of(from_hardware(add(to_hardware(a), to_hardware(b)))); }),
+                      249394, "cb6c26e2f80ac8399d2ded8a86d3bc4fd4d19ad53c97ddfda0cca51f39ec1531");
+    }
+}
+
+TEST_F(SoftExtendedTest, MultiplicationMatchesTheX87UnitAndItsDigest)
+{
+    auto mul = [](auto a, auto b) { return a * b; };
+    {
+        SCOPED_TRACE("*");
+        expect_stream([](auto visit) { multiplication_cases(visit); },
+                      [&](SoftExtended a, SoftExtended b) { return bytes_of(mul(a, b)); },
+                      X87([&](SoftExtended a, SoftExtended b) { return bytes_of(from_hardware(mul(to_hardware(a), to_hardware(b)))); }),
+                      154226, "ff22e7f0e56928065de2d2a8eb4a00fffa48ef3e55a9f7610874f14acaba1682");
+    }
+    {
+        SCOPED_TRACE("soft_mul");
+        expect_stream([](auto visit) { multiplication_cases(visit); },
+                      [](SoftExtended a, SoftExtended b) { return bytes_of(soft_mul(a, b)); },
+                      X87([&](SoftExtended a, SoftExtended b) { return bytes_of(from_hardware(mul(to_hardware(a), to_hardware(b)))); }),
+                      154226, "ff22e7f0e56928065de2d2a8eb4a00fffa48ef3e55a9f7610874f14acaba1682");
     }
 }
 
 TEST_F(SoftExtendedTest, ComparisonAndNegationMatchTheX87UnitAndTheirDigest)
 {
-    Digest soft;
-    Digest hard;
-    Mismatches bad;
-    std::size_t count = 0;
-    comparison_cases([&](SoftExtended a, SoftExtended b) {
-        ++count;
-        const unsigned got = (a < b ? 1u : 0u) | (a > b ? 2u : 0u);
-        soft.add(got, 1);
-        soft.add(-a);
-#if TWINFLUX_LONG_DOUBLE_IS_X87
-        const long double ha = to_hardware(a);
-        const long double hb = to_hardware(b);
-        const unsigned expected = (ha < hb ? 1u : 0u) | (ha > hb ? 2u : 0u);
-        hard.add(expected, 1);
-        hard.add(from_hardware(-ha));
-        if ((got != expected || !same(-a, from_hardware(-ha))) && bad.report()) {
-            ADD_FAILURE() << hex(a) << " vs " << hex(b);
-        }
-#endif
-    });
-    EXPECT_EQ(bad.count, 0);
-    EXPECT_EQ(count, 100000u);
-    EXPECT_EQ(soft.hex(), "562ebb12dffadf72baa5ddff5637663ab4f6764365b0cbf8b4f92203c357afbd");
-#if TWINFLUX_LONG_DOUBLE_IS_X87
-    EXPECT_EQ(hard.hex(), soft.hex());
-#endif
+    auto compare = [](auto a, auto b) { return bytes_of((a < b ? 1u : 0u) | (a > b ? 2u : 0u), 1); };
+    expect_stream([](auto visit) { comparison_cases(visit); },
+                  [&](SoftExtended a, SoftExtended b) { return compare(a, b) + bytes_of(-a); },
+                  X87([&](SoftExtended a, SoftExtended b) {
+                      return compare(to_hardware(a), to_hardware(b)) + bytes_of(from_hardware(-to_hardware(a)));
+                  }),
+                  100000, "562ebb12dffadf72baa5ddff5637663ab4f6764365b0cbf8b4f92203c357afbd");
 }
 
 TEST_F(SoftExtendedTest, WideningMatchesTheX87UnitAndItsDigest)
 {
-    Digest soft;
-    Digest hard;
-    Mismatches bad;
-    std::size_t count = 0;
-    widening_cases([&](double v) {
-        ++count;
-        const SoftExtended got(v);
-        soft.add(got);
-#if TWINFLUX_LONG_DOUBLE_IS_X87
-        const SoftExtended expected = from_hardware(static_cast<long double>(v));
-        hard.add(expected);
-        if (!same(got, expected) && bad.report()) {
-            ADD_FAILURE() << std::hexfloat << v << ": " << hex(got) << ", x87 gives " << hex(expected);
-        }
-#endif
-    });
-    EXPECT_EQ(bad.count, 0);
-    EXPECT_EQ(count, 99966u);
-    EXPECT_EQ(soft.hex(), "074c58004cfb3c487dd9ba2eed5943a84c1a8aa34533318030876f65eb2d6bd7");
-#if TWINFLUX_LONG_DOUBLE_IS_X87
-    EXPECT_EQ(hard.hex(), soft.hex());
-#endif
+    expect_stream([](auto visit) { widening_cases(visit); }, [](double v) { return bytes_of(SoftExtended(v)); },
+                  X87([](double v) { return bytes_of(from_hardware(static_cast<long double>(v))); }),
+                  99966, "074c58004cfb3c487dd9ba2eed5943a84c1a8aa34533318030876f65eb2d6bd7");
 }
 
 TEST_F(SoftExtendedTest, NarrowingMatchesTheX87UnitAndItsDigest)
 {
-    Digest soft;
-    Digest hard;
-    Mismatches bad;
-    std::size_t count = 0;
-    narrowing_cases([&](SoftExtended a) {
-        ++count;
-        const double got = static_cast<double>(a);
-        soft.add(bits_of(got), 8);
-#if TWINFLUX_LONG_DOUBLE_IS_X87
-        const double expected = static_cast<double>(to_hardware(a));
-        hard.add(bits_of(expected), 8);
-        if (bits_of(got) != bits_of(expected) && bad.report()) {
-            ADD_FAILURE() << hex(a) << ": " << std::hexfloat << got << ", x87 gives " << expected;
-        }
-#endif
-    });
-    EXPECT_EQ(bad.count, 0);
-    EXPECT_EQ(count, 153078u);
-    EXPECT_EQ(soft.hex(), "5aae9741a0d76ac7bfd2be0cfd666003b9d5285cddf9841d4af20d00b0e92253");
-#if TWINFLUX_LONG_DOUBLE_IS_X87
-    EXPECT_EQ(hard.hex(), soft.hex());
-#endif
+    expect_stream([](auto visit) { narrowing_cases(visit); },
+                  [](SoftExtended a) { return bytes_of(static_cast<double>(a)); },
+                  X87([](SoftExtended a) { return bytes_of(static_cast<double>(to_hardware(a))); }),
+                  153078, "5aae9741a0d76ac7bfd2be0cfd666003b9d5285cddf9841d4af20d00b0e92253");
 }
 
 TEST_F(SoftExtendedTest, ADenormalProductThatRoundsUpIsTheSmallestNormal)
@@ -484,14 +475,14 @@ TEST_F(SoftExtendedTest, RandomCasesMatchTheX87Unit)
     const std::size_t count = case_count(1000000);
     std::mt19937_64 random{20261219};
     Draw draw;
-    Mismatches bad;
+    int bad = 0;
     auto check = [&](const char* op, SoftExtended a, SoftExtended b, SoftExtended got, long double expected) {
-        if (!same(got, from_hardware(expected)) && bad.report()) {
+        if (!same(got, from_hardware(expected)) && ++bad <= 10) {
             ADD_FAILURE() << hex(a) << " " << op << " " << hex(b) << ": " << hex(got) << ", x87 gives "
                           << hex(from_hardware(expected));
         }
     };
-    for (std::size_t i = 0; i < count && bad.count < 10; ++i) {
+    for (std::size_t i = 0; i < count && bad < 10; ++i) {
         const SoftExtended a = draw.normal(-8000, 8000);
         const SoftExtended b = draw.operand(a);
         const long double ha = to_hardware(a);
@@ -506,11 +497,11 @@ TEST_F(SoftExtendedTest, RandomCasesMatchTheX87Unit)
         const SoftExtended n = draw.normal(-1100, 1022);
         const double got = static_cast<double>(n);
         const double expected = static_cast<double>(to_hardware(n));
-        if (bits_of(got) != bits_of(expected) && bad.report()) {
+        if (bits_of(got) != bits_of(expected) && ++bad <= 10) {
             ADD_FAILURE() << hex(n) << ": " << std::hexfloat << got << ", x87 gives " << expected;
         }
     }
-    EXPECT_EQ(bad.count, 0) << "of " << count << " cases per operation";
+    EXPECT_EQ(bad, 0) << "of " << count << " cases per operation";
 }
 
 #endif

@@ -33,6 +33,32 @@ inline Extended widen(double v)
     return static_cast<Extended>(v);
 }
 
+// A double that an expression uses more than once, kept as the x87 unit
+// likes it: as the double, which it widens for free as it loads it.
+using Operand = double;
+
+inline Operand operand(double v)
+{
+    return v;
+}
+
+// v rounded to double, to be used again.
+inline Operand rounded(Extended v)
+{
+    return static_cast<double>(v);
+}
+
+// v * 0.5 and v * 2, exact: one multiplication each on the x87 unit.
+inline Extended half(Operand v)
+{
+    return widen(v) * widen(0.5);
+}
+
+inline Extended twice(Operand v)
+{
+    return widen(2.0) * widen(v);
+}
+
 // significand * 2^exponent, exactly (the significand has at most 64 bits).
 constexpr Extended extended_scaled(std::uint64_t significand, int exponent)
 {
@@ -62,6 +88,37 @@ using Extended = SoftExtended;
 inline Extended widen(double v)
 {
     return SoftExtended(v);
+}
+
+// A double that an expression uses more than once, widened once: here a
+// widening is work.
+using Operand = SoftExtended;
+
+inline Operand operand(double v)
+{
+    return SoftExtended(v);
+}
+
+// v rounded to double, to be used again: with no double in between.
+inline Operand rounded(Extended v)
+{
+    return soft_round_to_double(v);
+}
+
+inline Extended widen(Operand v)
+{
+    return v;
+}
+
+// v * 0.5 and v * 2, exact: an exponent one lower or higher.
+inline Extended half(Operand v)
+{
+    return soft_half(v);
+}
+
+inline Extended twice(Operand v)
+{
+    return soft_twice(v);
 }
 
 // significand * 2^exponent, exactly.

@@ -207,3 +207,36 @@ TWINFLUX_ALWAYS_INLINE SoftExtended operator-(SoftExtended a, SoftExtended b)
 {
     return a + -b;
 }
+
+// a * 0.5 and a * 2, exactly: an exponent one lower or higher where the
+// result stays normal, else the multiplication itself.
+TWINFLUX_ALWAYS_INLINE SoftExtended soft_half(SoftExtended a)
+{
+    if ((a.sign_exponent & 0x7FFFu) - 2 < 0x7FFD) {  // exponent 2 to 0x7FFE
+        return {a.significand, static_cast<std::uint16_t>(a.sign_exponent - 1)};
+    }
+    return a * SoftExtended(0.5);
+}
+
+TWINFLUX_ALWAYS_INLINE SoftExtended soft_twice(SoftExtended a)
+{
+    if ((a.sign_exponent & 0x7FFFu) - 1 < 0x7FFD) {  // exponent 1 to 0x7FFD
+        return {a.significand, static_cast<std::uint16_t>(a.sign_exponent + 1)};
+    }
+    return SoftExtended(2.0) * a;
+}
+
+// The double nearest a, ties to even, kept as a SoftExtended: the same as
+// SoftExtended(static_cast<double>(a)), without the double in between.
+TWINFLUX_ALWAYS_INLINE SoftExtended soft_round_to_double(SoftExtended a)
+{
+    using namespace soft_extended_detail;
+    const unsigned biased = (a.sign_exponent & 0x7FFFu) - (BIAS - 1023);  // double's exponent field
+    if (biased - 1 < 0x7FD) {  // normal, and too small to round up into overflow
+        std::uint64_t m = a.significand >> 11;  // 53 bits
+        m += ((a.significand & 0x7FF) + 0x3FF + (m & 1)) >> 11;
+        const unsigned carry = static_cast<unsigned>(m >> 53);  // rounded up into the next binade
+        return {(m >> carry) << 11, static_cast<std::uint16_t>(a.sign_exponent + carry)};
+    }
+    return SoftExtended(soft_narrow(a));
+}

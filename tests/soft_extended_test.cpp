@@ -433,6 +433,17 @@ TEST_F(SoftExtendedTest, MultiplicationMatchesTheX87UnitAndItsDigest)
     }
 }
 
+TEST_F(SoftExtendedTest, HalvingAndDoublingMatchTheX87UnitAndTheirDigest)
+{
+    // The exponent shortcuts for * 0.5 and * 2, on the multiplication's operands.
+    expect_stream([](auto visit) { multiplication_cases(visit); },
+                  [](SoftExtended a, SoftExtended b) { return bytes_of(soft_half(a)) + bytes_of(soft_twice(b)); },
+                  X87([](SoftExtended a, SoftExtended b) {
+                      return bytes_of(from_hardware(to_hardware(a) * 0.5L)) + bytes_of(from_hardware(to_hardware(b) * 2.0L));
+                  }),
+                  154226, "e7fe60f47300c1fb521ede6d92693adeda1d2c8d65fdcb285a18671468767510");
+}
+
 TEST_F(SoftExtendedTest, ComparisonAndNegationMatchTheX87UnitAndTheirDigest)
 {
     auto compare = [](auto a, auto b) { return bytes_of((a < b ? 1u : 0u) | (a > b ? 2u : 0u), 1); };
@@ -457,6 +468,13 @@ TEST_F(SoftExtendedTest, NarrowingMatchesTheX87UnitAndItsDigest)
                   [](SoftExtended a) { return bytes_of(static_cast<double>(a)); },
                   X87([](SoftExtended a) { return bytes_of(static_cast<double>(to_hardware(a))); }),
                   153078, "5aae9741a0d76ac7bfd2be0cfd666003b9d5285cddf9841d4af20d00b0e92253");
+    // Rounded to double but kept in the format, as the integrator passes values on.
+    expect_stream([](auto visit) { narrowing_cases(visit); },
+                  [](SoftExtended a) { return bytes_of(soft_round_to_double(a)); },
+                  X87([](SoftExtended a) {
+                      return bytes_of(from_hardware(static_cast<long double>(static_cast<double>(to_hardware(a)))));
+                  }),
+                  153078, "5eb12bb527390488bf45092f468768472acd6df754a1ee9da8760f73ebf3efa2");
 }
 
 TEST_F(SoftExtendedTest, ADenormalProductThatRoundsUpIsTheSmallestNormal)

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "lorenz.h"
-#include "table.h"
+#include "format_field.h"
 
 #if defined(TWINFLUX_BENCH_BOTH_PATHS)
 // The same integrator, built with SoftExtended (a second object of lorenz.cpp).
@@ -39,12 +39,15 @@ const std::vector<double>& table_values()
         double x[TRAJECTORY_COUNT] = {0.0, 0.0};
         double y[TRAJECTORY_COUNT] = {1.0, 1.000001};
         double z[TRAJECTORY_COUNT] = {1.0, 1.0};
+        // The time accumulates as the program's does (a multiple of h has other bits).
+        double t = 0.0;
         for (int row = 0; row < ROWS; ++row) {
-            v.push_back(row * h);
+            v.push_back(t);
             for (std::size_t i = 0; i < TRAJECTORY_COUNT; ++i) {
                 rk4_step(i, x, y, z, SIGMA, RHO, BETA);
                 v.insert(v.end(), {x[i], y[i], z[i]});
             }
+            t = static_cast<double>(widen(h) + widen(t));
         }
         return v;
     }();

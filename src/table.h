@@ -5,14 +5,9 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "format_field.h"
+
 constexpr const char* TABLE_NAME = "Twinflux.dat";
-
-// Longest "%f" text of a finite double: "-" + 309 digits + "." + 6 decimals.
-constexpr std::size_t FIELD_MAX = 317;
-
-// Writes v as printf("%f") would in the C locale; returns the end of the text.
-// out must have room for FIELD_MAX + 1 bytes: one byte past the end may be written.
-char* format_field(char* out, double v);
 
 // Rows go to the file in whole blocks of this size, each with one write():
 // small, so that main's frame stays small (WASI's whole stack is 64 KiB),

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "case_count.h"
-#include "table.h"
+#include "bits.h"
+#include "format_field.h"
 
 namespace {
 
@@ -25,19 +26,12 @@ std::string printf_field(double v)
     return buf;
 }
 
-double from_bits(std::uint64_t bits)
-{
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
 struct FieldCase {
     double value;
     const char* text;
 };
 
-TEST(FormatField, MatchesPrintfFixedForm)
+TEST(FormatFieldTest, MatchesPrintfFixedForm)
 {
     const FieldCase cases[] = {
         {0.0, "0.000000"},
@@ -56,7 +50,7 @@ TEST(FormatField, MatchesPrintfFixedForm)
         {69.995, "69.995000"},
         {1e6, "1000000.000000"},
         {1e20, "100000000000000000000.000000"},
-        {9223372036854775808.0, "9223372036854775808.000000"},  // 2^63: first value past the fast path
+        {9223372036854775808.0, "9223372036854775808.000000"},  // 2^63: past the integer path, to_chars's
     };
     for (const FieldCase& c : cases) {
         EXPECT_EQ(field(c.value), c.text) << c.value;
@@ -78,7 +72,7 @@ int mismatches_around(double v)
     return bad;
 }
 
-TEST(FormatField, EdgesAgreeWithPrintf)
+TEST(FormatFieldTest, EdgesAgreeWithPrintf)
 {
     int bad = 0;
     // Exact ties at the seventh decimal are the odd multiples of 2^-7.
@@ -94,20 +88,21 @@ TEST(FormatField, EdgesAgreeWithPrintf)
         bad += mismatches_around(ten);
         bad += mismatches_around(1.0 / ten);
     }
-    // Around the end of the fast path, and both ends of the double range.
-    for (double v : {9223372036854775808.0, 4611686018427387904.0, DBL_MAX, DBL_MIN, DBL_TRUE_MIN,
+    // Around the end of the fast path (100) and of the integer path (2^63),
+    // and both ends of the double range.
+    for (double v : {100.0, 99.9999995, 9223372036854775808.0, 4611686018427387904.0, DBL_MAX, DBL_MIN, DBL_TRUE_MIN,
                      0.0000005, 0.0000015, 0.5, 1.5, std::ldexp(1.0, -74), std::ldexp(1.0, -75)}) {
         bad += mismatches_around(v);
     }
     EXPECT_EQ(bad, 0);
 }
 
-TEST(FormatField, RandomDoublesAgreeWithPrintf)
+TEST(FormatFieldTest, RandomDoublesAgreeWithPrintf)
 {
     std::mt19937_64 random(20261218);
     const std::size_t count = case_count(1000000);
     std::size_t bad = 0;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count && bad < 10; ++i) {
         std::uint64_t bits = random();
         switch (i % 4) {
         case 0: break;  // any sign and exponent
@@ -115,7 +110,7 @@ TEST(FormatField, RandomDoublesAgreeWithPrintf)
         case 2: bits &= 0x800FFFFFFFFFFFFFu; break;  // subnormal
         case 3: bits = (bits & 0x800FFFFFFFFFFFFFu) | std::uint64_t(1023 + i % 8) << 52; break;  // the table's range
         }
-        const double v = from_bits(bits);
+        const double v = double_from_bits(bits);
         if (std::isfinite(v) && field(v) != printf_field(v)) {
             if (++bad <= 10) {
                 ADD_FAILURE() << std::hexfloat << v << ": " << field(v) << " vs " << printf_field(v);

@@ -1,0 +1,30 @@
+#pragma once
+// The IEEE 754 double's bit layout, named once: sign, an 11-bit exponent
+// field biased by 1023, and a 52-bit fraction.
+
+#include <cstdint>
+#include <cstring>
+
+constexpr int DOUBLE_FRACTION_BITS = 52;
+constexpr unsigned DOUBLE_BIAS = 1023;
+constexpr std::uint64_t DOUBLE_FRACTION_MASK = (std::uint64_t{1} << DOUBLE_FRACTION_BITS) - 1;
+
+inline std::uint64_t bits_of(double v)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+inline double double_from_bits(std::uint64_t bits)
+{
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// The biased exponent: 0 for zeros and subnormals, 0x7FF for infinities and nans.
+inline unsigned double_exponent_field(std::uint64_t bits)
+{
+    return static_cast<unsigned>(bits >> DOUBLE_FRACTION_BITS & 0x7FF);
+}

@@ -27,7 +27,8 @@ TWINFLUX_ALWAYS_INLINE Extended dz(Operand x, Operand y, Operand z, Operand beta
     return p + q;
 }
 
-// The Extended nearest to 1/6: a hair above it, and not the double nearest 1/6.
+// The Extended nearest to 1/6, a hair above it (and not the double nearest
+// 1/6): 0xAAAAAAAAAAAAAAAB = round(2^66 / 6), a 64-bit significand.
 constexpr Extended ONE_SIXTH = extended_scaled(0xAAAAAAAAAAAAAAABu, -66);
 
 // The run's parameters and the step, each widened once.

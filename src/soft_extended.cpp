@@ -2,14 +2,13 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 
 #include "wide.h"
 
 namespace {
 
-constexpr int BIAS = 16383;
-constexpr int MAX_EXPONENT = 0x7FFF;  // all ones: infinities and nans
+constexpr int BIAS = EXTENDED_BIAS;
+constexpr int MAX_EXPONENT = static_cast<int>(EXTENDED_MAX_EXPONENT);
 
 // What an unmasked x87 overflow or invalid operation does: end the process.
 [[noreturn]] void fault()
@@ -48,7 +47,7 @@ struct Unpacked {
 Unpacked unpack(SoftExtended a)
 {
     const bool negative = (a.sign_exponent >> 15) != 0;
-    int e = a.sign_exponent & 0x7FFF;
+    int e = static_cast<int>(exponent_field(a));
     std::uint64_t s = a.significand;
     if (e == MAX_EXPONENT) {
         fault();
@@ -74,12 +73,9 @@ SoftExtended round_pack(bool negative, int exponent, U128 v)
         v = shift_right_jam(v, 1 - exponent);
         exponent = 0;
     }
-    const std::uint64_t up = soft_extended_detail::round_up(v.hi, v.lo);
-    std::uint64_t s = v.hi + up;
-    if (up != 0 && s == 0) {  // rounded up out of the significand
-        s = soft_extended_detail::TOP;
-        ++exponent;
-    }
+    unsigned e = static_cast<unsigned>(exponent);
+    const std::uint64_t s = soft_extended_detail::round_carry(v.hi, v.lo, e);
+    exponent = static_cast<int>(e);
     if (exponent == 0 && (s >> 63) != 0) {
         exponent = 1;  // a denormal that rounded up into the normal range
     }
@@ -133,11 +129,10 @@ SoftExtended add(Unpacked a, Unpacked b)
 
 SoftExtended soft_widen(double v)
 {
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
+    const std::uint64_t bits = bits_of(v);
     const auto sign = static_cast<std::uint16_t>(bits >> 63 << 15);
-    const int biased = static_cast<int>(bits >> 52 & 0x7FF);
-    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const int biased = static_cast<int>(double_exponent_field(bits));
+    const std::uint64_t fraction = bits & DOUBLE_FRACTION_MASK;
     if (biased == 0x7FF) {
         fault();
     }
@@ -148,7 +143,8 @@ SoftExtended soft_widen(double v)
         const int shift = leading_zeros(fraction);
         return {fraction << shift, static_cast<std::uint16_t>(sign | (63 - shift - 1074 + BIAS))};
     }
-    return {(fraction | std::uint64_t{1} << 52) << 11, static_cast<std::uint16_t>(sign | (biased - 1023 + BIAS))};
+    return {(fraction | std::uint64_t{1} << DOUBLE_FRACTION_BITS) << 11,
+            static_cast<std::uint16_t>(sign | (biased - static_cast<int>(DOUBLE_BIAS) + BIAS))};
 }
 
 double soft_narrow(SoftExtended e)
@@ -157,7 +153,7 @@ double soft_narrow(SoftExtended e)
     std::uint64_t bits = a.negative ? std::uint64_t{1} << 63 : 0;
     if (a.significand != 0) {
         // 53 bits for a normal double, fewer below its normal range.
-        const int biased = a.exponent - BIAS + 1023;
+        const int biased = a.exponent - BIAS + static_cast<int>(DOUBLE_BIAS);
         if (biased >= 0x7FF) {
             fault();
         }
@@ -173,15 +169,13 @@ double soft_narrow(SoftExtended e)
         }
         // Adding the field lets a round-up carry into the next binade.
         const std::uint64_t magnitude =
-            biased >= 1 ? (static_cast<std::uint64_t>(biased - 1) << 52) + m : m;
+            biased >= 1 ? (static_cast<std::uint64_t>(biased - 1) << DOUBLE_FRACTION_BITS) + m : m;
         if ((magnitude >> 52) >= 0x7FF) {
             fault();
         }
         bits |= magnitude;
     }
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
+    return double_from_bits(bits);
 }
 
 SoftExtended soft_add(SoftExtended a, SoftExtended b)

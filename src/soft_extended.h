@@ -7,10 +7,15 @@
 // type carries finite values only, so an infinity or a nan raises it too.
 
 #include <cstdint>
-#include <cstring>
 
 #include "always_inline.h"
+#include "bits.h"
 #include "wide.h"
+
+// The format's exponent bias; the exponent field's all-ones value is left to
+// infinities and nans.
+constexpr int EXTENDED_BIAS = 16383;
+constexpr unsigned EXTENDED_MAX_EXPONENT = 0x7FFF;
 
 struct SoftExtended {
     // A nonzero exponent always comes with bit 63 set: every operation
@@ -24,7 +29,7 @@ struct SoftExtended {
         if (significand == 0) {
             return {0, 0};
         }
-        int e = exponent + 63 + 16383;
+        int e = exponent + 63 + EXTENDED_BIAS;
         while ((significand >> 63) == 0) {
             significand <<= 1;
             --e;
@@ -59,10 +64,21 @@ double soft_narrow(SoftExtended a);
 SoftExtended soft_add(SoftExtended a, SoftExtended b);
 SoftExtended soft_mul(SoftExtended a, SoftExtended b);
 
+// The biased exponent, and the sign bit in place (0 or 0x8000).
+inline unsigned exponent_field(SoftExtended a)
+{
+    return a.sign_exponent & EXTENDED_MAX_EXPONENT;
+}
+
+inline unsigned sign_field(SoftExtended a)
+{
+    return a.sign_exponent & 0x8000u;
+}
+
 namespace soft_extended_detail {
 
 constexpr std::uint64_t TOP = std::uint64_t{1} << 63;
-constexpr unsigned BIAS = 16383;
+constexpr unsigned BIAS = EXTENDED_BIAS;
 
 // Whether a biased exponent is that of a normal value (not zero, denormal,
 // infinite or nan).
@@ -79,6 +95,19 @@ inline std::uint64_t round_up(std::uint64_t s, std::uint64_t rest)
     return rest + bump < rest ? 1 : 0;
 }
 
+// s + rest / 2^64 rounded as round_up says; a round-up out of the top bit
+// carries into the exponent. The tail of every operation.
+inline std::uint64_t round_carry(std::uint64_t s, std::uint64_t rest, unsigned& exponent)
+{
+    const std::uint64_t up = round_up(s, rest);
+    s += up;
+    if (s < up) {  // wrapped around to zero
+        ++exponent;
+        return TOP;
+    }
+    return s;
+}
+
 inline SoftExtended pack(std::uint64_t s, unsigned sign, unsigned exponent)
 {
     return {s, static_cast<std::uint16_t>(sign | exponent)};
@@ -89,12 +118,11 @@ inline SoftExtended pack(std::uint64_t s, unsigned sign, unsigned exponent)
 TWINFLUX_ALWAYS_INLINE SoftExtended::SoftExtended(double v) : significand(0), sign_exponent(0)
 {
     using namespace soft_extended_detail;
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    const unsigned biased = static_cast<unsigned>(bits >> 52 & 0x7FF);
-    if (biased - 1 < 0x7FE) {
+    const std::uint64_t bits = bits_of(v);
+    const unsigned biased = double_exponent_field(bits);
+    if (biased - 1 < 0x7FE) {  // normal: 1 to 0x7FE, zero wrapping around to the top
         significand = bits << 11 | TOP;
-        sign_exponent = static_cast<std::uint16_t>((bits >> 48 & 0x8000) | (biased + BIAS - 1023));
+        sign_exponent = static_cast<std::uint16_t>((bits >> 48 & 0x8000) | (biased + BIAS - DOUBLE_BIAS));
     } else {
         *this = soft_widen(v);
     }
@@ -103,18 +131,15 @@ TWINFLUX_ALWAYS_INLINE SoftExtended::SoftExtended(double v) : significand(0), si
 TWINFLUX_ALWAYS_INLINE SoftExtended::operator double() const
 {
     using namespace soft_extended_detail;
-    const unsigned exponent = sign_exponent & 0x7FFFu;
-    const unsigned biased = exponent - (BIAS - 1023);  // double's exponent field
+    const unsigned biased = exponent_field(*this) - (BIAS - DOUBLE_BIAS);  // double's exponent field
     if (biased - 1 < 0x7FD) {  // normal, and too small to round up into overflow
         const std::uint64_t rest = significand & 0x7FF;
         std::uint64_t m = significand >> 11;  // 53 bits
         m += (rest + 0x3FF + (m & 1)) >> 11;  // nearest, ties to even
         // Adding the exponent field lets a round-up carry into the next binade.
         const std::uint64_t bits =
-            (std::uint64_t{sign_exponent & 0x8000u} << 48 | std::uint64_t{biased - 1} << 52) + m;
-        double v;
-        std::memcpy(&v, &bits, sizeof v);
-        return v;
+            (std::uint64_t{sign_field(*this)} << 48 | std::uint64_t{biased - 1} << DOUBLE_FRACTION_BITS) + m;
+        return double_from_bits(bits);
     }
     return soft_narrow(*this);
 }
@@ -122,8 +147,8 @@ TWINFLUX_ALWAYS_INLINE SoftExtended::operator double() const
 TWINFLUX_ALWAYS_INLINE SoftExtended operator*(SoftExtended a, SoftExtended b)
 {
     using namespace soft_extended_detail;
-    const unsigned ea = a.sign_exponent & 0x7FFFu;
-    const unsigned eb = b.sign_exponent & 0x7FFFu;
+    const unsigned ea = exponent_field(a);
+    const unsigned eb = exponent_field(b);
     if (normal(ea) && normal(eb)) {
         const U128 p = mul_64x64(a.significand, b.significand);  // in [2^126, 2^128)
         unsigned e = ea + eb - BIAS;
@@ -135,13 +160,9 @@ TWINFLUX_ALWAYS_INLINE SoftExtended operator*(SoftExtended a, SoftExtended b)
             s = s << 1 | rest >> 63;
             rest <<= 1;
         }
-        s += round_up(s, rest);
-        if (s == 0) {
-            s = TOP;
-            ++e;
-        }
+        s = round_carry(s, rest, e);
         if (normal(e)) {
-            return pack(s, (a.sign_exponent ^ b.sign_exponent) & 0x8000u, e);
+            return pack(s, sign_field(a) ^ sign_field(b), e);
         }
     }
     return soft_mul(a, b);
@@ -150,8 +171,8 @@ TWINFLUX_ALWAYS_INLINE SoftExtended operator*(SoftExtended a, SoftExtended b)
 TWINFLUX_ALWAYS_INLINE SoftExtended operator+(SoftExtended a, SoftExtended b)
 {
     using namespace soft_extended_detail;
-    unsigned ea = a.sign_exponent & 0x7FFFu;
-    unsigned eb = b.sign_exponent & 0x7FFFu;
+    unsigned ea = exponent_field(a);
+    const unsigned eb = exponent_field(b);
     if (normal(ea) && normal(eb)) {
         // |a| >= |b|.
         if (ea < eb || (ea == eb && a.significand < b.significand)) {
@@ -160,16 +181,16 @@ TWINFLUX_ALWAYS_INLINE SoftExtended operator+(SoftExtended a, SoftExtended b)
             b = t;
             ea = eb;
         }
-        const unsigned gap = ea - (b.sign_exponent & 0x7FFFu);
+        const unsigned gap = ea - exponent_field(b);
         if (gap < 64) {
             // b aligned to a, exactly, in two words.
             const std::uint64_t b_hi = b.significand >> gap;
             const std::uint64_t b_lo = gap == 0 ? 0 : b.significand << (64 - gap);
-            const unsigned sign = a.sign_exponent & 0x8000u;
+            const unsigned sign = sign_field(a);
             unsigned e = ea;
             std::uint64_t s;
             std::uint64_t rest;
-            if (((a.sign_exponent ^ b.sign_exponent) & 0x8000u) == 0) {
+            if (sign_field(a) == sign_field(b)) {
                 s = a.significand + b_hi;
                 rest = b_lo;
                 if (s < b_hi) {  // carried into a 65th bit
@@ -190,11 +211,7 @@ TWINFLUX_ALWAYS_INLINE SoftExtended operator+(SoftExtended a, SoftExtended b)
                     e -= static_cast<unsigned>(shift);
                 }
             }
-            s += round_up(s, rest);
-            if (s == 0) {
-                s = TOP;
-                ++e;
-            }
+            s = round_carry(s, rest, e);
             if (normal(e)) {
                 return pack(s, sign, e);
             }
@@ -212,7 +229,7 @@ TWINFLUX_ALWAYS_INLINE SoftExtended operator-(SoftExtended a, SoftExtended b)
 // result stays normal, else the multiplication itself.
 TWINFLUX_ALWAYS_INLINE SoftExtended soft_half(SoftExtended a)
 {
-    if ((a.sign_exponent & 0x7FFFu) - 2 < 0x7FFD) {  // exponent 2 to 0x7FFE
+    if (exponent_field(a) - 2 < 0x7FFD) {  // exponent 2 to 0x7FFE
         return {a.significand, static_cast<std::uint16_t>(a.sign_exponent - 1)};
     }
     return a * SoftExtended(0.5);
@@ -220,7 +237,7 @@ TWINFLUX_ALWAYS_INLINE SoftExtended soft_half(SoftExtended a)
 
 TWINFLUX_ALWAYS_INLINE SoftExtended soft_twice(SoftExtended a)
 {
-    if ((a.sign_exponent & 0x7FFFu) - 1 < 0x7FFD) {  // exponent 1 to 0x7FFD
+    if (exponent_field(a) - 1 < 0x7FFD) {  // exponent 1 to 0x7FFD
         return {a.significand, static_cast<std::uint16_t>(a.sign_exponent + 1)};
     }
     return SoftExtended(2.0) * a;
@@ -231,7 +248,7 @@ TWINFLUX_ALWAYS_INLINE SoftExtended soft_twice(SoftExtended a)
 TWINFLUX_ALWAYS_INLINE SoftExtended soft_round_to_double(SoftExtended a)
 {
     using namespace soft_extended_detail;
-    const unsigned biased = (a.sign_exponent & 0x7FFFu) - (BIAS - 1023);  // double's exponent field
+    const unsigned biased = exponent_field(a) - (BIAS - DOUBLE_BIAS);  // double's exponent field
     if (biased - 1 < 0x7FD) {  // normal, and too small to round up into overflow
         std::uint64_t m = a.significand >> 11;  // 53 bits
         m += ((a.significand & 0x7FF) + 0x3FF + (m & 1)) >> 11;

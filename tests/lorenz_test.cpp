@@ -1,3 +1,7 @@
+// The integrator, bit for bit: its components' order of operations, and the
+// states it reaches, so that an integrator fault fails here and not only in
+// the whole run's digest. This file is built for both Extended paths.
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,18 +20,33 @@ std::string point_text(double x, double y, double z)
     return buf;
 }
 
-bool same_bits(Extended a, Extended b)
+// The 80 bits that carry an Extended value, as "sign and exponent:significand".
+std::string bits80(Extended v)
 {
 #if defined(TWINFLUX_HARDWARE_EXTENDED)
-    return std::memcmp(&a, &b, 10) == 0;  // the 80 bits that carry the value
+    std::uint64_t significand;
+    std::uint16_t sign_exponent;
+    std::memcpy(&significand, &v, 8);
+    std::memcpy(&sign_exponent, reinterpret_cast<const char*>(&v) + 8, 2);
 #else
-    return a.significand == b.significand && a.sign_exponent == b.sign_exponent;
+    const std::uint64_t significand = v.significand;
+    const std::uint16_t sign_exponent = v.sign_exponent;
 #endif
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04x:%016llx", sign_exponent, static_cast<unsigned long long>(significand));
+    return buf;
+}
+
+std::string hex(double v)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%a", v);
+    return buf;
 }
 
 // The x87 unit computes Extended at the precision the integrator needs,
 // whatever the process started with.
-class Lorenz : public testing::Test {
+class LorenzTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -41,7 +60,7 @@ const double SIGMA = 10.0;
 const double RHO = 28.0;
 const double BETA = 8.0 / 3.0;
 
-TEST_F(Lorenz, OneStepFromEachStartingPoint)
+TEST_F(LorenzTest, OneStepFromEachStartingPoint)
 {
     double x[TRAJECTORY_COUNT] = {0.0, 0.0};
     double y[TRAJECTORY_COUNT] = {1.0, 1.000001};
@@ -57,20 +76,60 @@ TEST_F(Lorenz, OneStepFromEachStartingPoint)
     EXPECT_EQ(point_text(x[1], y[1], z[1]), "0.048703 0.998325 0.986877");
 }
 
-TEST_F(Lorenz, DxDoesNotDependOnZ)
+struct State {
+    int step;  // after this many steps of each trajectory
+    std::size_t trajectory;
+    const char* x;
+    const char* y;
+    const char* z;
+};
+
+TEST_F(LorenzTest, StatesAfterSteps1And100And14000AreExact)
 {
-    const Extended reference = lorenz_dx(1.25, -3.5, 0.0, SIGMA);
-    for (double z : {-47.0, -0.0, 1e-300, 2.5, 1e300}) {
-        EXPECT_TRUE(same_bits(lorenz_dx(1.25, -3.5, z, SIGMA), reference)) << z;
+    const State states[] = {
+        {1, 0, "0x1.8ef8a79de6706p-5", "0x1.ff244cacbd618p-1", "0x1.f947f87f6bfaap-1"},
+        {1, 1, "0x1.8ef8c1c387272p-5", "0x1.ff246e2c46a42p-1", "0x1.f947f88184c99p-1"},
+        {100, 0, "0x1.53ea121167878p+3", "-0x1.633248e2bef6ep+2", "0x1.51fadbfc5ca9fp+5"},
+        {100, 1, "0x1.53e9f50be9636p+3", "-0x1.63327ce4b1597p+2", "0x1.51fad444059dcp+5"},
+        {14000, 0, "-0x1.99560c1cba2abp+3", "-0x1.9d539416a2157p+1", "0x1.456d8a7b0c2b8p+5"},
+        {14000, 1, "0x1.ca36c315bef7p+1", "0x1.7463fe5cafc2fp+2", "0x1.f6728c55f982dp+3"},
+    };
+    double x[TRAJECTORY_COUNT] = {0.0, 0.0};
+    double y[TRAJECTORY_COUNT] = {1.0, 1.000001};
+    double z[TRAJECTORY_COUNT] = {1.0, 1.0};
+    int done = 0;
+    for (const State& s : states) {
+        for (; done < s.step; ++done) {
+            for (std::size_t i = 0; i < TRAJECTORY_COUNT; ++i) {
+                rk4_step(i, x, y, z, SIGMA, RHO, BETA);
+            }
+        }
+        const std::size_t i = s.trajectory;
+        EXPECT_EQ(hex(x[i]) + " " + hex(y[i]) + " " + hex(z[i]), std::string(s.x) + " " + s.y + " " + s.z)
+            << "trajectory " << i << " after step " << s.step;
     }
 }
 
-TEST_F(Lorenz, ComponentsKeepTheirOrderOfOperations)
+TEST_F(LorenzTest, DxDoesNotDependOnZ)
 {
-    // At (1, 2, 3): dx = 10, dy = 28 - 2 - 3 = 23, dz = -8 + 2 = -6 (beta = 8/3 rounded).
-    EXPECT_TRUE(same_bits(lorenz_dx(1.0, 2.0, 3.0, SIGMA), widen(10.0)));
-    EXPECT_TRUE(same_bits(lorenz_dy(1.0, 2.0, 3.0, RHO), widen(23.0)));
-    EXPECT_TRUE(same_bits(lorenz_dz(1.0, 2.0, 3.0, BETA), -widen(BETA) * widen(3.0) + widen(2.0)));
+    const std::string reference = bits80(lorenz_dx(1.25, -3.5, 0.0, SIGMA));
+    for (double z : {-47.0, -0.0, 1e-300, 2.5, 1e300}) {
+        EXPECT_EQ(bits80(lorenz_dx(1.25, -3.5, z, SIGMA)), reference) << z;
+    }
+}
+
+TEST_F(LorenzTest, ComponentsKeepTheirOrderOfOperations)
+{
+    // Points where another order rounds differently: rho*x - (y + x*z) for
+    // dy, and sigma*y - sigma*x for dx, each give other bits here.
+    const double x = 0x1.16eb55b1e658ep+3, y = 0x1.475a88719d914p+3, z = 0x1.cd8f91e136b5bp+4;
+    EXPECT_EQ(bits80(lorenz_dy(x, y, z, RHO)), "c003:8cf0211ab39bc048");
+    EXPECT_NE(bits80(widen(RHO) * widen(x) - (widen(y) + widen(x) * widen(z))), "c003:8cf0211ab39bc048");
+    const double tiny = 0x1.a1035aa3c3dd5p-41, small = -0x1.0183c77b8dcp-6;
+    EXPECT_EQ(bits80(lorenz_dx(tiny, small, 0.0, SIGMA)), "bffc:a0f25cad592c4314");
+    EXPECT_NE(bits80(widen(SIGMA) * widen(small) - widen(SIGMA) * widen(tiny)), "bffc:a0f25cad592c4314");
+    // dz has one grouping: (-beta * z) + (x * y).
+    EXPECT_EQ(bits80(lorenz_dz(x, y, z, BETA)), bits80(-widen(BETA) * widen(z) + widen(x) * widen(y)));
 }
 
 } // namespace

@@ -14,7 +14,6 @@
 
 #include "plot.h"
 #include "process.h"
-#include "sha256.h"
 
 namespace fs = std::filesystem;
 
@@ -72,6 +71,19 @@ protected:
     std::string bin;
 };
 
+// Complete: its size and its rows. (Its digest is the table tests' to check,
+// so that an integrator fault shows there and not as a plot failure.)
+void expect_complete_table(const std::string& path)
+{
+    const std::string table = read_file(path);
+    EXPECT_EQ(table.size(), 995861u);
+    std::size_t rows = 0;
+    for (std::size_t at = 0; (at = table.find(" \r\n", at)) != std::string::npos; at += 3) {
+        ++rows;
+    }
+    EXPECT_EQ(rows, 14000u);
+}
+
 struct StatusCase {
     const char* name;
     const char* first;   // what the stand-in does for setting.plt
@@ -117,7 +129,7 @@ TEST_F(PlotTest, TheSecondStartsOnlyAfterTheFirstHasEnded)
     EXPECT_GE(calls[1].ns - calls[0].ns, 300000000);
     EXPECT_GE(calls[2].ns, calls[1].ns);
     // The table was complete before the first command started.
-    EXPECT_EQ(sha256_hex(read_file(dir + "/Twinflux.dat")), TABLE_SHA256);
+    expect_complete_table(dir + "/Twinflux.dat");
 }
 
 TEST_F(PlotTest, WithoutGnuplotTheStatusIsTheShells127AndTheTableIsComplete)
@@ -127,7 +139,7 @@ TEST_F(PlotTest, WithoutGnuplotTheStatusIsTheShells127AndTheTableIsComplete)
     fs::remove_all(empty);
     EXPECT_EQ(r.status, 127);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(sha256_hex(read_file(dir + "/Twinflux.dat")), TABLE_SHA256);
+    expect_complete_table(dir + "/Twinflux.dat");
 }
 
 TEST_F(PlotTest, CtrlCDuringThePlotEndsTheRunAndNoSecondPlotStarts)
@@ -183,14 +195,14 @@ TEST_F(PlotTest, PlotCommandsStartWithTheSignalsAtTheirDefaults)
     }
 }
 
-TEST(RunCommand, AShellThatCannotBeStartedGivesMinusOne)
+TEST(RunCommandTest, AShellThatCannotBeStartedGivesMinusOne)
 {
     EXPECT_EQ(run_command("/nonexistent/sh", "true"), -1);
     EXPECT_EQ(exit_status(run_command("/nonexistent/sh", "true")), -1);  // the process ends with 255
     EXPECT_EQ(exit_status(run_command("/bin/sh", "exit 7")), 7);
 }
 
-TEST(ExitStatus, FollowsTheShellsConvention)
+TEST(ExitStatusTest, FollowsTheShellsConvention)
 {
     // Wait statuses as the kernel packs them: exit code in bits 8-15, signal in 0-6.
     const int exited_3 = 3 << 8;

@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "bits.h"
 #include "case_count.h"
 #include "sha256.h"
 #include "soft_extended.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int BIAS = 16383;
+constexpr int BIAS = EXTENDED_BIAS;
 constexpr std::uint64_t TOP = std::uint64_t{1} << 63;
 constexpr std::uint64_t ONES = ~std::uint64_t{0};
 
@@ -31,7 +32,7 @@ SoftExtended make(bool negative, int exponent, std::uint64_t significand)
 
 int exponent_of(SoftExtended a)
 {
-    return a.sign_exponent & 0x7FFF;
+    return static_cast<int>(exponent_field(a));
 }
 
 bool negative(SoftExtended a)
@@ -49,20 +50,6 @@ std::string hex(SoftExtended a)
     char buf[40];
     std::snprintf(buf, sizeof buf, "%04x:%016llx", a.sign_exponent, static_cast<unsigned long long>(a.significand));
     return buf;
-}
-
-double from_bits(std::uint64_t bits)
-{
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
-std::uint64_t bits_of(double v)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
 }
 
 // Operands from raw mt19937_64 output alone, which the standard fixes, so
@@ -260,7 +247,7 @@ void widening_cases(Visit visit)
             bits &= 0x800FFFFFFFFFFFFFu;  // subnormal
         }
         if ((bits >> 52 & 0x7FF) != 0x7FF) {  // finite
-            visit(from_bits(bits));
+            visit(double_from_bits(bits));
         }
     }
 }
@@ -508,7 +495,7 @@ TEST_F(SoftExtendedTest, RandomCasesMatchTheX87Unit)
         check("+", a, b, a + b, ha + hb);
         check("-", a, b, a - b, ha - hb);
         check("*", a, b, a * b, ha * hb);
-        const double v = from_bits(random());
+        const double v = double_from_bits(random());
         if (v - v == 0) {  // finite
             check("widen", a, a, SoftExtended(v), static_cast<long double>(v));
         }

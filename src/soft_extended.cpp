@@ -201,7 +201,7 @@ SoftExtended soft_mul(SoftExtended a, SoftExtended b)
     return round_pack(negative, exponent, p);
 }
 
-bool operator<(SoftExtended a, SoftExtended b)
+bool soft_less(SoftExtended a, SoftExtended b)
 {
     const Unpacked x = unpack(a);
     const Unpacked y = unpack(b);

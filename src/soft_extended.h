@@ -45,22 +45,16 @@ struct SoftExtended {
     explicit operator double() const;
 };
 
-bool operator<(SoftExtended a, SoftExtended b);
-
 inline SoftExtended operator-(SoftExtended a)
 {
     return {a.significand, static_cast<std::uint16_t>(a.sign_exponent ^ 0x8000u)};
-}
-
-inline bool operator>(SoftExtended a, SoftExtended b)
-{
-    return b < a;
 }
 
 // Exact for every operand; the inline versions below handle the common case
 // (normal operands and result) and leave the rest to these.
 SoftExtended soft_widen(double v);
 double soft_narrow(SoftExtended a);
+bool soft_less(SoftExtended a, SoftExtended b);
 SoftExtended soft_add(SoftExtended a, SoftExtended b);
 SoftExtended soft_mul(SoftExtended a, SoftExtended b);
 
@@ -223,6 +217,26 @@ TWINFLUX_ALWAYS_INLINE SoftExtended operator+(SoftExtended a, SoftExtended b)
 TWINFLUX_ALWAYS_INLINE SoftExtended operator-(SoftExtended a, SoftExtended b)
 {
     return a + -b;
+}
+
+// a < b. Between normal values of one sign, the sign-and-exponent word and
+// then the significand order the magnitudes; the rest is soft_less's.
+TWINFLUX_ALWAYS_INLINE bool operator<(SoftExtended a, SoftExtended b)
+{
+    using namespace soft_extended_detail;
+    if (normal(exponent_field(a)) && normal(exponent_field(b)) && sign_field(a) == sign_field(b)) {
+        const bool negative = sign_field(a) != 0;
+        const SoftExtended smaller = negative ? b : a;  // in magnitude, if a < b
+        const SoftExtended larger = negative ? a : b;
+        return smaller.sign_exponent < larger.sign_exponent
+               || (smaller.sign_exponent == larger.sign_exponent && smaller.significand < larger.significand);
+    }
+    return soft_less(a, b);
+}
+
+inline bool operator>(SoftExtended a, SoftExtended b)
+{
+    return b < a;
 }
 
 // a * 0.5 and a * 2, exactly: an exponent one lower or higher where the

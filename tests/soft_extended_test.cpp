@@ -440,6 +440,13 @@ TEST_F(SoftExtendedTest, ComparisonAndNegationMatchTheX87UnitAndTheirDigest)
                       return compare(to_hardware(a), to_hardware(b)) + bytes_of(from_hardware(-to_hardware(a)));
                   }),
                   100000, "562ebb12dffadf72baa5ddff5637663ab4f6764365b0cbf8b4f92203c357afbd");
+    // The exact general comparison alone, which the inline one skips for normal operands.
+    expect_stream([](auto visit) { comparison_cases(visit); },
+                  [](SoftExtended a, SoftExtended b) {
+                      return bytes_of((soft_less(a, b) ? 1u : 0u) | (soft_less(b, a) ? 2u : 0u), 1);
+                  },
+                  X87([&](SoftExtended a, SoftExtended b) { return compare(to_hardware(a), to_hardware(b)); }),
+                  100000, "48d4b51f2fc471c9458071c44ab5c3ab1a690bf654a7624e11b247f0abb95f2c");
 }
 
 TEST_F(SoftExtendedTest, WideningMatchesTheX87UnitAndItsDigest)

@@ -143,7 +143,9 @@ TWINFLUX_ALWAYS_INLINE SoftExtended operator*(SoftExtended a, SoftExtended b)
     using namespace soft_extended_detail;
     const unsigned ea = exponent_field(a);
     const unsigned eb = exponent_field(b);
-    if (normal(ea) && normal(eb)) {
+    // Within 8000 binary orders of one, both operands are normal and so is
+    // the product, whatever its normalization and rounding add.
+    if (ea - (BIAS - 8000) < 16001 && eb - (BIAS - 8000) < 16001) {
         const U128 p = mul_64x64(a.significand, b.significand);  // in [2^126, 2^128)
         unsigned e = ea + eb - BIAS;
         std::uint64_t s = p.hi;
@@ -155,9 +157,7 @@ TWINFLUX_ALWAYS_INLINE SoftExtended operator*(SoftExtended a, SoftExtended b)
             rest <<= 1;
         }
         s = round_carry(s, rest, e);
-        if (normal(e)) {
-            return pack(s, sign_field(a) ^ sign_field(b), e);
-        }
+        return pack(s, sign_field(a) ^ sign_field(b), e);
     }
     return soft_mul(a, b);
 }
@@ -165,51 +165,48 @@ TWINFLUX_ALWAYS_INLINE SoftExtended operator*(SoftExtended a, SoftExtended b)
 TWINFLUX_ALWAYS_INLINE SoftExtended operator+(SoftExtended a, SoftExtended b)
 {
     using namespace soft_extended_detail;
-    unsigned ea = exponent_field(a);
-    const unsigned eb = exponent_field(b);
-    if (normal(ea) && normal(eb)) {
-        // |a| >= |b|.
-        if (ea < eb || (ea == eb && a.significand < b.significand)) {
-            const SoftExtended t = a;
-            a = b;
-            b = t;
-            ea = eb;
-        }
-        const unsigned gap = ea - exponent_field(b);
-        if (gap < 64) {
-            // b aligned to a, exactly, in two words.
-            const std::uint64_t b_hi = b.significand >> gap;
-            const std::uint64_t b_lo = gap == 0 ? 0 : b.significand << (64 - gap);
-            const unsigned sign = sign_field(a);
-            unsigned e = ea;
-            std::uint64_t s;
-            std::uint64_t rest;
-            if (sign_field(a) == sign_field(b)) {
-                s = a.significand + b_hi;
-                rest = b_lo;
-                if (s < b_hi) {  // carried into a 65th bit
-                    rest = (s << 63) | (rest >> 1) | (rest & 1);
-                    s = (s >> 1) | TOP;
-                    ++e;
-                }
-            } else {
-                rest = 0 - b_lo;
-                s = a.significand - b_hi - (b_lo != 0 ? 1 : 0);
-                if ((s >> 63) == 0) {
-                    if (s == 0) {
-                        return soft_add(a, b);  // cancelled down to the second word, or to zero
-                    }
-                    const int shift = leading_zeros(s);
-                    s = s << shift | rest >> (64 - shift);
-                    rest <<= shift;
-                    e -= static_cast<unsigned>(shift);
-                }
+    // |a| >= |b|.
+    if (exponent_field(a) < exponent_field(b)
+        || (exponent_field(a) == exponent_field(b) && a.significand < b.significand)) {
+        const SoftExtended t = a;
+        a = b;
+        b = t;
+    }
+    const unsigned ea = exponent_field(a);
+    const unsigned gap = ea - exponent_field(b);
+    // With 64 <= ea <= 0x7FFC and the gap below 64, both operands are normal
+    // and the result stays normal, whatever the carries and the cancellation.
+    if (ea - 64 < 0x7FFC - 64 + 1 && gap < 64) {
+        // b aligned to a, exactly, in two words (the low one by two shifts,
+        // so that a gap of 0 needs no test).
+        const std::uint64_t b_hi = b.significand >> gap;
+        const std::uint64_t b_lo = (b.significand << 1) << (63 - gap);
+        unsigned e = ea;
+        std::uint64_t s;
+        std::uint64_t rest;
+        if (sign_field(a) == sign_field(b)) {
+            s = a.significand + b_hi;
+            rest = b_lo;
+            if (s < b_hi) {  // carried into a 65th bit
+                rest = (s << 63) | (rest >> 1) | (rest & 1);
+                s = (s >> 1) | TOP;
+                ++e;
             }
-            s = round_carry(s, rest, e);
-            if (normal(e)) {
-                return pack(s, sign, e);
+        } else {
+            rest = 0 - b_lo;
+            s = a.significand - b_hi - (b_lo != 0 ? 1 : 0);
+            if ((s >> 63) == 0) {
+                if (s == 0) {
+                    return soft_add(a, b);  // cancelled down to the second word, or to zero
+                }
+                const int shift = leading_zeros(s);
+                s = s << shift | rest >> (64 - shift);
+                rest <<= shift;
+                e -= static_cast<unsigned>(shift);
             }
         }
+        s = round_carry(s, rest, e);
+        return pack(s, sign_field(a), e);
     }
     return soft_add(a, b);
 }

@@ -209,7 +209,8 @@ void multiplication_cases(Visit visit)
     visit(make(false, 1, ONES), make(false, BIAS - 1, TOP));
     // The exact general path on the grid, the products kept in range.
     const int small[] = {0, 1, 2, 63, 64, BIAS - 1, BIAS, BIAS + 1};
-    const int large[] = {1, 2, BIAS - 64, BIAS - 2, BIAS - 1, BIAS, BIAS + 1, BIAS + 63, 0x7FFC};
+    const int large[] = {1, 2, BIAS - 8001, BIAS - 8000, BIAS - 64, BIAS - 2, BIAS - 1, BIAS, BIAS + 1,
+                         BIAS + 63, BIAS + 8000, BIAS + 8001, 0x7FFC};
     grid(small, std::size(small), [&](SoftExtended a) {
         grid(large, std::size(large), [&](SoftExtended b) {
             visit(a, b);
@@ -409,14 +410,14 @@ TEST_F(SoftExtendedTest, MultiplicationMatchesTheX87UnitAndItsDigest)
         expect_stream([](auto visit) { multiplication_cases(visit); },
                       [&](SoftExtended a, SoftExtended b) { return bytes_of(mul(a, b)); },
                       X87([&](SoftExtended a, SoftExtended b) { return bytes_of(from_hardware(mul(to_hardware(a), to_hardware(b)))); }),
-                      154226, "ff22e7f0e56928065de2d2a8eb4a00fffa48ef3e55a9f7610874f14acaba1682");
+                      160546, "0815d264625bb0f89f2462ff11ecccfa08ba2cd23158c7b01b6d187130cbaef7");
     }
     {
         SCOPED_TRACE("soft_mul");
         expect_stream([](auto visit) { multiplication_cases(visit); },
                       [](SoftExtended a, SoftExtended b) { return bytes_of(soft_mul(a, b)); },
                       X87([&](SoftExtended a, SoftExtended b) { return bytes_of(from_hardware(mul(to_hardware(a), to_hardware(b)))); }),
-                      154226, "ff22e7f0e56928065de2d2a8eb4a00fffa48ef3e55a9f7610874f14acaba1682");
+                      160546, "0815d264625bb0f89f2462ff11ecccfa08ba2cd23158c7b01b6d187130cbaef7");
     }
 }
 
@@ -428,7 +429,7 @@ TEST_F(SoftExtendedTest, HalvingAndDoublingMatchTheX87UnitAndTheirDigest)
                   X87([](SoftExtended a, SoftExtended b) {
                       return bytes_of(from_hardware(to_hardware(a) * 0.5L)) + bytes_of(from_hardware(to_hardware(b) * 2.0L));
                   }),
-                  154226, "e7fe60f47300c1fb521ede6d92693adeda1d2c8d65fdcb285a18671468767510");
+                  160546, "b087942589e6255f48fa7c9bca0d0ab7ed4b10f3ba59dc3e1062fe5524964234");
 }
 
 TEST_F(SoftExtendedTest, ComparisonAndNegationMatchTheX87UnitAndTheirDigest)

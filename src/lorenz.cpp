@@ -47,7 +47,7 @@ struct Increments {
     Operand z;
 };
 
-TWINFLUX_ALWAYS_INLINE Increments increments(Operand x, Operand y, Operand z, const Parameters& p)
+TWINFLUX_ALWAYS_INLINE Increments increments(Operand x, Operand y, Operand z, Parameters p)
 {
     return {rounded(dx(x, y, p.sigma) * widen(p.h)), rounded(dy(x, y, z, p.rho) * widen(p.h)),
             rounded(dz(x, y, z, p.beta) * widen(p.h))};

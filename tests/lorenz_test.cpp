@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "lorenz.h"
@@ -24,16 +23,13 @@ std::string point_text(double x, double y, double z)
 std::string bits80(Extended v)
 {
 #if defined(TWINFLUX_HARDWARE_EXTENDED)
-    std::uint64_t significand;
-    std::uint16_t sign_exponent;
-    std::memcpy(&significand, &v, 8);
-    std::memcpy(&sign_exponent, reinterpret_cast<const char*>(&v) + 8, 2);
+    const SoftExtended bits = from_hardware(v);
 #else
-    const std::uint64_t significand = v.significand;
-    const std::uint16_t sign_exponent = v.sign_exponent;
+    const SoftExtended bits = v;
 #endif
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%04x:%016llx", sign_exponent, static_cast<unsigned long long>(significand));
+    std::snprintf(buf, sizeof buf, "%04x:%016llx", bits.sign_exponent,
+                  static_cast<unsigned long long>(bits.significand));
     return buf;
 }
 

@@ -36,16 +36,18 @@ std::string missing(std::initializer_list<const char*> tools)
     return gone;
 }
 
-// What a shell command prints on standard output.
-std::string capture(const std::string& command)
+// What a shell command prints on standard output; its wait status in status.
+std::string capture(const std::string& command, int* status = nullptr)
 {
     std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) {
-            text.append(buf, n);
-        }
-        pclose(pipe);
+    FILE* pipe = popen(command.c_str(), "r");
+    char buf[4096];
+    for (std::size_t n; pipe != nullptr && (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) {
+        text.append(buf, n);
+    }
+    const int result = pipe != nullptr ? pclose(pipe) : -1;
+    if (status != nullptr) {
+        *status = result;
     }
     return text;
 }
@@ -82,17 +84,7 @@ std::string make_plot_dir(bool with_table = true)
 // Runs gnuplot with these arguments in dir; its standard output.
 std::string gnuplot_in(const std::string& dir, const std::string& arguments, int* status = nullptr)
 {
-    FILE* pipe = popen(("cd " + shell_quote(dir) + " && gnuplot " + arguments).c_str(), "r");
-    std::string text;
-    char buf[4096];
-    for (std::size_t n; pipe != nullptr && (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) {
-        text.append(buf, n);
-    }
-    const int result = pipe != nullptr ? pclose(pipe) : -1;
-    if (status != nullptr) {
-        *status = result;
-    }
-    return text;
+    return capture("cd " + shell_quote(dir) + " && gnuplot " + arguments, status);
 }
 
 unsigned be32(const std::string& s, std::size_t at)

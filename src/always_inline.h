@@ -7,3 +7,17 @@
 #else
 #define TWINFLUX_ALWAYS_INLINE inline
 #endif
+
+// For code kept out of the hot path.
+#if defined(__GNUC__)
+#define TWINFLUX_NOINLINE __attribute__((noinline))
+#else
+#define TWINFLUX_NOINLINE
+#endif
+
+// For the branches of the hot path that a run takes once in a great while.
+#if defined(__GNUC__)
+#define TWINFLUX_UNLIKELY(condition) __builtin_expect(!!(condition), 0)
+#else
+#define TWINFLUX_UNLIKELY(condition) (condition)
+#endif

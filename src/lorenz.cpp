@@ -2,28 +2,39 @@
 
 #include "always_inline.h"
 
+#if !defined(TWINFLUX_HARDWARE_EXTENDED)
+#include "fast_extended.h"
+#endif
+
 namespace {
 
-// The three components, inlined into the step. Their operands are widened
-// where they are used, once per value: see Operand.
+// The step is written once for any operand type O: the double on the x87
+// path, a widened SoftExtended or FastExtended on the software path. Each
+// provides widen(O), rounded(), half(), twice() and the arithmetic.
 
-TWINFLUX_ALWAYS_INLINE Extended dx(Operand x, Operand y, Operand sigma)
+// The three components, inlined into the step. Their operands are widened
+// where they are used, once per value.
+
+template <typename O>
+TWINFLUX_ALWAYS_INLINE auto dx(O x, O y, O sigma)
 {
     return (-widen(x) + widen(y)) * widen(sigma);
 }
 
-TWINFLUX_ALWAYS_INLINE Extended dy(Operand x, Operand y, Operand z, Operand rho)
+template <typename O>
+TWINFLUX_ALWAYS_INLINE auto dy(O x, O y, O z, O rho)
 {
-    const Extended p = widen(rho) * widen(x);
-    const Extended q = p - widen(y);
-    const Extended r = widen(x) * widen(z);
+    const auto p = widen(rho) * widen(x);
+    const auto q = p - widen(y);
+    const auto r = widen(x) * widen(z);
     return q - r;
 }
 
-TWINFLUX_ALWAYS_INLINE Extended dz(Operand x, Operand y, Operand z, Operand beta)
+template <typename O>
+TWINFLUX_ALWAYS_INLINE auto dz(O x, O y, O z, O beta)
 {
-    const Extended p = -widen(beta) * widen(z);
-    const Extended q = widen(x) * widen(y);
+    const auto p = -widen(beta) * widen(z);
+    const auto q = widen(x) * widen(y);
     return p + q;
 }
 
@@ -32,45 +43,125 @@ TWINFLUX_ALWAYS_INLINE Extended dz(Operand x, Operand y, Operand z, Operand beta
 constexpr Extended ONE_SIXTH = extended_scaled(0xAAAAAAAAAAAAAAABu, -66);
 
 // The run's parameters and the step, each widened once.
+template <typename O>
 struct Parameters {
-    Operand sigma;
-    Operand rho;
-    Operand beta;
-    Operand h;
+    O sigma;
+    O rho;
+    O beta;
+    O h;
 };
 
-// One stage's k for each coordinate, all three from the same point: the
-// unrounded derivative times h, stored as a double.
-struct Increments {
-    Operand x;
-    Operand y;
-    Operand z;
+// Three coordinates: a point, or one stage's k for each coordinate.
+template <typename T>
+struct Triple {
+    T x;
+    T y;
+    T z;
 };
 
-TWINFLUX_ALWAYS_INLINE Increments increments(Operand x, Operand y, Operand z, Parameters p)
+template <typename T>
+TWINFLUX_ALWAYS_INLINE Triple<T> triple(T x, T y, T z)
 {
-    return {rounded(dx(x, y, p.sigma) * widen(p.h)), rounded(dy(x, y, z, p.rho) * widen(p.h)),
-            rounded(dz(x, y, z, p.beta) * widen(p.h))};
+    return {x, y, z};
+}
+
+// The unrounded derivative times h, stored as a double: all three from the
+// same point.
+template <typename O>
+TWINFLUX_ALWAYS_INLINE Triple<O> increments(Triple<O> at, Parameters<O> p)
+{
+    return {rounded(dx(at.x, at.y, p.sigma) * widen(p.h)), rounded(dy(at.x, at.y, at.z, p.rho) * widen(p.h)),
+            rounded(dz(at.x, at.y, at.z, p.beta) * widen(p.h))};
 }
 
 // k * 0.5 + start: the half-step point, passed on as a double.
-TWINFLUX_ALWAYS_INLINE Operand half_step(Operand start, Operand k)
+template <typename O>
+TWINFLUX_ALWAYS_INLINE O half_step(O start, O k)
 {
     return rounded(half(k) + widen(start));
 }
 
 // start + k: the full-step point, passed on as a double.
-TWINFLUX_ALWAYS_INLINE Operand full_step(Operand start, Operand k)
+template <typename O>
+TWINFLUX_ALWAYS_INLINE O full_step(O start, O k)
 {
     return rounded(widen(start) + widen(k));
 }
 
-// ((2*k2 + k1) + 2*k3) + k4, times one sixth, plus the start value.
-TWINFLUX_ALWAYS_INLINE double combine(Operand start, Operand k1, Operand k2, Operand k3, Operand k4)
+// ((2*k2 + k1) + 2*k3) + k4, times one sixth, plus the start value: the new
+// coordinate, before its rounding to double.
+template <typename O>
+TWINFLUX_ALWAYS_INLINE auto combine(O start, O k1, O k2, O k3, O k4)
 {
-    const Extended sum = ((twice(k2) + widen(k1)) + twice(k3)) + widen(k4);
-    return static_cast<double>(sum * ONE_SIXTH + widen(start));
+    using E = decltype(widen(start));
+    const E sum = ((twice(k2) + widen(k1)) + twice(k3)) + widen(k4);
+    return sum * E(ONE_SIXTH) + widen(start);
 }
+
+// One step from `start`: the new point, before its rounding to double.
+template <typename O>
+TWINFLUX_ALWAYS_INLINE auto step(Triple<O> start, Parameters<O> p)
+{
+    const Triple<O> k1 = increments(start, p);
+    const Triple<O> k2 = increments(triple(half_step(start.x, k1.x), half_step(start.y, k1.y), half_step(start.z, k1.z)), p);
+    const Triple<O> k3 = increments(triple(half_step(start.x, k2.x), half_step(start.y, k2.y), half_step(start.z, k2.z)), p);
+    const Triple<O> k4 = increments(triple(full_step(start.x, k3.x), full_step(start.y, k3.y), full_step(start.z, k3.z)), p);
+    using E = decltype(widen(start.x));
+    return Triple<E>{combine(start.x, k1.x, k2.x, k3.x, k4.x), combine(start.y, k1.y, k2.y, k3.y, k4.y),
+                     combine(start.z, k1.z, k2.z, k3.z, k4.z)};
+}
+
+template <typename O>
+TWINFLUX_ALWAYS_INLINE Triple<O> operands(double x, double y, double z)
+{
+    return {O(x), O(y), O(z)};
+}
+
+template <typename O>
+TWINFLUX_ALWAYS_INLINE Parameters<O> parameters(double sigma, double rho, double beta)
+{
+    return {O(sigma), O(rho), O(beta), O(h)};
+}
+
+// Advances slot i by one step, each operation exact in Extended.
+TWINFLUX_ALWAYS_INLINE void exact_step(std::size_t i, double (&x)[TRAJECTORY_COUNT], double (&y)[TRAJECTORY_COUNT],
+                                       double (&z)[TRAJECTORY_COUNT], double sigma, double rho, double beta)
+{
+    const Triple<Extended> next =
+        step(operands<Operand>(x[i], y[i], z[i]), parameters<Operand>(sigma, rho, beta));
+    x[i] = static_cast<double>(next.x);
+    y[i] = static_cast<double>(next.y);
+    z[i] = static_cast<double>(next.z);
+}
+
+#if !defined(TWINFLUX_HARDWARE_EXTENDED)
+
+// The same in FastExtended; false, with slot i untouched, where it failed.
+TWINFLUX_ALWAYS_INLINE bool fast_step(std::size_t i, double (&x)[TRAJECTORY_COUNT], double (&y)[TRAJECTORY_COUNT],
+                                      double (&z)[TRAJECTORY_COUNT], double sigma, double rho, double beta)
+{
+    const Triple<FastExtended> next =
+        step(operands<FastExtended>(x[i], y[i], z[i]), parameters<FastExtended>(sigma, rho, beta));
+    const FastExtended nx = rounded(next.x);
+    const FastExtended ny = rounded(next.y);
+    const FastExtended nz = rounded(next.z);
+    if (TWINFLUX_UNLIKELY(nx.failed() || ny.failed() || nz.failed())) {
+        return false;
+    }
+    x[i] = to_double(nx);
+    y[i] = to_double(ny);
+    z[i] = to_double(nz);
+    return true;
+}
+
+// exact_step out of line: the rare case here, kept apart from the common one.
+TWINFLUX_NOINLINE void exact_step_apart(std::size_t i, double (&x)[TRAJECTORY_COUNT], double (&y)[TRAJECTORY_COUNT],
+                                        double (&z)[TRAJECTORY_COUNT], double sigma, double rho, double beta)
+{
+    exact_step(i, x, y, z, sigma, rho, beta);
+}
+
+#endif
 
 } // namespace
 
@@ -94,19 +185,15 @@ Extended lorenz_dz(double x, double y, double z, double beta)
 void rk4_step(std::size_t i, double (&x)[TRAJECTORY_COUNT], double (&y)[TRAJECTORY_COUNT],
               double (&z)[TRAJECTORY_COUNT], double sigma, double rho, double beta)
 {
-    const Parameters p = {operand(sigma), operand(rho), operand(beta), operand(h)};
-    const Operand X = operand(x[i]);
-    const Operand Y = operand(y[i]);
-    const Operand Z = operand(z[i]);
-
-    const Increments k1 = increments(X, Y, Z, p);
-    const Increments k2 = increments(half_step(X, k1.x), half_step(Y, k1.y), half_step(Z, k1.z), p);
-    const Increments k3 = increments(half_step(X, k2.x), half_step(Y, k2.y), half_step(Z, k2.z), p);
-    const Increments k4 = increments(full_step(X, k3.x), full_step(Y, k3.y), full_step(Z, k3.z), p);
-
-    x[i] = combine(X, k1.x, k2.x, k3.x, k4.x);
-    y[i] = combine(Y, k1.y, k2.y, k3.y, k4.y);
-    z[i] = combine(Z, k1.z, k2.z, k3.z, k4.z);
+#if defined(TWINFLUX_HARDWARE_EXTENDED)
+    exact_step(i, x, y, z, sigma, rho, beta);
+#else
+    // The fast form gives the same bits wherever it does not fail; in a run
+    // it fails on the first step of each trajectory only, where x is zero.
+    if (!fast_step(i, x, y, z, sigma, rho, beta)) {
+        exact_step_apart(i, x, y, z, sigma, rho, beta);
+    }
+#endif
 }
 
 } // namespace TWINFLUX_EXTENDED_PATH

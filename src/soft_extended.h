@@ -59,12 +59,12 @@ SoftExtended soft_add(SoftExtended a, SoftExtended b);
 SoftExtended soft_mul(SoftExtended a, SoftExtended b);
 
 // The biased exponent, and the sign bit in place (0 or 0x8000).
-inline unsigned exponent_field(SoftExtended a)
+constexpr unsigned exponent_field(SoftExtended a)
 {
     return a.sign_exponent & EXTENDED_MAX_EXPONENT;
 }
 
-inline unsigned sign_field(SoftExtended a)
+constexpr unsigned sign_field(SoftExtended a)
 {
     return a.sign_exponent & 0x8000u;
 }

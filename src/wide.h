@@ -25,6 +25,29 @@ inline U128 mul_64x64(std::uint64_t a, std::uint64_t b)
 #endif
 }
 
+// a + b into sum; whether it carried out of 64 bits. The builtin lets the
+// compiler use the carry flag, where the comparison would cost a compare.
+inline bool add_carry(std::uint64_t a, std::uint64_t b, std::uint64_t& sum)
+{
+#if defined(__GNUC__)
+    return __builtin_add_overflow(a, b, &sum);
+#else
+    sum = a + b;
+    return sum < a;
+#endif
+}
+
+// a - b into difference; whether it borrowed.
+inline bool sub_borrow(std::uint64_t a, std::uint64_t b, std::uint64_t& difference)
+{
+#if defined(__GNUC__)
+    return __builtin_sub_overflow(a, b, &difference);
+#else
+    difference = a - b;
+    return a < b;
+#endif
+}
+
 // How many zero bits stand above v's highest set bit (64 for zero).
 inline int leading_zeros(std::uint64_t v)
 {

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "fp_env.h"
 #include "lorenz.h"
 #include "x87.h"
 
@@ -105,6 +108,52 @@ TEST_F(LorenzTest, StatesAfterSteps1And100And14000AreExact)
             << "trajectory " << i << " after step " << s.step;
     }
 }
+
+// Steps from points where some operation leaves the common case of normal
+// operands and results: an exact cancellation, operands too far apart to
+// align in two words, a zero. The software path computes them twice; the
+// result is the same exact step.
+TEST_F(LorenzTest, StepsOutOfTheCommonCaseAreExactToo)
+{
+    const struct {
+        const char* what;
+        double x, y, z;
+        const char* next;
+    } cases[] = {
+        {"y - x cancels", 1.5, 1.5, 20.0, "0x1.8055805c1bbeep+0 0x1.8da7937f30cebp+0 0x1.3bf19501bfee2p+4"},
+        {"x is 2^-100 beside y", 0x1.4484bfeebc2ap-100, 1.0, 1.0,
+         "0x1.8ef8a79de6706p-5 0x1.ff244cacbd618p-1 0x1.f947f87f6bfaap-1"},
+        {"y is 2^-70 beside x", -3.0, 0x1p-70, 25.0,
+         "-0x1.6d6a911135206p+1 -0x1.7a659bed63c16p-5 0x1.8ab515738e852p+4"},
+        {"z is zero", 2.0, -2.0, 0.0, "0x1.cfd31ad38e307p+0 -0x1.b95bf3438d1aep+0 -0x1.206adbed3e2d7p-6"},
+    };
+    for (const auto& c : cases) {
+        double x[TRAJECTORY_COUNT] = {c.x, 0.0};
+        double y[TRAJECTORY_COUNT] = {c.y, 0.0};
+        double z[TRAJECTORY_COUNT] = {c.z, 0.0};
+        rk4_step(0, x, y, z, SIGMA, RHO, BETA);
+        EXPECT_EQ(hex(x[0]) + " " + hex(y[0]) + " " + hex(z[0]), c.next) << c.what;
+    }
+}
+
+#if GTEST_HAS_DEATH_TEST
+// A step whose values leave double's range ends the process, as the x87 unit
+// does with the program's settings, on the software path too.
+void step_out_of_doubles_range()
+{
+    set_fp_environment();
+    double x[TRAJECTORY_COUNT] = {1e200, 0.0};
+    double y[TRAJECTORY_COUNT] = {-1e200, 0.0};
+    double z[TRAJECTORY_COUNT] = {1e200, 0.0};
+    rk4_step(0, x, y, z, SIGMA, RHO, BETA);
+    std::printf("%a %a %a\n", x[0], y[0], z[0]);
+}
+
+TEST(LorenzDeathTest, AStepOutOfDoublesRangeEndsWithSigfpe)
+{
+    EXPECT_EXIT((step_out_of_doubles_range(), std::exit(0)), testing::KilledBySignal(SIGFPE), "");
+}
+#endif
 
 TEST_F(LorenzTest, DxDoesNotDependOnZ)
 {

@@ -1,11 +1,19 @@
 // Side by side in one run: the table's field formatter against snprintf("%f")
 // and std::to_chars; one Runge-Kutta step with the x87 Extended and with
-// SoftExtended; and the whole table formatted into memory. Prints the ratios.
+// SoftExtended, by time and, where valgrind is installed, by instructions;
+// and the whole table formatted into memory. Prints the ratios.
 
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -148,10 +156,71 @@ public:
     std::map<std::string, double> seconds;
 };
 
+// The steps of a whole run, as the program makes them.
+void run_steps(Step step)
+{
+    double x[TRAJECTORY_COUNT] = {0.0, 0.0};
+    double y[TRAJECTORY_COUNT] = {1.0, 1.000001};
+    double z[TRAJECTORY_COUNT] = {1.0, 1.0};
+    for (int row = 0; row < ROWS; ++row) {
+        for (std::size_t i = 0; i < TRAJECTORY_COUNT; ++i) {
+            step(i, x, y, z, SIGMA, RHO, BETA);
+        }
+    }
+    benchmark::DoNotOptimize(x);
+}
+
+constexpr const char* STEPS_FLAG = "--whole-run-of-steps";
+
+// Instructions per step of one path ("x87" or "soft"): callgrind counts them
+// in a child run of this program that makes a whole run's steps. No hardware
+// counters needed, and the same count on every run. 0 where that fails.
+double instructions_per_step(const std::string& path)
+{
+    char out[] = "/tmp/twinflux_bench_callgrind_XXXXXX";
+    const int fd = mkstemp(out);
+    if (fd < 0) {
+        return 0;
+    }
+    close(fd);
+    const std::string out_option = std::string("--callgrind-out-file=") + out;
+    const std::string collect = "--toggle-collect=" + path + "::rk4_step*";
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
+        return 0;
+    }
+    char* argv[] = {const_cast<char*>("valgrind"), const_cast<char*>("--tool=callgrind"),
+                    const_cast<char*>("--quiet"), const_cast<char*>(out_option.c_str()),
+                    const_cast<char*>(collect.c_str()), self,
+                    const_cast<char*>(STEPS_FLAG), const_cast<char*>(path.c_str()), nullptr};
+    pid_t pid = 0;
+    int status = 0;
+    double per_step = 0;
+    if (posix_spawnp(&pid, "valgrind", nullptr, nullptr, argv, environ) == 0 && waitpid(pid, &status, 0) == pid
+        && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        std::ifstream in(out);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("summary: ", 0) == 0) {
+                per_step = std::strtod(line.c_str() + 9, nullptr) / (2.0 * ROWS);
+            }
+        }
+    }
+    std::remove(out);
+    return per_step;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], STEPS_FLAG) == 0) {
+#if defined(TWINFLUX_BENCH_BOTH_PATHS)
+        run_steps(std::strcmp(argv[2], "soft") == 0 ? &soft::rk4_step : &rk4_step);
+#else
+        run_steps(&rk4_step);
+#endif
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -169,6 +238,25 @@ int main(int argc, char** argv)
     if (t.count("BM_rk4_step/x87") != 0 && t.count("BM_rk4_step/soft") != 0) {
         std::printf("one step with SoftExtended takes %.1f times as long as with the x87 unit\n",
                     t.at("BM_rk4_step/soft") / t.at("BM_rk4_step/x87"));
+    }
+#if defined(TWINFLUX_HARDWARE_EXTENDED)
+    const double x87 = instructions_per_step("x87");
+#else
+    const double x87 = 0;
+#endif
+#if defined(TWINFLUX_HARDWARE_EXTENDED) && !defined(TWINFLUX_BENCH_BOTH_PATHS)
+    const double soft = 0;
+#else
+    const double soft = instructions_per_step("soft");
+#endif
+    if (x87 > 0 && soft > 0) {
+        std::printf("a step over a whole run takes %.0f instructions with SoftExtended and %.0f with the x87 unit, "
+                    "%.1f times as many (callgrind)\n",
+                    soft, x87, soft / x87);
+    } else if (x87 > 0 || soft > 0) {
+        std::printf("a step over a whole run takes %.0f instructions (callgrind)\n", x87 > 0 ? x87 : soft);
+    } else {
+        std::printf("instructions per step: not counted (valgrind is missing or did not run)\n");
     }
     benchmark::Shutdown();
     return 0;

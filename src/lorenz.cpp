@@ -59,6 +59,8 @@ struct Triple {
     T z;
 };
 
+// A Triple built through a call, not braces: GCC then orders the x87 work of
+// a step's points more tightly (178 instructions a step, not 181).
 template <typename T>
 TWINFLUX_ALWAYS_INLINE Triple<T> triple(T x, T y, T z)
 {
@@ -103,9 +105,12 @@ template <typename O>
 TWINFLUX_ALWAYS_INLINE auto step(Triple<O> start, Parameters<O> p)
 {
     const Triple<O> k1 = increments(start, p);
-    const Triple<O> k2 = increments(triple(half_step(start.x, k1.x), half_step(start.y, k1.y), half_step(start.z, k1.z)), p);
-    const Triple<O> k3 = increments(triple(half_step(start.x, k2.x), half_step(start.y, k2.y), half_step(start.z, k2.z)), p);
-    const Triple<O> k4 = increments(triple(full_step(start.x, k3.x), full_step(start.y, k3.y), full_step(start.z, k3.z)), p);
+    const Triple<O> k2 =
+        increments(triple(half_step(start.x, k1.x), half_step(start.y, k1.y), half_step(start.z, k1.z)), p);
+    const Triple<O> k3 =
+        increments(triple(half_step(start.x, k2.x), half_step(start.y, k2.y), half_step(start.z, k2.z)), p);
+    const Triple<O> k4 =
+        increments(triple(full_step(start.x, k3.x), full_step(start.y, k3.y), full_step(start.z, k3.z)), p);
     using E = decltype(widen(start.x));
     return Triple<E>{combine(start.x, k1.x, k2.x, k3.x, k4.x), combine(start.y, k1.y, k2.y, k3.y, k4.y),
                      combine(start.z, k1.z, k2.z, k3.z, k4.z)};

@@ -143,13 +143,16 @@ BENCHMARK_CAPTURE(BM_rk4_step, soft, &soft::rk4_step);
 #endif
 BENCHMARK(BM_whole_table_in_memory);
 
-// Keeps each benchmark's time per iteration for the ratios.
+// Keeps each benchmark's time per iteration for the ratios: with
+// --benchmark_repetitions, the median.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.aggregate_name.empty() || run.aggregate_name == "median") {
+                seconds[run.run_name.str()] = run.GetAdjustedRealTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -84,17 +84,9 @@ TWINFLUX_ALWAYS_INLINE FastExtended round(std::uint64_t s, std::uint64_t rest, i
 
 TWINFLUX_ALWAYS_INLINE FastExtended operator*(FastExtended a, FastExtended b)
 {
-    const U128 p = mul_64x64(a.significand, b.significand);  // in [2^126, 2^128)
     int e = a.exponent + b.exponent - EXTENDED_BIAS;
-    std::uint64_t s = p.hi;
-    std::uint64_t rest = p.lo;
-    if ((s >> 63) != 0) {
-        ++e;
-    } else {
-        s = s << 1 | rest >> 63;
-        rest <<= 1;
-    }
-    return fast_extended_detail::round(s, rest, e, a.negative ^ b.negative);
+    const U128 p = soft_extended_detail::normalized_product(a.significand, b.significand, e);
+    return fast_extended_detail::round(p.hi, p.lo, e, a.negative ^ b.negative);
 }
 
 TWINFLUX_ALWAYS_INLINE FastExtended operator+(FastExtended a, FastExtended b)

@@ -102,6 +102,20 @@ inline std::uint64_t round_carry(std::uint64_t s, std::uint64_t rest, unsigned& 
     return s;
 }
 
+// The product of two significands with bit 63 set, in [2^126, 2^128),
+// with its top bit moved to bit 127; the exponent one up where it stood
+// there already.
+template <typename Exponent>
+TWINFLUX_ALWAYS_INLINE U128 normalized_product(std::uint64_t a, std::uint64_t b, Exponent& exponent)
+{
+    const U128 p = mul_64x64(a, b);
+    if ((p.hi >> 63) != 0) {
+        ++exponent;
+        return p;
+    }
+    return {p.hi << 1 | p.lo >> 63, p.lo << 1};
+}
+
 inline SoftExtended pack(std::uint64_t s, unsigned sign, unsigned exponent)
 {
     return {s, static_cast<std::uint16_t>(sign | exponent)};
@@ -146,17 +160,9 @@ TWINFLUX_ALWAYS_INLINE SoftExtended operator*(SoftExtended a, SoftExtended b)
     // Within 8000 binary orders of one, both operands are normal and so is
     // the product, whatever its normalization and rounding add.
     if (ea - (BIAS - 8000) < 16001 && eb - (BIAS - 8000) < 16001) {
-        const U128 p = mul_64x64(a.significand, b.significand);  // in [2^126, 2^128)
         unsigned e = ea + eb - BIAS;
-        std::uint64_t s = p.hi;
-        std::uint64_t rest = p.lo;
-        if ((s >> 63) != 0) {
-            ++e;
-        } else {
-            s = s << 1 | rest >> 63;
-            rest <<= 1;
-        }
-        s = round_carry(s, rest, e);
+        const U128 p = normalized_product(a.significand, b.significand, e);
+        const std::uint64_t s = round_carry(p.hi, p.lo, e);
         return pack(s, sign_field(a) ^ sign_field(b), e);
     }
     return soft_mul(a, b);

@@ -67,13 +67,11 @@ inline FastExtended operator-(FastExtended a)
 
 namespace fast_extended_detail {
 
-// s + rest / 2^64 rounded to nearest, ties to even: adding 2^63 - 1 +
-// (s & 1) to the rest carries exactly when it rounds up. A round-up out of
-// the top bit carries into the exponent.
+// s + rest / 2^64 rounded to nearest, ties to even; a round-up out of the
+// top bit carries into the exponent.
 TWINFLUX_ALWAYS_INLINE FastExtended round(std::uint64_t s, std::uint64_t rest, int exponent, unsigned negative)
 {
-    std::uint64_t ignored;
-    s += add_carry(rest, (soft_extended_detail::TOP - 1) + (s & 1), ignored) ? 1 : 0;
+    s += soft_extended_detail::round_up(s, rest);
     if (TWINFLUX_UNLIKELY(s == 0)) {  // wrapped around: 2^64
         return {soft_extended_detail::TOP, exponent + 1, negative};
     }

@@ -85,8 +85,8 @@ inline bool normal(unsigned exponent)
 // to the rest carries in exactly the cases that round up.
 inline std::uint64_t round_up(std::uint64_t s, std::uint64_t rest)
 {
-    const std::uint64_t bump = (TOP - 1) + (s & 1);
-    return rest + bump < rest ? 1 : 0;
+    std::uint64_t ignored;
+    return add_carry(rest, (TOP - 1) + (s & 1), ignored) ? 1 : 0;
 }
 
 // s + rest / 2^64 rounded as round_up says; a round-up out of the top bit

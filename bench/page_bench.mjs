@@ -46,35 +46,44 @@ try {
   for (const [name, url] of forms) {
     const ready = [];
     const shown = [];
+    const drawn = [];
     for (let i = 0; i < runs; ++i) {
       const page = await browser.newPage();
       await page.evaluateOnNewDocument(() => {
         new MutationObserver((_, observer) => {
           const digest = document.getElementById('sha256');
-          if (digest && digest.textContent.length === 64) {
+          if (digest && digest.textContent.length === 64 && window.digestShownAt === undefined) {
             window.digestShownAt = performance.now();
+          }
+          const status = document.getElementById('status');
+          if (status && status.textContent.startsWith('The table is ready')) {
+            window.drawnAt = performance.now();
             observer.disconnect();
           }
         }).observe(document, { subtree: true, childList: true, characterData: true });
       });
       await page.goto(url);
-      await page.waitForFunction(() => window.digestShownAt !== undefined, { timeout: 20000 });
+      await page.waitForFunction(() => window.digestShownAt !== undefined && window.drawnAt !== undefined,
+                                 { timeout: 20000 });
       const t = await page.evaluate(() => ({
         ready: performance.getEntriesByName('twinflux-table-ready')[0].startTime,
         shown: window.digestShownAt,
+        drawn: window.drawnAt,
       }));
       ready.push(t.ready);
       shown.push(t.shown);
+      drawn.push(t.drawn);
       await page.close();
     }
-    console.log(`${name}: table ready ${summary(ready)}; digest shown ${summary(shown)}`);
+    console.log(`${name}: table ready ${summary(ready)}; digest shown ${summary(shown)}; ` +
+                `views drawn ${summary(drawn)}`);
   }
 
   // Frames per second while playing, as requestAnimationFrame sees them.
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
   await page.goto(`http://127.0.0.1:${server.port}/`);
-  await page.waitForFunction(() => document.getElementById('sha256').textContent.length === 64);
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('The table is ready'));
   const cdp = await page.createCDPSession();
   const fps = () => page.evaluate(() => new Promise((done) => {
     let frames = 0;

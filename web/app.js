@@ -62,7 +62,8 @@ function project(m, x, y, z) {
 function setupView(data) {
   const canvas = $('view');
   const ctx = canvas.getContext('2d');
-  const cache = document.createElement('canvas');
+  const cache = $('attractor');
+  let drawn = null;  // what the last frame covered
   const state = { ...DEFAULT_VIEW, sx: 1, sy: 1, cx: 0, cy: 0, dirty: true };
   const { values, rows } = data;
 
@@ -90,6 +91,7 @@ function setupView(data) {
   function drawCache() {
     cache.width = canvas.width;
     cache.height = canvas.height;
+    drawn = null;
     const c = cache.getContext('2d');
     const m = viewMatrix(state.rotX, state.rotZ);
     const dpr = canvas.width / canvas.clientWidth || 1;
@@ -126,7 +128,7 @@ function setupView(data) {
     state.dirty = false;
   }
 
-  function trail(m, r, offset, color, width) {
+  function trail(m, r, offset, color, width, box) {
     ctx.strokeStyle = color;
     ctx.lineWidth = width;
     ctx.lineJoin = 'round';
@@ -135,6 +137,8 @@ function setupView(data) {
       const b = k * COLUMNS + offset;
       const [sx, sy] = toScreen(m, values[b], values[b + 1], values[b + 2]);
       if (k === r - TRAIL || k === 0) ctx.moveTo(sx, sy); else ctx.lineTo(sx, sy);
+      box.x0 = Math.min(box.x0, sx); box.x1 = Math.max(box.x1, sx);
+      box.y0 = Math.min(box.y0, sy); box.y1 = Math.max(box.y1, sy);
     }
     ctx.stroke();
   }
@@ -143,10 +147,14 @@ function setupView(data) {
     if (state.dirty) drawCache();
     const dpr = canvas.width / canvas.clientWidth || 1;
     const m = viewMatrix(state.rotX, state.rotZ);
-    ctx.clearRect(0, 0, canvas.width, canvas.height);
-    ctx.drawImage(cache, 0, 0);
-    trail(m, r, 4, RED, 2.5 * dpr);
-    trail(m, r, 1, BLUE, 1.5 * dpr);
+    // Only what the last frame drew is cleared.
+    if (drawn) ctx.clearRect(drawn.x0, drawn.y0, drawn.x1 - drawn.x0, drawn.y1 - drawn.y0);
+    else ctx.clearRect(0, 0, canvas.width, canvas.height);
+    const box = { x0: Infinity, y0: Infinity, x1: -Infinity, y1: -Infinity };
+    trail(m, r, 4, RED, 2.5 * dpr, box);
+    trail(m, r, 1, BLUE, 1.5 * dpr, box);
+    const pad = 14 * dpr;
+    drawn = { x0: Math.floor(box.x0 - pad), y0: Math.floor(box.y0 - pad), x1: Math.ceil(box.x1 + pad), y1: Math.ceil(box.y1 + pad) };
     const b = r * COLUMNS;
     const [x1, y1] = toScreen(m, values[b + 4], values[b + 5], values[b + 6]);
     const [x0, y0] = toScreen(m, values[b + 1], values[b + 2], values[b + 3]);
@@ -168,6 +176,7 @@ function setupView(data) {
     const dpr = window.devicePixelRatio || 1;
     canvas.width = Math.round(canvas.clientWidth * dpr) || 640;
     canvas.height = Math.round(canvas.clientHeight * dpr) || 520;
+    drawn = null;
     fit();
     state.dirty = true;
   }
@@ -219,8 +228,7 @@ function timeAxis(c, f, canvas) {
 
 function setupSeparation(data, marks) {
   const canvas = $('separation');
-  const ctx = canvas.getContext('2d');
-  const cache = document.createElement('canvas');
+  const cache = canvas;  // drawn once; the cursor is an element over it
   const LOW = -7, HIGH = 3;  // decades shown
   const FLOOR = -6;          // the table's last digit
   let frame = null;
@@ -289,23 +297,17 @@ function setupSeparation(data, marks) {
     }
   }
 
+  const cursor = canvas.parentElement.querySelector('.cursor');
+  const marker = canvas.parentElement.querySelector('.marker');
   function draw(r) {
-    if (!frame || cache.width !== canvas.width || cache.height !== canvas.height) drawCache();
+    if (!frame) drawCache();
     const f = frame;
-    ctx.clearRect(0, 0, canvas.width, canvas.height);
-    ctx.drawImage(cache, 0, 0);
-    const x = f.x(r * STEP);
-    ctx.strokeStyle = '#0b57d0';
-    ctx.lineWidth = 1.5 * f.dpr;
-    ctx.beginPath();
-    ctx.moveTo(x, f.m.top);
-    ctx.lineTo(x, f.m.top + f.h);
-    ctx.stroke();
-    ctx.fillStyle = '#0b57d0';
-    ctx.beginPath();
-    ctx.arc(x, yOf(f, level(separation[r])), 3.5 * f.dpr, 0, 2 * Math.PI);
-    ctx.fill();
+    cursor.style.top = `${f.m.top / f.dpr}px`;
+    cursor.style.height = `${f.h / f.dpr}px`;
+    cursor.style.transform = `translateX(${f.x(r * STEP) / f.dpr}px)`;
+    marker.style.transform = `translate(${f.x(r * STEP) / f.dpr}px, ${yOf(f, level(separation[r])) / f.dpr}px)`;
   }
+
 
   return { canvas, draw, time: (px) => chartFrame(canvas, { left: 48, right: 12, top: 10, bottom: 22 }).time(px),
            invalidate: () => { frame = null; } };
@@ -313,8 +315,7 @@ function setupSeparation(data, marks) {
 
 function setupStrip(data) {
   const canvas = $('strip');
-  const ctx = canvas.getContext('2d');
-  const cache = document.createElement('canvas');
+  const cache = canvas;  // drawn once; the cursor is an element over it
   const margins = { left: 48, right: 12, top: 8, bottom: 22 };
   let frame = null;
   const { values, rows } = data;
@@ -359,18 +360,13 @@ function setupStrip(data) {
     c.globalAlpha = 1;
   }
 
+  const cursor = canvas.parentElement.querySelector('.cursor');
   function draw(r) {
-    if (!frame || cache.width !== canvas.width || cache.height !== canvas.height) drawCache();
+    if (!frame) drawCache();
     const f = frame;
-    ctx.clearRect(0, 0, canvas.width, canvas.height);
-    ctx.drawImage(cache, 0, 0);
-    const x = f.x(r * STEP);
-    ctx.strokeStyle = '#0b57d0';
-    ctx.lineWidth = 1.5 * f.dpr;
-    ctx.beginPath();
-    ctx.moveTo(x, f.m.top);
-    ctx.lineTo(x, f.m.top + f.h);
-    ctx.stroke();
+    cursor.style.top = `${f.m.top / f.dpr}px`;
+    cursor.style.height = `${f.h / f.dpr}px`;
+    cursor.style.transform = `translateX(${f.x(r * STEP) / f.dpr}px)`;
   }
 
   return { canvas, draw, time: (px) => chartFrame(canvas, margins).time(px), invalidate: () => { frame = null; } };
@@ -383,13 +379,8 @@ function firstReaching(separation, limit) {
   return NaN;
 }
 
-function show(data) {
-  const { table, values, starts, rows, separation, digest } = data;
-  const decoder = new TextDecoder();
-  const marks = { milli: firstReaching(separation, 0.001), unit: firstReaching(separation, 1) };
-  $('mark-milli').textContent = marks.milli.toFixed(3);
-  $('mark-unit').textContent = marks.unit.toFixed(3);
-
+// The digest and the download, as soon as the worker has hashed the table.
+function showDigest(digest, table) {
   $('sha256').textContent = digest;
   const verdict = $('verdict');
   verdict.textContent = digest === TABLE_SHA256 ? '✓ the same bytes as twinflux writes on every machine'
@@ -398,7 +389,16 @@ function show(data) {
   const link = $('download');
   link.href = URL.createObjectURL(new Blob([table], { type: 'application/octet-stream' }));
   link.removeAttribute('aria-disabled');
-  $('size').textContent = `(${table.length.toLocaleString('en')} bytes, ${rows.toLocaleString('en')} rows)`;
+  $('size').textContent = `(${table.length.toLocaleString('en')} bytes)`;
+}
+
+function show(data) {
+  const { table, values, starts, rows, separation, digest } = data;
+  const decoder = new TextDecoder();
+  const marks = { milli: firstReaching(separation, 0.001), unit: firstReaching(separation, 1) };
+  $('mark-milli').textContent = marks.milli.toFixed(3);
+  $('mark-unit').textContent = marks.unit.toFixed(3);
+
 
   const view = setupView(data);
   const sepChart = setupSeparation(data, marks);
@@ -545,6 +545,8 @@ window.twinfluxEngine.listen((message) => {
   } else if (message.kind === 'table') {
     tableBytes = message.table;
     $('status').textContent = `Computed the table in ${Math.round(message.runMs)} ms; reading it…`;
+  } else if (message.kind === 'digest') {
+    showDigest(message.digest, tableBytes);
   } else {
     clearTimeout(slow);
     show({ ...message, table: tableBytes });

@@ -33,7 +33,7 @@ window.twinfluxEngine = (() => {
   }
   worker.onmessage = (event) => {
     if (event.data.kind === 'table') performance.mark('twinflux-table-ready');  // for the benchmark
-    if (event.data.kind !== 'table') worker.terminate();
+    if (event.data.kind === 'analysis' || event.data.kind === 'error') worker.terminate();
     deliver(event.data);
   };
   worker.onerror = (event) => {

@@ -249,9 +249,10 @@ self.onmessage = async (event) => {
     }
     const copy = run.table.slice();
     self.postMessage({ kind: 'table', table: copy, runMs }, [copy.buffer]);
+    const digest = sha256(run.table);
+    self.postMessage({ kind: 'digest', digest });
     const { values, starts, rows } = parseTable(run.table);
     const separation = separations(values, rows);
-    const digest = sha256(run.table);
     self.postMessage({ kind: 'analysis', values, starts, rows, separation, digest, runMs },
                      [values.buffer, starts.buffer, separation.buffer]);
   } catch (e) {

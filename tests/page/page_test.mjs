@@ -75,7 +75,8 @@ async function open(browser, url, { width = 1280, height = 800, before } = {}) {
   await page.setViewport({ width, height });
   if (before) await before(page);
   await page.goto(url);
-  await page.waitForFunction(() => document.getElementById('sha256').textContent.length === 64 ||
+  // Ready: the views drawn, or the failure said.
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('The table is ready') ||
                                    !document.getElementById('failure').hidden, { timeout: 20000 });
   page.errors = errors;
   return page;

@@ -231,7 +231,11 @@ function decodeBase64(text) {
 }
 
 async function loadModule(message) {
-  if (message.base64 !== undefined) return WebAssembly.compile(decodeBase64(message.base64));
+  if (message.base64 !== undefined) {
+    // The one-file page holds the module gzipped.
+    const stream = new Blob([decodeBase64(message.base64)]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return WebAssembly.compile(await new Response(stream).arrayBuffer());
+  }
   const response = await fetch(message.url);
   if (!response.ok) throw new Error(`${message.url}: ${response.status} ${response.statusText}`);
   return WebAssembly.compile(await response.arrayBuffer());

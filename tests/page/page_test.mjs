@@ -1,6 +1,6 @@
 // The page in the real browser: Debian's chromium, headless, driven through
 // puppeteer-core. One case per run:
-//   node page_test.mjs <case> <page folder> <program.wasm> <wasi-run.mjs>
+//   node page_test.mjs <case> <page folder> <program.wasm> <wasi-run.mjs> [twinflux_parting_times]
 // The table the page computes is checked against the one the program writes
 // when run here. Exits 77 (skipped) when no browser or no node modules are
 // there, unless TWINFLUX_REQUIRE_BROWSER=1.
@@ -17,8 +17,10 @@ import { serve } from './serve.mjs';
 
 const TABLE_SHA256 = 'c76fd1c79b654922736b23632a61aeffa65a90ae184b0208ca2c0dedf70904fa';
 const SKIP = 77;
-const [name, pageArg, programArg, runnerArg] = argv.slice(2);
+const [name, pageArg, programArg, runnerArg, toolArg] = argv.slice(2);
 const [program, runner] = [resolve(programArg), resolve(runnerArg)];
+// The explorer computed natively, with the same arithmetic (tests/page/parting_times.cpp).
+const native = (...args) => execFileSync(resolve(toolArg), args, { encoding: 'utf8' }).trim();
 const folder = resolve(pageArg);
 const chromium = env.CHROMIUM || '/usr/bin/chromium';
 
@@ -177,12 +179,13 @@ const cases = {
   // axe-core finds nothing wrong, on the wide and the narrow layout.
   axe: () => withBrowser([], async (browser) => {
     const axe = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
-    for (const width of [1280, 360]) {
-      const page = await open(browser, onefile('?pause'), { width, height: 800 });
+    for (const [width, query] of [[1280, '?pause'], [360, '?pause'], [1280, '?pause&dy=1e-9&cloud=1&t=30']]) {
+      const page = await open(browser, onefile(query), { width, height: 800 });
+      await explored(page, { cloud: query.includes('cloud') });
       await page.addScriptTag({ path: axe });
       const result = await page.evaluate(() => window.axe.run(document));
       assert.deepEqual(result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`), [],
-                       `at ${width} px`);
+                       `at ${width} px, ${query}`);
     }
   }),
 
@@ -190,11 +193,13 @@ const cases = {
   keyboard: () => withBrowser([], async (browser) => {
     const page = await open(browser, onefile('?pause'));
     const order = [];
-    for (let i = 0; i < 6; ++i) {
+    const expected = ['view', 'reset-view', 'play', 'time', 'speed', 'dy-decade', 'dy', 'dy-apply', 'cloud-toggle',
+                      'share', 'download'];
+    for (let i = 0; i < expected.length; ++i) {
       await page.keyboard.press('Tab');
       order.push(await page.evaluate(() => document.activeElement.id));
     }
-    assert.deepEqual(order, ['view', 'reset-view', 'play', 'time', 'speed', 'download']);
+    assert.deepEqual(order, expected);
     await page.focus('#view');
     const before = await page.$eval('#view', (e) => e.dataset.dot0);
     await page.keyboard.press('ArrowRight');
@@ -255,6 +260,97 @@ const cases = {
     assert.match(await text(page, 'failure'), /^This browser has no WebAssembly/);
   }),
 };
+
+// Waits for the explorer's results: the parting times, the law, the cloud.
+async function explored(page, { cloud = false } = {}) {
+  await page.waitForFunction((withCloud) => {
+    const times = document.getElementById('parting-times').textContent;
+    const law = document.getElementById('law-progress').textContent;
+    const done = document.getElementById('cloud-progress').dataset.done === 'true';
+    return times !== '…' && law.startsWith('All 15') && (!withCloud || done);
+  }, { timeout: 60000 }, cloud);
+}
+
+Object.assign(cases, {
+  // Δy = 10^-6: the program's pair, its table, and the same times from the explorer's doubles.
+  'explore-program-pair': () => withBrowser([], async (browser) => {
+    for (const dy of ['1e-6', '0.000001']) {
+      const page = await open(browser, onefile(`?pause&dy=${dy}`));
+      await explored(page);
+      assert.equal(await text(page, 'sha256'), TABLE_SHA256);
+      assert.equal(await text(page, 'mark-milli'), '18.425');
+      assert.equal(await text(page, 'mark-unit'), '23.925');
+      assert.equal(await text(page, 'parting-times'), '0.001 at 18.425, 1 at 23.925');
+      assert.equal(await text(page, 'parting-times'), native(dy));
+    }
+  }),
+
+  // Other Δy: the page's times are the native build's.
+  'explore-parting-times': () => withBrowser([], async (browser, port) => {
+    for (const dy of ['1e-1', '1e-3', '2.5e-8', '0.000000000777', '1e-13']) {
+      const page = await open(browser, `http://127.0.0.1:${port}/?pause&dy=${dy}`);
+      await explored(page);
+      assert.equal(await text(page, 'parting-times'), native(dy), dy);
+      assert.equal(await text(page, 'mark-unit'), native(dy).split(', 1 at ')[1], dy);
+      await page.close();
+    }
+  }),
+
+  // The law: a row per decade with the native times, the current Δy highlighted.
+  'explore-law': () => withBrowser([], async (browser) => {
+    const page = await open(browser, onefile('?pause&dy=1e-9'));
+    await explored(page);
+    const rows = await page.$$eval('#law tbody tr', (trs) => trs.map((tr) => ({
+      cells: Array.from(tr.cells, (c) => c.textContent), current: tr.className === 'current' })));
+    assert.equal(rows.length, 15);
+    rows.forEach((r, i) => {
+      const dy = `1e-${i + 1}`;
+      assert.equal(r.cells[0], dy);
+      assert.equal(`0.001 at ${r.cells[1]}, 1 at ${r.cells[2]}`, native(dy), dy);
+      assert.equal(r.current, dy === '1e-9', dy);
+    });
+  }),
+
+  // The cloud: its members, a few of them checked against the native run, and its diameter drawn.
+  'explore-cloud': () => withBrowser([], async (browser) => {
+    const page = await open(browser, onefile('?dy=1e-9&t=30&cloud=1&pause'));
+    await explored(page, { cloud: true });
+    assert.match(await text(page, 'cloud-progress'), /^257 starts, computed in/);
+    assert.equal(await text(page, 'cloud-when'), 'after 6000 steps, t = 30.000');
+    const members = await page.$$eval('#cloud-table tbody tr', (trs) => trs.map((tr) => Array.from(tr.cells, (c) => c.textContent)));
+    assert.equal(members.length, 257);
+    for (const line of native('--cloud', '1e-9', '6000', '0', '100', '128', '256').split('\n')) {
+      const [k, ...xyz] = line.split(' ');
+      assert.deepEqual(members[Number(k)].slice(1).map(Number), xyz.map(Number), `member ${k}`);
+    }
+    const purple = await page.evaluate(() => {
+      const c = document.getElementById('separation');
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) if (Math.abs(d[i] - 0x7b) < 12 && Math.abs(d[i + 1] - 0x3f) < 12 && Math.abs(d[i + 2] - 0xa0) < 12) ++n;
+      return n;
+    });
+    assert.ok(purple > 200, `${purple} pixels of the diameter's colour`);
+  }),
+
+  // A link opens the state it names; the page's own link names that state.
+  'explore-link': () => withBrowser([], async (browser, port) => {
+    const page = await open(browser, `http://127.0.0.1:${port}/?dy=1e-9&t=30&cloud=1`);
+    await explored(page);
+    assert.equal(await page.$eval('#dy', (e) => e.value), '1e-9');
+    assert.equal(await page.$eval('#dy-decade', (e) => e.value), '9');
+    assert.equal(await page.$eval('#cloud-toggle', (e) => e.checked), true);
+    assert.equal(await text(page, 'parting-times'), native('1e-9'));
+    await page.click('#play');  // pause
+    const shared = await page.$eval('#share', (e) => e.href);
+    const again = await open(browser, shared);
+    await explored(again);
+    assert.equal(await again.$eval('#dy', (e) => e.value), '1e-9');
+    assert.equal(await again.$eval('#cloud-toggle', (e) => e.checked), true);
+    assert.equal(await text(again, 'play'), 'Play');
+    assert.equal(await again.$eval('#time', (e) => e.value), await page.$eval('#time', (e) => e.value));
+  }),
+});
 
 if (!cases[name]) {
   console.error(`no case ${name}; the cases: ${Object.keys(cases).join(', ')}`);

@@ -158,13 +158,15 @@ function setupView(data, angles = DEFAULT_VIEW) {
       ctx.fillStyle = PURPLE;
       const base = snapshot * cloud.members * 3;
       const size = 2.2 * dpr;
+      ctx.beginPath();
       for (let k = 0; k < cloud.members; ++k) {
         const b = base + 3 * k;
         const [sx, sy] = toScreen(m, cloud.states[b], cloud.states[b + 1], cloud.states[b + 2]);
-        ctx.fillRect(sx - size / 2, sy - size / 2, size, size);
+        ctx.rect(sx - size / 2, sy - size / 2, size, size);
         box.x0 = Math.min(box.x0, sx); box.x1 = Math.max(box.x1, sx);
         box.y0 = Math.min(box.y0, sy); box.y1 = Math.max(box.y1, sy);
       }
+      ctx.fill();
     }
     trail(m, r, 4, RED, 2.5 * dpr, box);
     trail(m, r, 1, BLUE, 1.5 * dpr, box);
@@ -501,7 +503,7 @@ function show(tableData) {
     $('mark-unit').textContent = timeText(d.marks.unit);
     $('sep-note').textContent = d.exact
       ? 'Measured on the stored doubles of this run, not on printed digits.'
-      : "Below 10⁻⁶, the table's last digit, the two print alike (grey band).";
+      : "Here as the table prints them: below 10⁻⁶, its last digit, the two print alike (grey band).";
     $('row-note').textContent = d.exact
       ? `No table is written for Δy = ${current.text}: the row's time and the two states one step later, as stored doubles.`
       : 'The row at this time, as its bytes: the time, then x, y, z of trajectory 0 and of trajectory 1 one step ' +
@@ -523,8 +525,11 @@ function show(tableData) {
     $('row-text').textContent = data.exact
       ? Array.from(values.subarray(row * COLUMNS, row * COLUMNS + COLUMNS), String).join(' ')
       : decoder.decode(data.table.subarray(data.starts[row], data.starts[row + 1] - 2));
-    if (!playing) showCloudStates();
-    updateLink();
+    // What only a still picture needs waits for the pause.
+    if (!playing) {
+      showCloudStates();
+      updateLink();
+    }
     request();
   }
 
@@ -736,7 +741,9 @@ function show(tableData) {
     }
     ctx.textAlign = 'center';
     ctx.textBaseline = 'top';
-    for (let k = 1; k <= 15; ++k) ctx.fillText(decade(-k), xOf(k), m.top + h + 4 * dpr);
+    // Every decade labelled where there is room, every other one on a phone.
+    const every = w / 15 < 30 * dpr ? 2 : 1;
+    for (let k = 1; k <= 15; k += every) ctx.fillText(decade(-k), xOf(k), m.top + h + 4 * dpr);
     ctx.fillText('Δy', m.left + w / 2, m.top + h + 17 * dpr);
     // The theory's slope, ln 10 / 0.906 per decade, through the points' mean.
     const slope = Math.LN10 / LYAPUNOV;

@@ -333,6 +333,29 @@ Object.assign(cases, {
     assert.ok(purple > 200, `${purple} pixels of the diameter's colour`);
   }),
 
+  // Free entry: a value is run, what cannot be a second start is refused in words.
+  'explore-entry': () => withBrowser([], async (browser) => {
+    const page = await open(browser, onefile('?pause'));
+    await explored(page);
+    const enter = async (value) => {
+      await page.$eval('#dy', (e) => { e.value = ''; });
+      await page.type('#dy', value);
+      await page.keyboard.press('Enter');
+    };
+    for (const [value, words] of [['1e-17', /^1 \+ 1e-17 is 1 as a double/], ['abc', /is not a decimal number/],
+                                  ['0', /must be above 0/], ['1e-999', /outside what a double holds/]]) {
+      await enter(value);
+      assert.match(await text(page, 'dy-note'), words, value);
+      assert.equal(await page.$eval('#dy', (e) => e.getAttribute('aria-invalid')), 'true', value);
+      assert.equal(await text(page, 'parting-times'), '0.001 at 18.425, 1 at 23.925', value);
+    }
+    await enter('3e-5');
+    await page.waitForFunction(() => document.getElementById('dy-note').textContent.startsWith('Δy = 3e-5'));
+    assert.equal(await text(page, 'parting-times'), native('3e-5'));
+    assert.equal(await page.$eval('#dy', (e) => e.getAttribute('aria-invalid')), null);
+    assert.equal(await text(page, 'mark-unit'), native('3e-5').split(', 1 at ')[1]);
+  }),
+
   // A link opens the state it names; the page's own link names that state.
   'explore-link': () => withBrowser([], async (browser, port) => {
     const page = await open(browser, `http://127.0.0.1:${port}/?dy=1e-9&t=30&cloud=1`);

@@ -309,6 +309,22 @@ Object.assign(cases, {
       assert.equal(`0.001 at ${r.cells[1]}, 1 at ${r.cells[2]}`, native(dy), dy);
       assert.equal(r.current, dy === '1e-9', dy);
     });
+    // The chart: its points in red and orange, the current one ringed in blue, at the column of 10^-9.
+    const seen = await page.evaluate(() => {
+      const c = document.getElementById('law-chart');
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      const near = (i, rgb) => rgb.every((v, k) => Math.abs(d[i + k] - v) < 16);
+      const columns = { red: new Set(), orange: new Set(), ring: new Set() };
+      for (let i = 0; i < d.length; i += 4) {
+        const x = Math.floor((i / 4) % c.width / (c.width / 15));  // which fifteenth of the width
+        if (near(i, [0xd9, 0x38, 0x1e])) columns.red.add(x);
+        if (near(i, [0xe0, 0x8a, 0x00])) columns.orange.add(x);
+        if (near(i, [0x0b, 0x57, 0xd0])) columns.ring.add(x);
+      }
+      return { red: columns.red.size, orange: columns.orange.size, ring: [...columns.ring] };
+    });
+    assert.ok(seen.red >= 14 && seen.orange >= 12, JSON.stringify(seen));
+    assert.ok(seen.ring.length >= 1 && seen.ring.every((x) => x >= 7 && x <= 9), JSON.stringify(seen));
   }),
 
   // The cloud: its members, a few of them checked against the native run, and its diameter drawn.

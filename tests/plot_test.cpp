@@ -14,6 +14,7 @@
 
 #include "plot.h"
 #include "process.h"
+#include "sha256.h"
 
 namespace fs = std::filesystem;
 
@@ -76,7 +77,7 @@ protected:
 void expect_complete_table(const std::string& path)
 {
     const std::string table = read_file(path);
-    EXPECT_EQ(table.size(), 995861u);
+    EXPECT_EQ(table.size(), TABLE_SIZE);
     std::size_t rows = 0;
     for (std::size_t at = 0; (at = table.find(" \r\n", at)) != std::string::npos; at += 3) {
         ++rows;

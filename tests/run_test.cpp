@@ -74,7 +74,7 @@ TEST_F(TableTest, RunSucceedsSilentlyWithTheExactTable)
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(table.size(), 995861u);
+    EXPECT_EQ(table.size(), TABLE_SIZE);
     EXPECT_EQ(sha256_hex(table), TABLE_SHA256);
     EXPECT_EQ(rows.size(), 14000u);
 }

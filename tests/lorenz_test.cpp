@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "extended_bits.h"
 #include "fp_env.h"
 #include "lorenz.h"
 #include "x87.h"
@@ -30,17 +31,7 @@ std::string bits80(Extended v)
 #else
     const SoftExtended bits = v;
 #endif
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%04x:%016llx", bits.sign_exponent,
-                  static_cast<unsigned long long>(bits.significand));
-    return buf;
-}
-
-std::string hex(double v)
-{
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%a", v);
-    return buf;
+    return hex(bits);
 }
 
 // The x87 unit computes Extended at the precision the integrator needs,

@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <csignal>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -344,6 +345,11 @@ struct StreamCase {
     const char* digest;
 };
 
+void PrintTo(const StreamCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 #if TWINFLUX_LONG_DOUBLE_IS_X87
 long double hard_sum(SoftExtended a, SoftExtended b)
 {
@@ -614,6 +620,11 @@ struct DeathCase {
     const char* name;
     void (*run)();
 };
+
+void PrintTo(const DeathCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const SoftExtended HUGE_VALUE = make(false, 0x7FFE, ONES);
 

@@ -41,7 +41,7 @@ void explore_advance(double* xyz, std::size_t count, int steps)
 
 double explore_next_time(double t)
 {
-    return static_cast<double>(widen(h) + widen(t));
+    return narrow(widen(h) + widen(t));
 }
 
 #if defined(__wasm__)

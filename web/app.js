@@ -646,7 +646,6 @@ function show(tableData) {
 
   // --- the explorer: other Δy, the law, the cloud ---
   let pairWorker = null;
-  let cloudWorker = null;
   let pairId = 0;
   let cloudId = 0;
   const law = [];  // per decade: { milli, unit, apart }
@@ -819,56 +818,77 @@ function show(tableData) {
   }
 
   // --- the cloud ---
+  // Its members are shared among a few workers, each running the explorer.
+  const cloudWorkers = [];
+  const CLOUD_MEMBERS = 257;
+
+  function cloudMessage(event) {
+    const m = event.data;
+    if (m.kind === 'error') {
+      $('cloud-progress').textContent = `The cloud stopped with an error: ${m.text}`;
+      return;
+    }
+    if (m.kind !== 'cloud' || m.id !== cloudId) return;
+    if (!cloud || cloud.id !== m.id) {
+      cloud = { id: m.id, members: m.members, stride: m.stride, total: m.total, ready: 0, parts: new Map(),
+                states: new Float64Array(m.total * m.members * 3), diameter: new Float64Array(m.total) };
+    }
+    const width = (m.hi - m.lo) * 3;
+    for (let n = 0; n < m.count; ++n) {
+      cloud.states.set(m.states.subarray(n * width, (n + 1) * width), ((m.from + n) * m.members + m.lo) * 3);
+    }
+    cloud.parts.set(m.lo, m.from + m.count);
+    cloud.ms = Math.max(cloud.ms || 0, m.ms);
+    const ready = cloudWorkers.length === cloud.parts.size ? Math.min(...cloud.parts.values()) : 0;
+    for (let s = cloud.ready; s < ready; ++s) {
+      let d = 0;
+      for (let axis = 0; axis < 3; ++axis) {
+        let lo = Infinity, hi = -Infinity;
+        for (let k = 0; k < m.members; ++k) {
+          const v = cloud.states[(s * m.members + k) * 3 + axis];
+          lo = Math.min(lo, v);
+          hi = Math.max(hi, v);
+        }
+        d = Math.max(d, hi - lo);
+      }
+      cloud.diameter[s] = d;
+    }
+    if (ready === cloud.ready) return;
+    cloud.ready = ready;
+    const upTo = (cloud.ready - 1) * cloud.stride * STEP;
+    $('cloud-progress').textContent = cloud.ready < cloud.total
+      ? `computing: up to t = ${upTo.toFixed(1)} of 70…`
+      : `${cloud.members} starts, computed in ${(cloud.ms / 1000).toFixed(1)} s by ${cloudWorkers.length} worker${cloudWorkers.length > 1 ? 's' : ''}.`;
+    $('cloud-progress').dataset.done = String(cloud.ready === cloud.total);
+    sepChart = setupSeparation(data, data.marks, cloud);
+    if (!playing) showCloudStates();
+    request();
+  }
+
   function startCloud() {
-    if (!cloudWorker) {
+    if (!cloudWorkers.length) {
+      const count = Math.min(4, Math.max(1, (navigator.hardwareConcurrency || 2) - 1));
       try {
-        cloudWorker = explorerWorker();
+        for (let i = 0; i < count; ++i) {
+          const worker = explorerWorker();
+          worker.onerror = (e) => { e.preventDefault(); $('cloud-progress').textContent = `The cloud stopped: ${e.message}`; };
+          worker.onmessage = cloudMessage;
+          cloudWorkers.push(worker);
+        }
       } catch (e) {
         $('cloud-progress').textContent = `The cloud could not start: ${e.message}`;
         return;
       }
-      cloudWorker.onerror = (e) => { e.preventDefault(); $('cloud-progress').textContent = `The cloud stopped: ${e.message}`; };
-      cloudWorker.onmessage = (event) => {
-        const m = event.data;
-        if (m.kind === 'error') {
-          $('cloud-progress').textContent = `The cloud stopped with an error: ${m.text}`;
-        } else if (m.kind === 'cloud' && m.id === cloudId) {
-          if (!cloud || cloud.id !== m.id) {
-            cloud = { id: m.id, members: m.members, stride: m.stride, total: m.total, ready: 0,
-                      states: new Float64Array(m.total * m.members * 3), diameter: new Float64Array(m.total) };
-          }
-          cloud.states.set(m.states, m.from * m.members * 3);
-          for (let s = m.from; s < m.from + m.count; ++s) {
-            let d = 0;
-            for (let axis = 0; axis < 3; ++axis) {
-              let lo = Infinity, hi = -Infinity;
-              for (let k = 0; k < m.members; ++k) {
-                const v = cloud.states[(s * m.members + k) * 3 + axis];
-                lo = Math.min(lo, v);
-                hi = Math.max(hi, v);
-              }
-              d = Math.max(d, hi - lo);
-            }
-            cloud.diameter[s] = d;
-          }
-          cloud.ready = m.from + m.count;
-          cloud.ms = m.ms;
-          const upTo = (cloud.ready - 1) * cloud.stride * STEP;
-          $('cloud-progress').textContent = cloud.ready < cloud.total
-            ? `computing: up to t = ${upTo.toFixed(1)} of 70…`
-            : `${cloud.members} starts, computed in ${(m.ms / 1000).toFixed(1)} s.`;
-          $('cloud-progress').dataset.done = String(cloud.ready === cloud.total);
-          sepChart = setupSeparation(data, data.marks, cloud);
-          if (!playing) showCloudStates();
-          request();
-        }
-      };
-      cloudWorker.postMessage({ job: 'stop' });
     }
     cloud = null;
     $('cloud-progress').dataset.done = 'false';
     $('cloud-progress').textContent = 'computing…';
-    cloudWorker.postMessage({ job: 'cloud', id: ++cloudId, dy: current.dy });
+    ++cloudId;
+    cloudWorkers.forEach((worker, i) => {
+      const lo = Math.floor(CLOUD_MEMBERS * i / cloudWorkers.length);
+      const hi = Math.floor(CLOUD_MEMBERS * (i + 1) / cloudWorkers.length);
+      worker.postMessage({ job: 'cloud', id: cloudId, dy: current.dy, lo, hi });
+    });
   }
 
   // The members' stored state nearest this time, as text: the cloud's text alternative.

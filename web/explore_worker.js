@@ -85,10 +85,13 @@ function cloudStarts(dy) {
 let generation = 0;
 const pause = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-async function runCloud(id, dy) {
+// Members lo to hi of the cloud (all, without them).
+async function runCloud(id, dy, lo, hi) {
   const mine = ++generation;
-  const xyz = cloudStarts(dy);
-  const members = xyz.length / 3;
+  const all = cloudStarts(dy);
+  const members = all.length / 3;
+  const from_ = lo ?? 0;
+  const xyz = all.slice(3 * from_, 3 * (hi ?? members));
   const total = Math.ceil(14000 / CLOUD_STRIDE);
   const begun = performance.now();
   // Stored state s is the members' state after s * CLOUD_STRIDE steps (s = 0: the starts).
@@ -100,8 +103,8 @@ async function runCloud(id, dy) {
     if (chunk.length === CLOUD_CHUNK || s === total) {
       const states = new Float64Array(chunk.length * xyz.length);
       chunk.forEach((c, n) => states.set(c, n * xyz.length));
-      self.postMessage({ kind: 'cloud', id, members, stride: CLOUD_STRIDE, from, count: chunk.length, total: total + 1,
-                         states, ms: performance.now() - begun }, [states.buffer]);
+      self.postMessage({ kind: 'cloud', id, members, lo: from_, hi: from_ + xyz.length / 3, stride: CLOUD_STRIDE, from,
+                         count: chunk.length, total: total + 1, states, ms: performance.now() - begun }, [states.buffer]);
       from += chunk.length;
       chunk = [];
       await pause();
@@ -139,7 +142,7 @@ self.onmessage = async (event) => {
     } else if (m.job === 'law') {
       await runLaw(m.id, m.starts);
     } else if (m.job === 'cloud') {
-      await runCloud(m.id, m.dy);
+      await runCloud(m.id, m.dy, m.lo, m.hi);
     } else if (m.job === 'stop') {
       ++generation;
     }

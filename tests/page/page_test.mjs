@@ -58,15 +58,17 @@ function programTable() {
 
 const onefile = (query = '') => pathToFileURL(join(folder, 'twinflux.html')).href + query;
 
+// Runs body(browser, port) with the page's folder served on port when body
+// takes it (a case that opens the one-file page holds no port).
 async function withBrowser(args, body) {
   const browser = await puppeteer.launch({ executablePath: chromium, headless: true,
                                            args: ['--no-sandbox', ...args] });
-  const server = await serve(folder);
+  const server = body.length > 1 ? await serve(folder) : null;
   try {
-    return await body(browser, server.port);
+    return await body(browser, server && server.port);
   } finally {
     await browser.close();
-    await server.close();
+    if (server) await server.close();
   }
 }
 

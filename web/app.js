@@ -803,6 +803,7 @@ function show(tableData) {
     input.removeAttribute('aria-invalid');
     input.value = parsed.text;
     current = parsed;
+    $('start-1').textContent = String(parsed.y1);
     const k = Math.round(-Math.log10(parsed.dy));
     $('dy-decade').value = String(Math.min(15, Math.max(1, k)));
     $('dy-decade').setAttribute('aria-valuetext', decade(-Number($('dy-decade').value)));

@@ -56,8 +56,10 @@ page = replaceOnce(page, '<link rel="stylesheet" href="style.css">', `<style>\n$
 page = replaceOnce(page, '<script src="boot.js"></script>',
   `<script id="twinflux-worker" type="text/plain">\n${read('worker.js')}</script>\n` +
   `<script id="twinflux-wasm" type="application/octet-stream">${inline(wasm)}</script>\n` +
+  `<script>\n${read('boot.js')}</script>`);
+// The explorer is needed only once the table is there.
+page = replaceOnce(page, '<script src="app.js"></script>',
   `<script id="twinflux-explore-worker" type="text/plain">\n${read('explore_worker.js')}</script>\n` +
   `<script id="twinflux-explore-wasm" type="application/octet-stream">${inline(explore)}</script>\n` +
-  `<script>\n${read('boot.js')}</script>`);
-page = replaceOnce(page, '<script src="app.js"></script>', `<script>\n${read('app.js')}</script>`);
+  `<script>\n${read('app.js')}</script>`);
 writeFileSync(join(out, 'twinflux.html'), page);

@@ -231,6 +231,7 @@ function decodeBase64(text) {
 }
 
 async function loadModule(message) {
+  if (message.module) return message.module;
   if (message.base64 !== undefined) {
     // The one-file page holds the module gzipped.
     const stream = new Blob([decodeBase64(message.base64)]).stream().pipeThrough(new DecompressionStream('gzip'));

@@ -238,20 +238,30 @@ const cases = {
     assert.ok(layout.view.width >= 300, `the view is ${layout.view.width} px wide`);
   }),
 
-  // The engine traps: the page says so in words.
+  // The engine traps, or its module is missing or broken: the page says so in words.
   'engine-trap': () => withBrowser([], async (browser, port) => {
-    const page = await open(browser, `http://127.0.0.1:${port}/?pause`, {
-      before: async (p) => {
-        await p.setRequestInterception(true);
-        p.on('request', (request) => (request.url().endsWith('/twinflux.wasm')
-          ? request.respond({ status: 200, contentType: 'application/wasm', body: TRAPPING_MODULE })
-          : request.continue()));
-      },
-    });
-    assert.equal(await page.$eval('#failure', (e) => e.hidden), false);
-    assert.match(await text(page, 'failure'), /^The engine stopped with an error, so there is no table to show: RuntimeError: unreachable/);
-    assert.equal(await text(page, 'status'), 'The table could not be computed here.');
-    assert.equal(await text(page, 'sha256'), '');
+    const faults = [
+      [{ status: 200, contentType: 'application/wasm', body: TRAPPING_MODULE }, /^RuntimeError: unreachable/],
+      [{ status: 404, contentType: 'text/plain', body: 'not found' }, /^Error: twinflux.wasm: 404/],
+      [{ status: 200, contentType: 'application/wasm', body: Buffer.from('not a module') }, /^CompileError: /],
+    ];
+    for (const [response, words] of faults) {
+      const page = await open(browser, `http://127.0.0.1:${port}/?pause`, {
+        before: async (p) => {
+          await p.setRequestInterception(true);
+          p.on('request', (request) => (request.url().endsWith('/twinflux.wasm') ? request.respond(response)
+                                                                                  : request.continue()));
+        },
+      });
+      assert.equal(await page.$eval('#failure', (e) => e.hidden), false);
+      const said = await text(page, 'failure');
+      const prefix = 'The engine stopped with an error, so there is no table to show: ';
+      assert.ok(said.startsWith(prefix), said);
+      assert.match(said.slice(prefix.length), words);
+      assert.equal(await text(page, 'status'), 'The table could not be computed here.');
+      assert.equal(await text(page, 'sha256'), '');
+      await page.close();
+    }
   }),
 
   // No WebAssembly at all: words, not a blank page.

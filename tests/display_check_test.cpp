@@ -98,40 +98,14 @@ Answer run_check(const std::string& dir, const std::vector<std::string>& env)
     return {live, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
 }
 
-// What a case sets up: servers that live as long as it runs, and the variables.
-struct Servers {
-    std::vector<std::unique_ptr<Listener>> listeners;
-    std::vector<std::unique_ptr<FullPort>> full_ports;
-    std::vector<int> sockets;  // bound, never served
-    std::vector<std::string> env;
-    ~Servers()
-    {
-        for (const int fd : sockets) {
-            close(fd);
-        }
-    }
-};
+// What a case sets up, and the variables that name it.
+using Servers = DisplaySetup;
 
 struct CheckCase {
     const char* name;
     std::function<void(Servers&, int n, const std::string& dir)> setup;
     const char* live;
 };
-
-void serve(Servers& s, int fd, bool answers)
-{
-    ASSERT_GE(fd, 0);
-    s.listeners.push_back(std::make_unique<Listener>(fd, answers));
-}
-
-// A socket file with nothing behind it, as a server that died leaves it.
-void stale(Servers& s, const std::string& path)
-{
-    const int fd = listen_unix(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    (void)s;
-}
 
 std::string x_socket(int n)
 {
@@ -143,78 +117,73 @@ std::string abstract(const std::string& name)
     return std::string(1, '\0') + name;
 }
 
-std::string number(int n)
-{
-    return std::to_string(n);
-}
-
 const CheckCase check_cases[] = {
     {"no display at all", [](Servers&, int, const std::string&) {}, ""},
     {"X over TCP that answers",
      [](Servers& s, int n, const std::string&) {
-         serve(s, listen_tcp(6000 + n), true);
+         s.serve(listen_tcp(6000 + n), true);
          s.env = {"DISPLAY=127.0.0.1:" + number(n)};
      },
      "x"},
     {"X over TCP, a screen named",
      [](Servers& s, int n, const std::string&) {
-         serve(s, listen_tcp(6000 + n), true);
+         s.serve(listen_tcp(6000 + n), true);
          s.env = {"DISPLAY=localhost:" + number(n) + ".0"};
      },
      "x"},
     {"X on its socket file that answers",
      [](Servers& s, int n, const std::string&) {
-         serve(s, listen_unix(x_socket(n)), true);
+         s.serve(listen_unix(x_socket(n)), true);
          s.env = {"DISPLAY=:" + number(n)};
      },
      "x"},
     {"X as unix:N",
      [](Servers& s, int n, const std::string&) {
-         serve(s, listen_unix(x_socket(n)), true);
+         s.serve(listen_unix(x_socket(n)), true);
          s.env = {"DISPLAY=unix:" + number(n) + ".0"};
      },
      "x"},
     {"X on its abstract socket only",
      [](Servers& s, int n, const std::string&) {
-         serve(s, listen_unix(abstract(x_socket(n))), true);
+         s.serve(listen_unix(abstract(x_socket(n))), true);
          s.env = {"DISPLAY=:" + number(n)};
      },
      "x"},
     {"X at a socket's path",
      [](Servers& s, int, const std::string& dir) {
-         serve(s, listen_unix(dir + "/x:0"), true);
+         s.serve(listen_unix(dir + "/x:0"), true);
          s.env = {"DISPLAY=" + dir + "/x:0.0"};
      },
      "x"},
     {"Wayland that answers",
      [](Servers& s, int, const std::string& dir) {
-         serve(s, listen_unix(dir + "/wayland-tf"), true);
+         s.serve(listen_unix(dir + "/wayland-tf"), true);
          s.env = {"WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
      },
      "w"},
     {"Wayland at an absolute path",
      [](Servers& s, int, const std::string& dir) {
-         serve(s, listen_unix(dir + "/wayland-tf"), true);
+         s.serve(listen_unix(dir + "/wayland-tf"), true);
          s.env = {"WAYLAND_DISPLAY=" + dir + "/wayland-tf"};
      },
      "w"},
     {"a live X beside a silent Wayland",
      [](Servers& s, int n, const std::string& dir) {
-         serve(s, listen_unix(x_socket(n)), true);
-         serve(s, listen_unix(dir + "/wayland-tf"), false);
+         s.serve(listen_unix(x_socket(n)), true);
+         s.serve(listen_unix(dir + "/wayland-tf"), false);
          s.env = {"DISPLAY=:" + number(n), "WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
      },
      "x"},
     {"both answer",
      [](Servers& s, int n, const std::string& dir) {
-         serve(s, listen_tcp(6000 + n), true);
-         serve(s, listen_unix(dir + "/wayland-tf"), true);
+         s.serve(listen_tcp(6000 + n), true);
+         s.serve(listen_unix(dir + "/wayland-tf"), true);
          s.env = {"DISPLAY=127.0.0.1:" + number(n), "WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
      },
      "wx"},
     {"a silent TCP listener",
      [](Servers& s, int n, const std::string&) {
-         serve(s, listen_tcp(6000 + n), false);
+         s.serve(listen_tcp(6000 + n), false);
          s.env = {"DISPLAY=127.0.0.1:" + number(n)};
      },
      ""},
@@ -228,25 +197,25 @@ const CheckCase check_cases[] = {
     {"a refused port", [](Servers& s, int n, const std::string&) { s.env = {"DISPLAY=127.0.0.1:" + number(n)}; }, ""},
     {"a silent unix-socket listener",
      [](Servers& s, int n, const std::string&) {
-         serve(s, listen_unix(x_socket(n)), false);
+         s.serve(listen_unix(x_socket(n)), false);
          s.env = {"DISPLAY=:" + number(n)};
      },
      ""},
     {"a stale socket file",
      [](Servers& s, int n, const std::string&) {
-         stale(s, x_socket(n));
+         s.stale(x_socket(n));
          s.env = {"DISPLAY=:" + number(n)};
      },
      ""},
     {"a silent Wayland listener",
      [](Servers& s, int, const std::string& dir) {
-         serve(s, listen_unix(dir + "/wayland-tf"), false);
+         s.serve(listen_unix(dir + "/wayland-tf"), false);
          s.env = {"WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
      },
      ""},
     {"a stale Wayland socket",
      [](Servers& s, int, const std::string& dir) {
-         stale(s, dir + "/wayland-tf");
+         s.stale(dir + "/wayland-tf");
          s.env = {"WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
      },
      ""},

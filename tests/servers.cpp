@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 
 Listener::Listener(int fd, bool answers) : fd(fd), answers(answers)
 {
@@ -175,4 +176,36 @@ int free_display_number()
         return n;
     }
     return -1;
+}
+
+DisplaySetup::~DisplaySetup()
+{
+    listeners.clear();
+    full_ports.clear();
+    for (const std::string& file : files) {
+        std::filesystem::remove(file);
+    }
+}
+
+void DisplaySetup::serve(int fd, bool answers)
+{
+    if (fd < 0) {
+        throw std::runtime_error("the test's socket is taken");
+    }
+    listeners.push_back(std::make_unique<Listener>(fd, answers));
+}
+
+void DisplaySetup::stale(const std::string& path)
+{
+    const int fd = listen_unix(path);
+    if (fd < 0) {
+        throw std::runtime_error("cannot bind " + path);
+    }
+    close(fd);
+    files.push_back(path);
+}
+
+std::string number(int n)
+{
+    return std::to_string(n);
 }

@@ -3,6 +3,7 @@
 // answer, stay silent, were left behind, or cannot take another connection.
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,3 +62,23 @@ int free_display_number();
 
 // Where X keeps the socket of display n, made if missing.
 std::string x_socket_path(int n);
+
+// Servers that live as long as a test case, and the variables that name them.
+struct DisplaySetup {
+    DisplaySetup() = default;
+    ~DisplaySetup();
+    DisplaySetup(const DisplaySetup&) = delete;
+    DisplaySetup& operator=(const DisplaySetup&) = delete;
+
+    // Serves fd (a listening socket from listen_tcp or listen_unix).
+    void serve(int fd, bool answers);
+    // Leaves a socket file at path with nothing behind it, as a server that died does.
+    void stale(const std::string& path);
+
+    std::vector<std::unique_ptr<Listener>> listeners;
+    std::vector<std::unique_ptr<FullPort>> full_ports;
+    std::vector<std::string> env;  // "NAME=value"
+    std::vector<std::string> files;  // removed at the end
+};
+
+std::string number(int n);

@@ -19,6 +19,12 @@ window.twinfluxEngine = (() => {
   const fromFile = location.protocol === 'file:';
   const inlineWorker = document.getElementById('twinflux-worker');
   const inlineModule = document.getElementById('twinflux-wasm');
+  if (fromFile && !inlineModule) {
+    // A page opened from a file may fetch nothing: the folder's page needs a server.
+    deliver({ kind: 'error', text: 'This page was opened from a file, where a browser lets it load nothing more. ' +
+             'Open twinflux.html, the one-file form of this page, or serve this folder with any web server.' });
+    return engine;
+  }
   let worker;
   try {
     worker = inlineWorker

@@ -207,6 +207,21 @@ const cases = {
     await page.keyboard.press('ArrowRight');
     await new Promise((r) => setTimeout(r, 100));
     assert.notEqual(await page.$eval('#view', (e) => e.dataset.dot0), before);
+    // A drag turns it too, with the mouse and with a finger.
+    const box = await page.$eval('#view', (e) => e.getBoundingClientRect().toJSON());
+    const turned = await page.$eval('#view', (e) => e.dataset.dot0);
+    await page.mouse.move(box.x + 200, box.y + 200);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 260, box.y + 230, { steps: 5 });
+    await page.mouse.up();
+    await new Promise((r) => setTimeout(r, 100));
+    const dragged = await page.$eval('#view', (e) => e.dataset.dot0);
+    assert.notEqual(dragged, turned);
+    await page.touchscreen.touchStart(box.x + 200, box.y + 200);
+    await page.touchscreen.touchMove(box.x + 150, box.y + 180);
+    await page.touchscreen.touchEnd();
+    await new Promise((r) => setTimeout(r, 100));
+    assert.notEqual(await page.$eval('#view', (e) => e.dataset.dot0), dragged);
     await page.focus('#time');
     await page.keyboard.press('End');
     assert.equal(await text(page, 'row-text').then((t) => t.split(' ')[0]), '69.995000');
@@ -262,6 +277,13 @@ const cases = {
       assert.equal(await text(page, 'sha256'), '');
       await page.close();
     }
+  }),
+
+  // The folder's page opened from disk: words that point to the one-file page.
+  'folder-from-file': () => withBrowser([], async (browser) => {
+    const page = await open(browser, pathToFileURL(join(folder, 'index.html')).href);
+    assert.match(await text(page, 'failure'), /^This page was opened from a file.*Open twinflux\.html/);
+    assert.equal(await text(page, 'status'), 'The table could not be computed here.');
   }),
 
   // No WebAssembly at all: words, not a blank page.

@@ -21,8 +21,7 @@ function fail(reason) {
   const box = $('failure');
   box.textContent = reason;
   box.hidden = false;
-  $('play').disabled = true;
-  $('time').disabled = true;
+  for (const id of ['play', 'time', 'speed', 'dy-decade', 'dy', 'dy-apply', 'cloud-toggle']) $(id).disabled = true;
 }
 
 // --- numbers in words -----------------------------------------------------
@@ -32,7 +31,8 @@ const SUPERSCRIPT = { '-': '⁻', 0: '⁰', 1: '¹', 2: '²', 3: '³', 4: '⁴',
 // Three significant digits; small values as a power of ten.
 function threeDigits(v) {
   if (v === 0) return '0';
-  if (Math.abs(v) >= 0.001 && Math.abs(v) < 1e6) return v.toPrecision(3);
+  if (Math.abs(v) >= 1000 && Math.abs(v) < 1e6) return String(Number(v.toPrecision(3)));
+  if (Math.abs(v) >= 0.001 && Math.abs(v) < 1000) return v.toPrecision(3);
   const [mantissa, exponent] = v.toExponential(2).split('e');
   return `${mantissa} × 10${String(Number(exponent)).replace(/./g, (c) => SUPERSCRIPT[c])}`;
 }

@@ -292,6 +292,8 @@ const cases = {
       before: (p) => p.evaluateOnNewDocument(() => { delete window.WebAssembly; }),
     });
     assert.match(await text(page, 'failure'), /^This browser has no WebAssembly/);
+    assert.deepEqual(await page.$$eval('#play, #time, #dy, #cloud-toggle', (es) => es.map((e) => e.disabled)),
+                     [true, true, true, true]);
   }),
 };
 

@@ -6,6 +6,9 @@
 //     doubles) first reaches the value, or "not within t = 70".
 //   twinflux_parting_times --cloud <dy> <steps> <member>...
 //     prints "member x y z" (%.17g) for each member of the cloud after steps.
+//   twinflux_parting_times --table <dy> <path>
+//     writes the pair's rows to path with the program's table writer: for
+//     1e-6 the program's own table.
 
 #include <cmath>
 #include <cstdio>
@@ -16,6 +19,7 @@
 
 #include "explore.h"
 #include "fp_env.h"
+#include "table.h"
 
 namespace {
 
@@ -97,6 +101,24 @@ int parting_times(double y1)
     return 0;
 }
 
+int write_pair_table(double y1, const char* path)
+{
+    static Table table;  // its buffer is too large for a frame of its own
+    if (!open_table(table, path)) {
+        std::perror(path);
+        return 1;
+    }
+    double xyz[6] = {0.0, 1.0, 1.0, 0.0, y1, 1.0};
+    for (double t = 0.0; t < 70.0; t = explore_next_time(t)) {
+        write_time(table, t);
+        explore_advance(xyz, 2, 1);
+        write_point(table, xyz[0], xyz[1], xyz[2]);
+        write_point(table, xyz[3], xyz[4], xyz[5]);
+        end_row(table);
+    }
+    return close_table(table) == 0 ? 0 : 1;
+}
+
 // The cloud's starts, as the page makes them: the integer lattice within
 // radius 4, i then j then k from -4 to 4, scaled by dy/4, added to (0, 1, 1).
 std::vector<double> cloud_starts(double dy)
@@ -123,11 +145,15 @@ int main(int argc, char** argv)
 {
     set_fp_environment();
     const bool cloud = argc >= 5 && std::strcmp(argv[1], "--cloud") == 0;
+    const bool table = argc == 4 && std::strcmp(argv[1], "--table") == 0;
     double dy = 0;
     double y1 = 0;
-    if (!(argc == 2 || cloud) || !parse_dy(argv[cloud ? 2 : 1], dy, y1)) {
-        std::fprintf(stderr, "usage: %s <dy> | --cloud <dy> <steps> <member>...\n", argv[0]);
+    if (!(argc == 2 || cloud || table) || !parse_dy(argv[cloud || table ? 2 : 1], dy, y1)) {
+        std::fprintf(stderr, "usage: %s <dy> | --cloud <dy> <steps> <member>... | --table <dy> <path>\n", argv[0]);
         return 2;
+    }
+    if (table) {
+        return write_pair_table(y1, argv[3]);
     }
     if (!cloud) {
         return parting_times(y1);

@@ -658,6 +658,9 @@ function show(tableData) {
 
   function explorerFailed(text) {
     $('dy-note').textContent = `The explorer stopped with an error: ${text}`;
+    $('law-progress').textContent = 'Without the explorer the law cannot be computed here.';
+    $('parting-times').textContent = 'times the explorer could not compute';
+    for (const cell of $('law').querySelectorAll('td[colspan]')) cell.textContent = 'not computed';
   }
 
   if (pairWorker) {

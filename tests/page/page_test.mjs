@@ -408,6 +408,24 @@ Object.assign(cases, {
     assert.equal(await text(page, 'mark-unit'), native('3e-5').split(', 1 at ')[1]);
   }),
 
+  // The explorer's module missing: the table and its views stand, the explorer says why it cannot run.
+  'explore-missing': () => withBrowser([], async (browser, port) => {
+    const page = await open(browser, `http://127.0.0.1:${port}/?pause`, {
+      before: async (p) => {
+        await p.setRequestInterception(true);
+        p.on('request', (request) => (request.url().endsWith('/twinflux_explore.wasm')
+          ? request.respond({ status: 404, contentType: 'text/plain', body: 'not found' }) : request.continue()));
+      },
+    });
+    await page.waitForFunction(() => document.getElementById('dy-note').textContent.startsWith('The explorer stopped'));
+    assert.match(await text(page, 'dy-note'), /^The explorer stopped with an error: Error: .*twinflux_explore\.wasm: 404/);
+    assert.equal(await text(page, 'sha256'), TABLE_SHA256);
+    assert.equal(await text(page, 'mark-unit'), '23.925');
+    assert.match(await text(page, 'law-progress'), /cannot be computed/);
+    assert.deepEqual(await page.$$eval('#law td[colspan]', (cells) => [...new Set(cells.map((c) => c.textContent))]),
+                     ['not computed']);
+  }),
+
   // A link opens the state it names; the page's own link names that state.
   'explore-link': () => withBrowser([], async (browser, port) => {
     const page = await open(browser, `http://127.0.0.1:${port}/?dy=1e-9&t=30&cloud=1`);

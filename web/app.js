@@ -747,6 +747,11 @@ function show(tableData) {
     const every = w / 15 < 30 * dpr ? 2 : 1;
     for (let k = 1; k <= 15; k += every) ctx.fillText(decade(-k), xOf(k), m.top + h + 4 * dpr);
     ctx.fillText('Δy', m.left + w / 2, m.top + h + 17 * dpr);
+    ctx.save();
+    ctx.translate(10 * dpr, m.top + h / 2);
+    ctx.rotate(-Math.PI / 2);
+    ctx.fillText('time', 0, 0);
+    ctx.restore();
     // The theory's slope, ln 10 / 0.906 per decade, through the points' mean.
     const slope = Math.LN10 / LYAPUNOV;
     const known = law.map((p, i) => [i + 1, p]).filter(([, p]) => p && p.apart && !Number.isNaN(p.unit));

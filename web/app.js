@@ -513,8 +513,15 @@ function show(tableData) {
     setRow(Math.min(row, d.rows - 1));
   }
 
+  let textAt = -Infinity;  // when the words were last written while playing
+
   function setRow(r) {
     row = Math.min(data.rows - 1, Math.max(0, r));
+    request();
+    // Playing, the words follow ten times a second: each change costs a repaint, and nobody reads faster.
+    const now = performance.now();
+    if (playing && now - textAt < 100) return;
+    textAt = now;
     const values = data.values;
     const t = values[row * COLUMNS];
     slider.value = String(row);
@@ -530,7 +537,6 @@ function show(tableData) {
       showCloudStates();
       updateLink();
     }
-    request();
   }
 
   function jump(t) {
@@ -571,8 +577,7 @@ function show(tableData) {
       if (row >= data.rows - 1) jump(0);
       request();
     } else {
-      showCloudStates();
-      updateLink();
+      setRow(row);
     }
   }
 

@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -88,6 +88,11 @@ async function open(browser, url, { width = 1280, height = 800, before } = {}) {
 
 const text = (page, id) => page.$eval(`#${id}`, (e) => e.textContent);
 
+// Where the blue dot was drawn, once a frame has drawn it somewhere other than at `unlike`.
+const dotMovedFrom = (page, unlike) => page.waitForFunction(
+  (was) => { const d = document.getElementById('view').dataset.dot0; return d && d !== was && d; },
+  { timeout: 10000 }, unlike).then((handle) => handle.jsonValue());
+
 async function downloadBytes(page) {
   const base64 = await page.evaluate(async () => {
     const link = document.getElementById('download');
@@ -156,7 +161,7 @@ const cases = {
     const fields = line.trim().split(' ').map(Number);
     const apart = Math.max(...[1, 2, 3].map((i) => Math.abs(fields[i + 3] - fields[i])));
     assert.equal(await text(page, 'apart'), apart.toPrecision(3));
-    await new Promise((r) => setTimeout(r, 200));
+    await dotMovedFrom(page, undefined);
     // Blue at the dot, red on the ring, and the two drawn apart.
     const seen = await page.evaluate(() => {
       const canvas = document.getElementById('view');
@@ -170,8 +175,8 @@ const cases = {
     // Off the ring's centre by more than the dot's radius, where at t = 18 they coincide.
     assert.ok(Math.hypot(seen.dot[0] - seen.ring[0], seen.dot[1] - seen.ring[1]) > 5, JSON.stringify(seen));
     const early = await open(browser, onefile('?t=18&pause'));
-    const [dot, ring] = await early.$eval('#view', (e) => [e.dataset.dot0, e.dataset.ring1]);
-    assert.equal(dot, ring);
+    const dot = await dotMovedFrom(early, undefined);
+    assert.equal(dot, await early.$eval('#view', (e) => e.dataset.ring1));
     const [r, g, b] = seen.dotPixel;
     assert.ok(b > 150 && r < 80, `dot pixel ${seen.dotPixel}`);
     const [r1, g1, b1] = seen.ringPixel;
@@ -203,10 +208,9 @@ const cases = {
     }
     assert.deepEqual(order, expected);
     await page.focus('#view');
-    const before = await page.$eval('#view', (e) => e.dataset.dot0);
+    const before = await dotMovedFrom(page, undefined);
     await page.keyboard.press('ArrowRight');
-    await new Promise((r) => setTimeout(r, 100));
-    assert.notEqual(await page.$eval('#view', (e) => e.dataset.dot0), before);
+    await dotMovedFrom(page, before);
     // A drag turns it too, with the mouse and with a finger.
     const box = await page.$eval('#view', (e) => e.getBoundingClientRect().toJSON());
     const turned = await page.$eval('#view', (e) => e.dataset.dot0);
@@ -214,14 +218,11 @@ const cases = {
     await page.mouse.down();
     await page.mouse.move(box.x + 260, box.y + 230, { steps: 5 });
     await page.mouse.up();
-    await new Promise((r) => setTimeout(r, 100));
-    const dragged = await page.$eval('#view', (e) => e.dataset.dot0);
-    assert.notEqual(dragged, turned);
+    const dragged = await dotMovedFrom(page, turned);
     await page.touchscreen.touchStart(box.x + 200, box.y + 200);
     await page.touchscreen.touchMove(box.x + 150, box.y + 180);
     await page.touchscreen.touchEnd();
-    await new Promise((r) => setTimeout(r, 100));
-    assert.notEqual(await page.$eval('#view', (e) => e.dataset.dot0), dragged);
+    await dotMovedFrom(page, dragged);
     await page.focus('#time');
     await page.keyboard.press('End');
     assert.equal(await text(page, 'row-text').then((t) => t.split(' ')[0]), '69.995000');
@@ -409,21 +410,24 @@ Object.assign(cases, {
   }),
 
   // The explorer's module missing: the table and its views stand, the explorer says why it cannot run.
-  'explore-missing': () => withBrowser([], async (browser, port) => {
-    const page = await open(browser, `http://127.0.0.1:${port}/?pause`, {
-      before: async (p) => {
-        await p.setRequestInterception(true);
-        p.on('request', (request) => (request.url().endsWith('/twinflux_explore.wasm')
-          ? request.respond({ status: 404, contentType: 'text/plain', body: 'not found' }) : request.continue()));
-      },
-    });
-    await page.waitForFunction(() => document.getElementById('dy-note').textContent.startsWith('The explorer stopped'));
-    assert.match(await text(page, 'dy-note'), /^The explorer stopped with an error: Error: .*twinflux_explore\.wasm: 404/);
-    assert.equal(await text(page, 'sha256'), TABLE_SHA256);
-    assert.equal(await text(page, 'mark-unit'), '23.925');
-    assert.match(await text(page, 'law-progress'), /cannot be computed/);
-    assert.deepEqual(await page.$$eval('#law td[colspan]', (cells) => [...new Set(cells.map((c) => c.textContent))]),
-                     ['not computed']);
+  'explore-missing': () => withBrowser([], async (browser) => {
+    // A copy of the folder without the explorer's module, as a host that lost it would serve.
+    const copy = mkdtempSync(join(tmpdir(), 'twinflux-page-'));
+    cpSync(folder, copy, { recursive: true, filter: (path) => !path.endsWith('twinflux_explore.wasm') });
+    const server = await serve(copy);
+    try {
+      const page = await open(browser, `http://127.0.0.1:${server.port}/?pause`);
+      await page.waitForFunction(() => document.getElementById('dy-note').textContent.startsWith('The explorer stopped'));
+      assert.match(await text(page, 'dy-note'), /^The explorer stopped with an error: Error: .*twinflux_explore\.wasm: 404/);
+      assert.equal(await text(page, 'sha256'), TABLE_SHA256);
+      assert.equal(await text(page, 'mark-unit'), '23.925');
+      assert.match(await text(page, 'law-progress'), /cannot be computed/);
+      assert.deepEqual(await page.$$eval('#law td[colspan]', (cells) => [...new Set(cells.map((c) => c.textContent))]),
+                       ['not computed']);
+    } finally {
+      await server.close();
+      rmSync(copy, { recursive: true, force: true });
+    }
   }),
 
   // A link opens the state it names; the page's own link names that state.

@@ -491,6 +491,7 @@ function show(tableData) {
   let last = null;
   let pending = false;
   let current = parseDy('1e-6');
+  let linkNote = '';  // what was wrong with the link's dy
 
   // The views follow data: the table's, or a pair run for another Δy.
   function useData(d) {
@@ -686,9 +687,11 @@ function show(tableData) {
           useData({ values: m.values, rows: m.rows, separation: m.separation, exact: true, dy: current.dy, marks: times });
         }
         current.times = times;
-        $('dy-note').textContent = current.y1 === PROGRAM_Y1
+        $('dy-note').textContent = (current.y1 === PROGRAM_Y1
           ? 'Δy = 10⁻⁶ is the program\'s own pair: the views show its table.'
-          : `Δy = ${current.text}: the second start is y = ${current.y1}, the double nearest 1 + Δy.`;
+          : `Δy = ${current.text}: the second start is y = ${current.y1}, the double nearest 1 + Δy.`) +
+          (linkNote ? ` ${linkNote}` : '');
+        linkNote = '';
         drawLaw();
       } else if (m.kind === 'law') {
         law[m.decade - 1] = m;
@@ -950,7 +953,10 @@ function show(tableData) {
 
   useData(tableData);
   if (params.get('cloud') === '1') $('cloud-toggle').checked = true;
-  applyDy(params.get('dy') || '1e-6');
+  // A link's Δy that cannot be a start: said, and the program's pair shown.
+  const asked = params.get('dy');
+  if (asked !== null && parseDy(asked).error) linkNote = `The link's dy=${asked} cannot be used: ${parseDy(asked).error}.`;
+  applyDy(asked !== null && !linkNote ? asked : '1e-6');
   const t = Number.parseFloat(params.get('t'));
   jump(Number.isFinite(t) ? t : 0);
   $('status').textContent = `The table is ready: ${tableData.rows.toLocaleString('en')} rows, computed here in ` +

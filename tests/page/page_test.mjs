@@ -407,6 +407,12 @@ Object.assign(cases, {
     assert.equal(await text(page, 'parting-times'), native('3e-5'));
     assert.equal(await page.$eval('#dy', (e) => e.getAttribute('aria-invalid')), null);
     assert.equal(await text(page, 'mark-unit'), native('3e-5').split(', 1 at ')[1]);
+    // A link's Δy that cannot be a start: said, and the program's pair shown.
+    await page.close();
+    const bad = await open(browser, onefile('?pause&dy=1e-20'));
+    await explored(bad);
+    assert.match(await text(bad, 'dy-note'), /^Δy = 10⁻⁶ is the program's own pair.*The link's dy=1e-20 cannot be used: 1 \+ 1e-20 is 1 as a double/);
+    assert.equal(await text(bad, 'parting-times'), '0.001 at 18.425, 1 at 23.925');
   }),
 
   // The explorer's module missing: the table and its views stand, the explorer says why it cannot run.

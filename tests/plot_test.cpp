@@ -14,6 +14,7 @@
 
 #include "plot.h"
 #include "process.h"
+#include "sha256.h"
 
 namespace fs = std::filesystem;
 
@@ -76,7 +77,7 @@ protected:
 void expect_complete_table(const std::string& path)
 {
     const std::string table = read_file(path);
-    EXPECT_EQ(table.size(), 995861u);
+    EXPECT_EQ(table.size(), TABLE_SIZE);
     std::size_t rows = 0;
     for (std::size_t at = 0; (at = table.find(" \r\n", at)) != std::string::npos; at += 3) {
         ++rows;
@@ -140,6 +141,34 @@ TEST_F(PlotTest, WithoutGnuplotTheStatusIsTheShells127AndTheTableIsComplete)
     EXPECT_EQ(r.status, 127);
     EXPECT_EQ(r.out, "");
     expect_complete_table(dir + "/Twinflux.dat");
+}
+
+// gnuplot's errors, and the shell's own, are all a user gets to see of a
+// script that went wrong: they go to the program's streams unchanged.
+TEST_F(PlotTest, WhatThePlotCommandsPrintReachesTheProgramsStreams)
+{
+    const RunResult r = run_with_standin(
+        "printf 'one out\\n'; printf 'one: line 3: no such file\\n' >&2",
+        "printf 'two out\\n'; printf 'two: line 12: warning: no valid points\\n' >&2");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "one out\ntwo out\n");
+    EXPECT_EQ(r.err, "one: line 3: no such file\ntwo: line 12: warning: no valid points\n");
+}
+
+TEST_F(PlotTest, TheShellsWordsOnAMissingGnuplotReachTheUserForBothCommands)
+{
+    const std::string empty = make_temp_dir();
+    const RunResult r = run_program(TWINFLUX_EXE, dir, on_path(empty));
+    fs::remove_all(empty);
+    EXPECT_EQ(r.status, 127);
+    // As the shell says it, e.g. "sh: 1: gnuplot: not found", once per command.
+    std::size_t lines = 0;
+    std::istringstream err(r.err);
+    for (std::string line; std::getline(err, line);) {
+        EXPECT_NE(line.find("gnuplot"), std::string::npos) << line;
+        ++lines;
+    }
+    EXPECT_EQ(lines, 2u) << r.err;
 }
 
 TEST_F(PlotTest, CtrlCDuringThePlotEndsTheRunAndNoSecondPlotStarts)

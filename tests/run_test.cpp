@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -73,7 +74,7 @@ TEST_F(TableTest, RunSucceedsSilentlyWithTheExactTable)
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(table.size(), 995861u);
+    EXPECT_EQ(table.size(), TABLE_SIZE);
     EXPECT_EQ(sha256_hex(table), TABLE_SHA256);
     EXPECT_EQ(rows.size(), 14000u);
 }
@@ -177,6 +178,23 @@ TEST_F(RunTest, FullDiskIsReportedNotTakenForSuccess)
     EXPECT_EQ(r.err, "twinflux: Twinflux.dat: No space left on device\n");
     EXPECT_FALSE(plotter_ran());
 }
+
+#ifdef TWINFLUX_CLOSE_FAILS_SHIM
+// Every row written, and only the close reports the loss.
+TEST_F(RunTest, ACloseThatFailsIsReportedNotTakenForSuccess)
+{
+    // AddressSanitizer's runtime wants to be loaded first; here the shim must be.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asan_options = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+    const RunResult r = run_program(
+        TWINFLUX_EXE, dir,
+        on_path(standin_path(bin), {"LD_PRELOAD=" TWINFLUX_CLOSE_FAILS_SHIM, "ASAN_OPTIONS=" + asan_options}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "twinflux: Twinflux.dat: Disk quota exceeded\n");
+    EXPECT_FALSE(plotter_ran());
+}
+#endif
 
 struct LimitCase {
     const char* name;

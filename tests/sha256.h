@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
-// The digest of the table that every build must write.
-inline const std::string TABLE_SHA256 = "c76fd1c79b654922736b23632a61aeffa65a90ae184b0208ca2c0dedf70904fa";
+// The size and digest of the table that every build must write, as the build
+// gives them.
+constexpr std::size_t TABLE_SIZE = TWINFLUX_TABLE_SIZE;
+inline const std::string TABLE_SHA256 = TWINFLUX_TABLE_SHA256;
 
 // Lower-case hex SHA-256 of data.
 std::string sha256_hex(const std::string& data);

@@ -1,5 +1,6 @@
 # The whole program under the WebAssembly runner, in a fresh directory: it
-# must write the exact table and, having no command processor, end with 255.
+# must write the exact table (SIZE bytes, SHA-256 SHA256) and, having no
+# command processor, end with 255.
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR})
 execute_process(COMMAND ${EMULATOR} ${PROGRAM} WORKING_DIRECTORY ${DIR}
@@ -7,8 +8,7 @@ execute_process(COMMAND ${EMULATOR} ${PROGRAM} WORKING_DIRECTORY ${DIR}
 file(SHA256 ${DIR}/Twinflux.dat digest)
 file(SIZE ${DIR}/Twinflux.dat size)
 message("status ${status}, ${size} bytes, SHA-256 ${digest}")
-if(NOT status EQUAL 255 OR NOT size EQUAL 995861
-   OR NOT digest STREQUAL "c76fd1c79b654922736b23632a61aeffa65a90ae184b0208ca2c0dedf70904fa"
+if(NOT status EQUAL 255 OR NOT size EQUAL "${SIZE}" OR NOT digest STREQUAL "${SHA256}"
    OR NOT out STREQUAL "" OR NOT err STREQUAL "")
     message(FATAL_ERROR "the WebAssembly run went wrong: ${out}${err}")
 endif()

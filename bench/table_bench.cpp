@@ -55,7 +55,7 @@ const std::vector<double>& table_values()
                 rk4_step(i, x, y, z, SIGMA, RHO, BETA);
                 v.insert(v.end(), {x[i], y[i], z[i]});
             }
-            t = static_cast<double>(widen(h) + widen(t));
+            t = narrow(widen(h) + widen(t));
         }
         return v;
     }();

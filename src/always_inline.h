@@ -15,6 +15,14 @@
 #define TWINFLUX_NOINLINE
 #endif
 
+// For code that a run reaches rarely or never: laid out apart from the hot
+// path, which then needs no register saves for it.
+#if defined(__GNUC__)
+#define TWINFLUX_COLD __attribute__((cold))
+#else
+#define TWINFLUX_COLD
+#endif
+
 // For the branches of the hot path that a run takes once in a great while.
 #if defined(__GNUC__)
 #define TWINFLUX_UNLIKELY(condition) __builtin_expect(!!(condition), 0)

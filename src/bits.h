@@ -6,7 +6,7 @@
 #include <cstring>
 
 constexpr int DOUBLE_FRACTION_BITS = 52;
-constexpr unsigned DOUBLE_BIAS = 1023;
+constexpr int DOUBLE_BIAS = 1023;
 constexpr std::uint64_t DOUBLE_FRACTION_MASK = (std::uint64_t{1} << DOUBLE_FRACTION_BITS) - 1;
 
 inline std::uint64_t bits_of(double v)

@@ -42,10 +42,16 @@ inline Operand operand(double v)
     return v;
 }
 
-// v rounded to double, to be used again.
-inline Operand rounded(Extended v)
+// The double nearest v, ties to even.
+inline double narrow(Extended v)
 {
     return static_cast<double>(v);
+}
+
+// The same, to be used again.
+inline Operand round_to_double(Extended v)
+{
+    return narrow(v);
 }
 
 // v * 0.5 and v * 2, exact: one multiplication each on the x87 unit.
@@ -99,11 +105,8 @@ inline Operand operand(double v)
     return SoftExtended(v);
 }
 
-// v rounded to double, to be used again: with no double in between.
-inline Operand rounded(Extended v)
-{
-    return soft_round_to_double(v);
-}
+// narrow(v) and round_to_double(v), the double nearest v (the latter kept as
+// an Operand, with no double in between), are SoftExtended's own.
 
 inline Extended widen(Operand v)
 {

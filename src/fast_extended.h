@@ -23,6 +23,7 @@
 
 #include "always_inline.h"
 #include "bits.h"
+#include "extended_core.h"
 #include "soft_extended.h"
 #include "wide.h"
 
@@ -38,8 +39,8 @@ struct FastExtended {
     {
         const std::uint64_t bits = bits_of(v);
         const unsigned biased = double_exponent_field(bits);
-        significand = bits << 11 | soft_extended_detail::TOP;
-        exponent = static_cast<int>(biased) + (EXTENDED_BIAS - static_cast<int>(DOUBLE_BIAS));
+        significand = extended_core::widened_significand(bits);
+        exponent = static_cast<int>(biased) + EXTENDED_MINUS_DOUBLE_BIAS;
         negative = static_cast<unsigned>(bits >> 63);
         if (TWINFLUX_UNLIKELY(biased - 1 >= 0x7FE)) {  // zero wraps around to the top
             exponent = FAST_FAILED;
@@ -49,8 +50,8 @@ struct FastExtended {
     // The value of a; failed unless a is normal.
     constexpr explicit FastExtended(SoftExtended a)
         : significand(a.significand),
-          exponent(exponent_field(a) - 1 < EXTENDED_MAX_EXPONENT - 1 ? static_cast<int>(exponent_field(a))
-                                                                      : FAST_FAILED),
+          exponent(extended_core::normal_exponent(exponent_field(a)) ? static_cast<int>(exponent_field(a))
+                                                                     : FAST_FAILED),
           negative(sign_field(a) >> 15)
     {
     }
@@ -65,26 +66,12 @@ inline FastExtended operator-(FastExtended a)
     return {a.significand, a.exponent, a.negative ^ 1};
 }
 
-namespace fast_extended_detail {
-
-// s + rest / 2^64 rounded to nearest, ties to even; a round-up out of the
-// top bit carries into the exponent.
-TWINFLUX_ALWAYS_INLINE FastExtended round(std::uint64_t s, std::uint64_t rest, int exponent, unsigned negative)
-{
-    s += soft_extended_detail::round_up(s, rest);
-    if (TWINFLUX_UNLIKELY(s == 0)) {  // wrapped around: 2^64
-        return {soft_extended_detail::TOP, exponent + 1, negative};
-    }
-    return {s, exponent, negative};
-}
-
-} // namespace fast_extended_detail
-
 TWINFLUX_ALWAYS_INLINE FastExtended operator*(FastExtended a, FastExtended b)
 {
     int e = a.exponent + b.exponent - EXTENDED_BIAS;
-    const U128 p = soft_extended_detail::normalized_product(a.significand, b.significand, e);
-    return fast_extended_detail::round(p.hi, p.lo, e, a.negative ^ b.negative);
+    const U128 p = extended_core::normalized_product(a.significand, b.significand, e);
+    const std::uint64_t s = extended_core::round_carry(p.hi, p.lo, e);
+    return {s, e, a.negative ^ b.negative};
 }
 
 TWINFLUX_ALWAYS_INLINE FastExtended operator+(FastExtended a, FastExtended b)
@@ -100,25 +87,16 @@ TWINFLUX_ALWAYS_INLINE FastExtended operator+(FastExtended a, FastExtended b)
     if (TWINFLUX_UNLIKELY(gap >= 64)) {
         return {a.significand, FAST_FAILED, a.negative};  // b reaches below the second word
     }
-    // b aligned to a, exactly, in two words (the low one by two shifts, so
-    // that a gap of 0 needs no test).
-    const std::uint64_t b_hi = b.significand >> gap;
-    const std::uint64_t b_lo = (b.significand << 1) << (63 - gap);
+    const U128 other = extended_core::aligned(b.significand, gap);
     int e = a.exponent;
     unsigned negative = a.negative;
     std::uint64_t s;
     std::uint64_t rest;
     if (a.negative == b.negative) {
-        rest = b_lo;
-        if (add_carry(a.significand, b_hi, s)) {  // into a 65th bit
-            // The rest's bit 0 is clear (the gap is below 64): nothing is lost.
-            rest = (s << 63) | (rest >> 1);
-            s = (s >> 1) | soft_extended_detail::TOP;
-            ++e;
-        }
+        s = extended_core::add_magnitudes(a.significand, other, rest, e);
     } else {
-        const bool below = sub_borrow(0, b_lo, rest);  // b_lo != 0
-        if (TWINFLUX_UNLIKELY(sub_borrow(a.significand, b_hi + below, s))) {
+        const bool below = sub_borrow(0, other.lo, rest);  // other.lo != 0
+        if (TWINFLUX_UNLIKELY(sub_borrow(a.significand, other.hi + below, s))) {
             // Only with a gap of 0, so nothing below: b was the larger.
             s = 0 - s;
             negative = b.negative;
@@ -133,7 +111,8 @@ TWINFLUX_ALWAYS_INLINE FastExtended operator+(FastExtended a, FastExtended b)
             e -= shift;
         }
     }
-    return fast_extended_detail::round(s, rest, e, negative);
+    s = extended_core::round_carry(s, rest, e);
+    return {s, e, negative};
 }
 
 TWINFLUX_ALWAYS_INLINE FastExtended operator-(FastExtended a, FastExtended b)
@@ -159,24 +138,18 @@ inline FastExtended widen(FastExtended a)
 
 // The double nearest a, ties to even, kept as a FastExtended; failed unless
 // that is a normal double.
-TWINFLUX_ALWAYS_INLINE FastExtended rounded(FastExtended a)
+TWINFLUX_ALWAYS_INLINE FastExtended round_to_double(FastExtended a)
 {
-    const int biased = a.exponent - (EXTENDED_BIAS - static_cast<int>(DOUBLE_BIAS));  // double's exponent field
+    const int biased = a.exponent - EXTENDED_MINUS_DOUBLE_BIAS;  // double's exponent field
     // Normal, and too small to round up into overflow.
     const bool failed = static_cast<unsigned>(biased - 1) >= 0x7FD;
-    // Adding 0x3FF plus the last bit kept to the 11 bits that go carries
-    // into the bits kept exactly when it rounds up.
-    std::uint64_t s;
-    if (TWINFLUX_UNLIKELY(add_carry(a.significand, 0x3FF + (a.significand >> 11 & 1), s))) {  // to 2^64
-        return {soft_extended_detail::TOP, failed ? FAST_FAILED : a.exponent + 1, a.negative};
-    }
-    return {s & ~std::uint64_t{0x7FF}, failed ? FAST_FAILED : a.exponent, a.negative};
+    int e = a.exponent;
+    const std::uint64_t s = extended_core::round_to_53(a.significand, e);
+    return {s, failed ? FAST_FAILED : e, a.negative};
 }
 
-// The double that a, a value from rounded() that did not fail, holds.
-inline double to_double(FastExtended a)
+// The double that a, a value from round_to_double() that did not fail, holds.
+TWINFLUX_ALWAYS_INLINE double narrow(FastExtended a)
 {
-    const auto biased = static_cast<std::uint64_t>(a.exponent - (EXTENDED_BIAS - static_cast<int>(DOUBLE_BIAS)));
-    return double_from_bits(std::uint64_t{a.negative} << 63 | biased << DOUBLE_FRACTION_BITS
-                            | (a.significand >> 11 & DOUBLE_FRACTION_MASK));
+    return extended_core::double_of(a.negative, a.significand, a.exponent);
 }

@@ -46,14 +46,14 @@ char* format_general(char* out, double v)
     } else if (s < 75) {
         const unsigned shift = static_cast<unsigned>(s);
         const U128 scaled = mul_64x64(m, 1000000);
-        const U128 whole = shift_right(scaled, shift);  // v * 10^6, truncated, < 2^73
+        const U128 whole = shift_right_128(scaled, shift);  // v * 10^6, truncated, < 2^73
         const std::uint64_t high = whole.hi << 32 | whole.lo >> 32;  // split to divide in 64 bits
         const std::uint64_t high_q = high / 1000000;
         const std::uint64_t low = (high % 1000000) << 32 | (whole.lo & 0xFFFFFFFFu);
         integer = high_q << 32 | low / 1000000;
         micros = low % 1000000;
         // Ties to even: the parity of v * 10^6 is that of the micros, 10^6 being even.
-        if (bit_at(scaled, shift - 1) && (any_bits_below(scaled, shift - 1) || (micros & 1) != 0)) {
+        if (bit_at_128(scaled, shift - 1) && (any_bits_below_128(scaled, shift - 1) || (micros & 1) != 0)) {
             if (++micros == 1000000) {
                 micros = 0;
                 ++integer;

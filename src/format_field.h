@@ -68,7 +68,7 @@ TWINFLUX_ALWAYS_INLINE char* write_micros(char* out, std::uint64_t micros)
 // Every value that format_field leaves to it: zero, subnormals, |v| < 2^-11,
 // and integer parts of three digits or more. Cold, so that the inline fast
 // path stays a leaf without register saves.
-[[gnu::cold]] char* format_general(char* out, double v);
+TWINFLUX_COLD char* format_general(char* out, double v);
 
 } // namespace field_detail
 
@@ -92,8 +92,9 @@ TWINFLUX_ALWAYS_INLINE char* format_field(char* out, double v)
     // in its high word and what is left over in its low word.
     // Adding 2^63 - 1 rounds a rest over a half up into the micros; an exact
     // half (rest now all ones) rounds up only from odd micros, to even (10^6
-    // is even, so v * 10^6 has the micros' parity).
-    const U128 scaled = add(mul_64x64(m << (64 - s), 1000000), U128{0, (std::uint64_t{1} << 63) - 1});
+    // is even, so v * 10^6 has the micros' parity). That carry into the
+    // micros comes about half the time: add_128 takes it without a branch.
+    const U128 scaled = add_128(mul_64x64(m << (64 - s), 1000000), U128{0, (std::uint64_t{1} << 63) - 1});
     std::uint64_t micros = scaled.hi;
     micros += (scaled.lo == ~std::uint64_t{0} ? 1u : 0u) & micros;
     if (micros == 1000000) {

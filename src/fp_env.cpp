@@ -16,10 +16,13 @@ void set_fp_environment()
     __asm__ volatile("fldcw %0" : : "m"(cw));
 
 #if defined(__SSE__)
-    // SSE: clear sticky flags (0-5), nearest rounding (bits 13-14 zero) and
-    // unmask invalid (7), zero divide (9), overflow (10).
+    // SSE: clear sticky flags (0-5), denormals-are-zero (6) and flush-to-zero
+    // (15), nearest rounding (bits 13-14 zero); unmask invalid (7), zero
+    // divide (9), overflow (10); mask denormal operand (8), underflow (11),
+    // inexact (12), whatever the process inherited.
     unsigned csr = _mm_getcsr();
-    csr &= ~(0x003Fu | 0x6000u | 0x0080u | 0x0200u | 0x0400u);
+    csr &= ~(0x003Fu | 0x0040u | 0x8000u | 0x6000u | 0x0080u | 0x0200u | 0x0400u);
+    csr |= 0x0100u | 0x0800u | 0x1000u;
     _mm_setcsr(csr);
 #endif
 }

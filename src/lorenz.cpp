@@ -10,7 +10,7 @@ namespace {
 
 // The step is written once for any operand type O: the double on the x87
 // path, a widened SoftExtended or FastExtended on the software path. Each
-// provides widen(O), rounded(), half(), twice() and the arithmetic.
+// provides widen(O), round_to_double(), half(), twice() and the arithmetic.
 
 // The three components, inlined into the step. Their operands are widened
 // where they are used, once per value.
@@ -72,22 +72,23 @@ TWINFLUX_ALWAYS_INLINE Triple<T> triple(T x, T y, T z)
 template <typename O>
 TWINFLUX_ALWAYS_INLINE Triple<O> increments(Triple<O> at, Parameters<O> p)
 {
-    return {rounded(dx(at.x, at.y, p.sigma) * widen(p.h)), rounded(dy(at.x, at.y, at.z, p.rho) * widen(p.h)),
-            rounded(dz(at.x, at.y, at.z, p.beta) * widen(p.h))};
+    return {round_to_double(dx(at.x, at.y, p.sigma) * widen(p.h)),
+            round_to_double(dy(at.x, at.y, at.z, p.rho) * widen(p.h)),
+            round_to_double(dz(at.x, at.y, at.z, p.beta) * widen(p.h))};
 }
 
 // k * 0.5 + start: the half-step point, passed on as a double.
 template <typename O>
 TWINFLUX_ALWAYS_INLINE O half_step(O start, O k)
 {
-    return rounded(half(k) + widen(start));
+    return round_to_double(half(k) + widen(start));
 }
 
 // start + k: the full-step point, passed on as a double.
 template <typename O>
 TWINFLUX_ALWAYS_INLINE O full_step(O start, O k)
 {
-    return rounded(widen(start) + widen(k));
+    return round_to_double(widen(start) + widen(k));
 }
 
 // ((2*k2 + k1) + 2*k3) + k4, times one sixth, plus the start value: the new
@@ -134,9 +135,9 @@ TWINFLUX_ALWAYS_INLINE void exact_step(std::size_t i, double (&x)[TRAJECTORY_COU
 {
     const Triple<Extended> next =
         step(operands<Operand>(x[i], y[i], z[i]), parameters<Operand>(sigma, rho, beta));
-    x[i] = static_cast<double>(next.x);
-    y[i] = static_cast<double>(next.y);
-    z[i] = static_cast<double>(next.z);
+    x[i] = narrow(next.x);
+    y[i] = narrow(next.y);
+    z[i] = narrow(next.z);
 }
 
 #if !defined(TWINFLUX_HARDWARE_EXTENDED)
@@ -147,15 +148,15 @@ TWINFLUX_ALWAYS_INLINE bool fast_step(std::size_t i, double (&x)[TRAJECTORY_COUN
 {
     const Triple<FastExtended> next =
         step(operands<FastExtended>(x[i], y[i], z[i]), parameters<FastExtended>(sigma, rho, beta));
-    const FastExtended nx = rounded(next.x);
-    const FastExtended ny = rounded(next.y);
-    const FastExtended nz = rounded(next.z);
+    const FastExtended nx = round_to_double(next.x);
+    const FastExtended ny = round_to_double(next.y);
+    const FastExtended nz = round_to_double(next.z);
     if (TWINFLUX_UNLIKELY(nx.failed() || ny.failed() || nz.failed())) {
         return false;
     }
-    x[i] = to_double(nx);
-    y[i] = to_double(ny);
-    z[i] = to_double(nz);
+    x[i] = narrow(nx);
+    y[i] = narrow(ny);
+    z[i] = narrow(nz);
     return true;
 }
 

@@ -53,7 +53,7 @@ int main()
             write_point(table, x[i], y[i], z[i]);
         }
         end_row(table);
-        t = static_cast<double>(widen(h) + widen(t));
+        t = narrow(widen(h) + widen(t));
     }
 
     if (const int error = close_table(table)) {

@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr int BIAS = EXTENDED_BIAS;
-constexpr int MAX_EXPONENT = static_cast<int>(EXTENDED_MAX_EXPONENT);
-
 // What an unmasked x87 overflow or invalid operation does: end the process.
 [[noreturn]] void fault()
 {
@@ -17,14 +14,9 @@ constexpr int MAX_EXPONENT = static_cast<int>(EXTENDED_MAX_EXPONENT);
     std::abort();
 }
 
-int leading_zeros_128(U128 v)
-{
-    return v.hi != 0 ? leading_zeros(v.hi) : 64 + leading_zeros(v.lo);
-}
-
 // v >> n with the bits shifted out ORed into bit 0, so that rounding still
 // sees that something was lost.
-U128 shift_right_jam(U128 v, int n)
+U128 shift_right_jam_128(U128 v, int n)
 {
     if (n <= 0) {
         return v;
@@ -32,8 +24,8 @@ U128 shift_right_jam(U128 v, int n)
     if (n >= 128) {
         return {0, (v.hi | v.lo) != 0 ? 1u : 0u};
     }
-    const bool lost = any_bits_below(v, static_cast<unsigned>(n));
-    U128 r = shift_right(v, static_cast<unsigned>(n));
+    const bool lost = any_bits_below_128(v, static_cast<unsigned>(n));
+    U128 r = shift_right_128(v, static_cast<unsigned>(n));
     r.lo |= lost ? 1u : 0u;
     return r;
 }
@@ -49,7 +41,7 @@ Unpacked unpack(SoftExtended a)
     const bool negative = (a.sign_exponent >> 15) != 0;
     int e = static_cast<int>(exponent_field(a));
     std::uint64_t s = a.significand;
-    if (e == MAX_EXPONENT) {
+    if (e == EXTENDED_MAX_EXPONENT) {
         fault();
     }
     if (e == 0) {
@@ -63,29 +55,27 @@ Unpacked unpack(SoftExtended a)
     return {negative, e - shift, s << shift};
 }
 
-// Rounds v * 2^(exponent - BIAS - 127) to the format: v's bit 127 is the
-// integer bit unless the value lies below the normal range.
+// Rounds v * 2^(exponent - EXTENDED_BIAS - 127) to the format: v's bit 127
+// is the integer bit unless the value lies below the normal range.
 SoftExtended round_pack(bool negative, int exponent, U128 v)
 {
     const std::uint16_t sign = negative ? 0x8000 : 0;
     if (exponent < 1) {
         // Below the normal range: the denormal's scale is that of exponent 1.
-        v = shift_right_jam(v, 1 - exponent);
+        v = shift_right_jam_128(v, 1 - exponent);
         exponent = 0;
     }
-    unsigned e = static_cast<unsigned>(exponent);
-    const std::uint64_t s = soft_extended_detail::round_carry(v.hi, v.lo, e);
-    exponent = static_cast<int>(e);
+    const std::uint64_t s = extended_core::round_carry(v.hi, v.lo, exponent);
     if (exponent == 0 && (s >> 63) != 0) {
         exponent = 1;  // a denormal that rounded up into the normal range
     }
-    if (exponent >= MAX_EXPONENT) {
+    if (exponent >= EXTENDED_MAX_EXPONENT) {
         fault();
     }
     return {s, static_cast<std::uint16_t>(sign | exponent)};
 }
 
-SoftExtended add(Unpacked a, Unpacked b)
+SoftExtended add_unpacked(Unpacked a, Unpacked b)
 {
     if (a.significand == 0 || b.significand == 0) {
         if (a.significand == 0 && b.significand == 0) {
@@ -102,24 +92,24 @@ SoftExtended add(Unpacked a, Unpacked b)
         b = t;
     }
     U128 sum{a.significand, 0};
-    const U128 other = shift_right_jam(U128{b.significand, 0}, a.exponent - b.exponent);
+    const U128 other = shift_right_jam_128(U128{b.significand, 0}, a.exponent - b.exponent);
     int exponent = a.exponent;
     if (a.negative == b.negative) {
-        const U128 s = add(sum, other);
-        if (less(s, sum)) {  // carried out of bit 127
-            sum = shift_right_jam(s, 1);
+        const U128 s = add_128(sum, other);
+        if (less_128(s, sum)) {  // carried out of bit 127
+            sum = shift_right_jam_128(s, 1);
             sum.hi |= std::uint64_t{1} << 63;
             ++exponent;
         } else {
             sum = s;
         }
     } else {
-        sum = sub(sum, other);
+        sum = sub_128(sum, other);
         if (sum.hi == 0 && sum.lo == 0) {
             return {0, 0};  // exact cancellation gives +0
         }
         const int shift = leading_zeros_128(sum);
-        sum = shift_left(sum, static_cast<unsigned>(shift));
+        sum = shift_left_128(sum, static_cast<unsigned>(shift));
         exponent -= shift;
     }
     return round_pack(a.negative, exponent, sum);
@@ -141,10 +131,10 @@ SoftExtended soft_widen(double v)
             return {0, sign};
         }
         const int shift = leading_zeros(fraction);
-        return {fraction << shift, static_cast<std::uint16_t>(sign | (63 - shift - 1074 + BIAS))};
+        return {fraction << shift, static_cast<std::uint16_t>(sign | (63 - shift - 1074 + EXTENDED_BIAS))};
     }
     return {(fraction | std::uint64_t{1} << DOUBLE_FRACTION_BITS) << 11,
-            static_cast<std::uint16_t>(sign | (biased - static_cast<int>(DOUBLE_BIAS) + BIAS))};
+            static_cast<std::uint16_t>(sign | (biased + EXTENDED_MINUS_DOUBLE_BIAS))};
 }
 
 double soft_narrow(SoftExtended e)
@@ -153,7 +143,7 @@ double soft_narrow(SoftExtended e)
     std::uint64_t bits = a.negative ? std::uint64_t{1} << 63 : 0;
     if (a.significand != 0) {
         // 53 bits for a normal double, fewer below its normal range.
-        const int biased = a.exponent - BIAS + static_cast<int>(DOUBLE_BIAS);
+        const int biased = a.exponent - EXTENDED_MINUS_DOUBLE_BIAS;
         if (biased >= 0x7FF) {
             fault();
         }
@@ -180,7 +170,7 @@ double soft_narrow(SoftExtended e)
 
 SoftExtended soft_add(SoftExtended a, SoftExtended b)
 {
-    return add(unpack(a), unpack(b));
+    return add_unpacked(unpack(a), unpack(b));
 }
 
 SoftExtended soft_mul(SoftExtended a, SoftExtended b)
@@ -191,13 +181,8 @@ SoftExtended soft_mul(SoftExtended a, SoftExtended b)
     if (x.significand == 0 || y.significand == 0) {
         return {0, static_cast<std::uint16_t>(negative ? 0x8000 : 0)};
     }
-    U128 p = mul_64x64(x.significand, y.significand);  // in [2^126, 2^128)
-    int exponent = x.exponent + y.exponent - BIAS;
-    if ((p.hi >> 63) != 0) {
-        ++exponent;
-    } else {
-        p = shift_left(p, 1);
-    }
+    int exponent = x.exponent + y.exponent - EXTENDED_BIAS;
+    const U128 p = extended_core::normalized_product(x.significand, y.significand, exponent);
     return round_pack(negative, exponent, p);
 }
 

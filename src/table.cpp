@@ -16,7 +16,7 @@ void write_out(Table& table, std::size_t n)
 }
 
 // Writes the full block; what was written past it moves to the front.
-[[gnu::noinline]] void write_block(Table& table)
+TWINFLUX_NOINLINE void write_block(Table& table)
 {
     write_out(table, TABLE_BLOCK);
     table.used -= TABLE_BLOCK;

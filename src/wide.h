@@ -63,7 +63,7 @@ inline int leading_zeros(std::uint64_t v)
 }
 
 // v >> n, for n < 128.
-inline U128 shift_right(U128 v, unsigned n)
+inline U128 shift_right_128(U128 v, unsigned n)
 {
     if (n == 0) {
         return v;
@@ -75,7 +75,7 @@ inline U128 shift_right(U128 v, unsigned n)
 }
 
 // v << n, for n < 128.
-inline U128 shift_left(U128 v, unsigned n)
+inline U128 shift_left_128(U128 v, unsigned n)
 {
     if (n == 0) {
         return v;
@@ -87,7 +87,7 @@ inline U128 shift_left(U128 v, unsigned n)
 }
 
 // Whether any of the bits below bit n of v is set, for n <= 128.
-inline bool any_bits_below(U128 v, unsigned n)
+inline bool any_bits_below_128(U128 v, unsigned n)
 {
     if (n == 0) {
         return false;
@@ -105,24 +105,36 @@ inline bool any_bits_below(U128 v, unsigned n)
 }
 
 // Bit n of v, for n < 128.
-inline bool bit_at(U128 v, unsigned n)
+inline bool bit_at_128(U128 v, unsigned n)
 {
     return ((n >= 64 ? v.hi >> (n - 64) : v.lo >> n) & 1) != 0;
 }
 
-inline U128 add(U128 a, U128 b)
+// How many zero bits stand above v's highest set bit (128 for zero).
+inline int leading_zeros_128(U128 v)
 {
-    const std::uint64_t lo = a.lo + b.lo;
-    return {a.hi + b.hi + (lo < a.lo ? 1u : 0u), lo};
+    return v.hi != 0 ? leading_zeros(v.hi) : 64 + leading_zeros(v.lo);
+}
+
+// a + b, modulo 2^128. The carry between the words through add_carry: as a
+// comparison, GCC 12 branches on it, and the formatter's rounding carry is a
+// coin toss.
+inline U128 add_128(U128 a, U128 b)
+{
+    std::uint64_t lo;
+    const bool carry = add_carry(a.lo, b.lo, lo);
+    return {a.hi + b.hi + carry, lo};
 }
 
 // a - b, for a >= b.
-inline U128 sub(U128 a, U128 b)
+inline U128 sub_128(U128 a, U128 b)
 {
-    return {a.hi - b.hi - (a.lo < b.lo ? 1u : 0u), a.lo - b.lo};
+    std::uint64_t lo;
+    const bool borrow = sub_borrow(a.lo, b.lo, lo);
+    return {a.hi - b.hi - borrow, lo};
 }
 
-inline bool less(U128 a, U128 b)
+inline bool less_128(U128 a, U128 b)
 {
     return a.hi < b.hi || (a.hi == b.hi && a.lo < b.lo);
 }

@@ -14,13 +14,10 @@
 #include <string>
 
 #include "case_count.h"
+#include "extended_bits.h"
 #include "fast_extended.h"
 
 namespace {
-
-constexpr int BIAS = EXTENDED_BIAS;
-constexpr std::uint64_t TOP = std::uint64_t{1} << 63;
-constexpr std::uint64_t ONES = ~std::uint64_t{0};
 
 FastExtended fast(bool negative, int exponent, std::uint64_t significand)
 {
@@ -32,12 +29,7 @@ SoftExtended soft(FastExtended a)
     return {a.significand, static_cast<std::uint16_t>(a.negative << 15 | static_cast<unsigned>(a.exponent))};
 }
 
-std::string hex(SoftExtended a)
-{
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%04x:%016llx", a.sign_exponent, static_cast<unsigned long long>(a.significand));
-    return buf;
-}
+using ::hex;
 
 std::string hex(FastExtended a)
 {
@@ -47,12 +39,8 @@ std::string hex(FastExtended a)
 // Operands of the common case: exponents within 3,200 of the bias, as in a
 // step; significands random, or of few bits (exact ties), or all ones (a
 // rounding that carries out of the top).
-class Draw {
+class Draw : public RawDraw {
 public:
-    std::uint64_t bits() { return engine(); }
-    int below(int n) { return static_cast<int>(engine() % static_cast<std::uint64_t>(n)); }
-    bool coin() { return (engine() & 1) != 0; }
-
     std::uint64_t significand()
     {
         switch (below(8)) {
@@ -83,9 +71,6 @@ public:
         }
         return fast(negative, a.exponent - gap, s);
     }
-
-private:
-    std::mt19937_64 engine{20261218};
 };
 
 // The exponent field of a SoftExtended result, or -1 for zero.
@@ -134,13 +119,13 @@ TEST(FastExtendedTest, ProductsHalvesDoublesAndRoundingsMatchSoftExtended)
 
         // Within double's range, and across its edges.
         const FastExtended c = draw.value(-1030, 1030);
-        const FastExtended r = rounded(c);
+        const FastExtended r = round_to_double(c);
         const SoftExtended rest = soft(c);
         const int biased = c.exponent - BIAS + 1023;
         if (biased >= 1 && biased <= 0x7FD) {
             ASSERT_FALSE(r.failed()) << hex(c);
-            ASSERT_EQ(hex(r), hex(soft_round_to_double(rest))) << hex(c);
-            ASSERT_EQ(to_double(r), soft_narrow(rest)) << hex(c);
+            ASSERT_EQ(hex(r), hex(round_to_double(rest))) << hex(c);
+            ASSERT_EQ(hex(narrow(r)), hex(soft_narrow(rest))) << hex(c);
         } else {
             ASSERT_TRUE(r.failed()) << hex(c);
         }
@@ -155,11 +140,11 @@ TEST(FastExtendedTest, WideningMatchesSoftExtendedForNormalDoubles)
         const double v = double_from_bits(draw.bits());
         const FastExtended w(v);
         if (std::isnormal(v)) {
-            ASSERT_FALSE(w.failed()) << v;
-            ASSERT_EQ(hex(w), hex(SoftExtended(v))) << v;
-            ASSERT_EQ(to_double(w), v);
+            ASSERT_FALSE(w.failed()) << hex(v);
+            ASSERT_EQ(hex(w), hex(SoftExtended(v))) << hex(v);
+            ASSERT_EQ(hex(narrow(w)), hex(v));
         } else {
-            ASSERT_TRUE(w.failed()) << v;
+            ASSERT_TRUE(w.failed()) << hex(v);
         }
     }
 }
@@ -183,9 +168,9 @@ TEST(FastExtendedTest, LeavingTheCommonCaseFails)
         {"operands 64 binary orders apart", one + fast(false, BIAS - 64, TOP)},
         {"operands 64 apart, the other way round", fast(true, BIAS - 64, ONES) + one},
         {"operands 5,000 apart", one + fast(false, BIAS - 5000, TOP)},
-        {"rounding below double's normal range", rounded(fast(false, BIAS - 1023, ONES))},
-        {"rounding at its top binade, where it may overflow", rounded(fast(false, BIAS + 1023, TOP))},
-        {"rounding above double's range", rounded(fast(true, BIAS + 1024, TOP))},
+        {"rounding below double's normal range", round_to_double(fast(false, BIAS - 1023, ONES))},
+        {"rounding at its top binade, where it may overflow", round_to_double(fast(false, BIAS + 1023, TOP))},
+        {"rounding above double's range", round_to_double(fast(true, BIAS + 1024, TOP))},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(c.result.failed()) << c.what << ": " << hex(soft(c.result));
@@ -193,8 +178,8 @@ TEST(FastExtendedTest, LeavingTheCommonCaseFails)
     // Their neighbours in the common case do not fail.
     EXPECT_FALSE((one + fast(false, BIAS - 63, ONES)).failed());
     EXPECT_FALSE((fast(false, BIAS, TOP | 1) + fast(true, BIAS - 1, ONES)).failed());
-    EXPECT_FALSE(rounded(fast(false, BIAS - 1022, TOP)).failed());
-    EXPECT_FALSE(rounded(fast(false, BIAS + 1022, ONES)).failed());
+    EXPECT_FALSE(round_to_double(fast(false, BIAS - 1022, TOP)).failed());
+    EXPECT_FALSE(round_to_double(fast(false, BIAS + 1022, ONES)).failed());
     EXPECT_FALSE(FastExtended(DBL_MIN).failed());
     EXPECT_FALSE(FastExtended(-DBL_MAX).failed());
 }
@@ -210,15 +195,15 @@ TEST(FastExtendedTest, AFailedValueStaysFailedThroughAStage)
     const FastExtended fresh = FastExtended(0.0);
     const FastExtended failures[] = {fresh, big + -big, -(fresh * small * small), fresh * big};
     const std::function<FastExtended(FastExtended, FastExtended)> stages[] = {
-        [](FastExtended f, FastExtended c) { return rounded(((f * c) * c) * c); },
-        [](FastExtended f, FastExtended c) { return rounded((((c * f) - c) - (f * c)) * c); },
-        [](FastExtended f, FastExtended c) { return rounded((-c * f + f * f) * c); },
-        [](FastExtended f, FastExtended c) { return rounded(half(f) + c); },
-        [](FastExtended f, FastExtended c) { return rounded(c + f); },
-        [](FastExtended f, FastExtended c) { return rounded(((twice(f) + c) + twice(c)) + f); },
-        [](FastExtended f, FastExtended c) { return rounded((((twice(c) + f) + twice(f)) + c) * c + c); },
-        [](FastExtended f, FastExtended) { return rounded(f + -f); },
-        [](FastExtended f, FastExtended) { return rounded(f * f * f); },
+        [](FastExtended f, FastExtended c) { return round_to_double(((f * c) * c) * c); },
+        [](FastExtended f, FastExtended c) { return round_to_double((((c * f) - c) - (f * c)) * c); },
+        [](FastExtended f, FastExtended c) { return round_to_double((-c * f + f * f) * c); },
+        [](FastExtended f, FastExtended c) { return round_to_double(half(f) + c); },
+        [](FastExtended f, FastExtended c) { return round_to_double(c + f); },
+        [](FastExtended f, FastExtended c) { return round_to_double(((twice(f) + c) + twice(c)) + f); },
+        [](FastExtended f, FastExtended c) { return round_to_double((((twice(c) + f) + twice(f)) + c) * c + c); },
+        [](FastExtended f, FastExtended) { return round_to_double(f + -f); },
+        [](FastExtended f, FastExtended) { return round_to_double(f * f * f); },
     };
     int stage = 0;
     for (const auto& run : stages) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "extended_bits.h"
 #include "fp_env.h"
 #include "lorenz.h"
 #include "x87.h"
@@ -30,17 +31,7 @@ std::string bits80(Extended v)
 #else
     const SoftExtended bits = v;
 #endif
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%04x:%016llx", bits.sign_exponent,
-                  static_cast<unsigned long long>(bits.significand));
-    return buf;
-}
-
-std::string hex(double v)
-{
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%a", v);
-    return buf;
+    return hex(bits);
 }
 
 // The x87 unit computes Extended at the precision the integrator needs,
@@ -133,6 +124,65 @@ TEST_F(LorenzTest, StepsOutOfTheCommonCaseAreExactToo)
         double z[TRAJECTORY_COUNT] = {c.z, 0.0};
         rk4_step(0, x, y, z, SIGMA, RHO, BETA);
         EXPECT_EQ(hex(x[0]) + " " + hex(y[0]) + " " + hex(z[0]), c.next) << c.what;
+    }
+}
+
+// Steps whose first stage nearly vanishes in one coordinate alone, the
+// others far from it: that k1 lies more than 64 binary orders below 2 * k2,
+// so the fast form's four-stage sum fails in that coordinate only and every
+// other value of the step stays in the common case. The software path must
+// notice the one failure and give the exact step.
+TEST_F(LorenzTest, AStepWhoseFastFormFailsInOneCoordinateIsExact)
+{
+    const struct {
+        const char* coordinate;
+        double x, y, z;
+        const char* next;
+    } cases[] = {
+        {"x: y is x's next double", 0x1p+0, 0x1.0000000000001p+0, -0x1.7d784p+26,
+         "0x1.8aeac492aaab9p+24 0x1.d05370294d1f2p+30 0x1.d011054f4d21ap+34"},
+        {"y: rho * x - y - x * z is -2^-30", 0x1p+0, -0x1.e8447fffffff8p+19, 0x1.e848p+19,
+         "0x1.f330f18a9048dp+25 0x1.1267a643b6317p+44 0x1.1dd5bf5d6ee1cp+44"},
+        {"z: -beta * z + x * y nearly cancels", 0x1p+0, 0x1.e848p+19, 0x1.6e36p+18,
+         "-0x1.e65cdff925bcp+25 -0x1.294b3dcc10935p+41 0x1.9e7e65741b1e3p+42"},
+    };
+    for (const auto& c : cases) {
+        double x[TRAJECTORY_COUNT] = {c.x, 0.0};
+        double y[TRAJECTORY_COUNT] = {c.y, 0.0};
+        double z[TRAJECTORY_COUNT] = {c.z, 0.0};
+        rk4_step(0, x, y, z, SIGMA, RHO, BETA);
+        EXPECT_EQ(hex(x[0]) + " " + hex(y[0]) + " " + hex(z[0]), c.next) << c.coordinate;
+    }
+}
+
+// Points where another grouping of ((2*k2 + k1) + 2*k3) + k4 gives other
+// bits: (k1 + 2*k2) + (2*k3 + k4), k1 + (2*k2 + (2*k3 + k4)),
+// ((k1 + k4) + 2*k2) + 2*k3, 2*(k2 + k3) + (k1 + k4) or ((2*k2 + 2*k3) + k1) + k4
+// each changes one of them. Near a zero of a derivative the stages differ
+// in size and their sums round; elsewhere the sums are mostly exact, and a
+// regrouping changes only about one step in 20 million.
+TEST_F(LorenzTest, TheFourStageSumKeepsItsGrouping)
+{
+    const struct {
+        double x, y, z;
+        const char* next;
+    } cases[] = {
+        {0x1.72beeb838b0cbp+9, 0x1.3f7c90294fcp-5, 0x1.5b043986476fcp+3,
+         "0x1.6090eb56058bcp+9 -0x1.22fcbadea902fp+6 -0x1.ab67c812d3901p-4"},
+        {-0x1.9e1a8b0915a73p+9, -0x1.29ba9541ecep-4, 0x1.6933f50b7038p+4,
+         "-0x1.89cc7e6b2339dp+9 0x1.2aa2f45e78578p+5 0x1.9808c80e02c03p+2"},
+        {-0x1.16df47b340ad6p+8, -0x1.7e1c8957fd78p-2, 0x1.3830324844778p+5,
+         "-0x1.08fa549e8f15ep+8 0x1.3f6a6b83f9a66p+3 0x1.e747a22061b18p+4"},
+        {-0x1.a7214e3fb89d7p+3, 0x1.9898852e98805p+7, 0x1.5b9a47f414441p+5,
+         "-0x1.4ff4246e076fdp+1 0x1.9770ac8dcd971p+7 0x1.17323ec3ffdb6p+5"},
+    };
+    for (const auto& c : cases) {
+        double x[TRAJECTORY_COUNT] = {c.x, 0.0};
+        double y[TRAJECTORY_COUNT] = {c.y, 0.0};
+        double z[TRAJECTORY_COUNT] = {c.z, 0.0};
+        rk4_step(0, x, y, z, SIGMA, RHO, BETA);
+        EXPECT_EQ(hex(x[0]) + " " + hex(y[0]) + " " + hex(z[0]), c.next)
+            << "from " << hex(c.x) << " " << hex(c.y) << " " << hex(c.z);
     }
 }
 

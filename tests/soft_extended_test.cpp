@@ -10,25 +10,18 @@
 #include <cfloat>
 #include <csignal>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 
 #include "bits.h"
 #include "case_count.h"
+#include "extended_bits.h"
 #include "sha256.h"
 #include "soft_extended.h"
 #include "x87.h"
 
 namespace {
-
-constexpr int BIAS = EXTENDED_BIAS;
-constexpr std::uint64_t TOP = std::uint64_t{1} << 63;
-constexpr std::uint64_t ONES = ~std::uint64_t{0};
-
-SoftExtended make(bool negative, int exponent, std::uint64_t significand)
-{
-    return {significand, static_cast<std::uint16_t>((negative ? 0x8000 : 0) | exponent)};
-}
 
 int exponent_of(SoftExtended a)
 {
@@ -45,21 +38,9 @@ bool negative(SoftExtended a)
     return a.significand == b.significand && a.sign_exponent == b.sign_exponent;
 }
 
-std::string hex(SoftExtended a)
-{
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%04x:%016llx", a.sign_exponent, static_cast<unsigned long long>(a.significand));
-    return buf;
-}
-
-// Operands from raw mt19937_64 output alone, which the standard fixes, so
-// that every machine and library draws the same stream.
-class Draw {
+// Operands anywhere in the format's range.
+class Draw : public RawDraw {
 public:
-    std::uint64_t bits() { return engine(); }
-    int below(int n) { return static_cast<int>(engine() % static_cast<std::uint64_t>(n)); }
-    bool coin() { return (engine() & 1) != 0; }
-
     // A normal value with random significand and sign, exponent in [lo, hi] (unbiased).
     SoftExtended normal(int lo, int hi)
     {
@@ -88,9 +69,6 @@ public:
         const int base = exponent_of(near) - BIAS;
         return coin() ? normal(base - 140, base + 140) : normal(-8000, 8000);
     }
-
-private:
-    std::mt19937_64 engine{20261218};
 };
 
 constexpr int RANDOM_CASES = 100000;  // per stream; fixed, since the digests depend on it
@@ -296,23 +274,17 @@ std::string bytes_of(double v)
 
 #if TWINFLUX_LONG_DOUBLE_IS_X87
 
-// What a mismatch report shows.
-std::string describe(SoftExtended a)
+// What a mismatch report shows: the operands' bits.
+template <typename T>
+std::string describe(T a)
 {
     return hex(a);
 }
 
-std::string describe(double v)
+template <typename T, typename... Rest>
+std::string describe(SoftExtended a, T b, Rest... rest)
 {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%a", v);
-    return buf;
-}
-
-template <typename... Operands>
-std::string describe(SoftExtended a, Operands... rest)
-{
-    return hex(a) + ", " + describe(rest...);
+    return hex(a) + ", " + describe(b, rest...);
 }
 
 std::string hex_bytes(const std::string& bytes)
@@ -334,35 +306,162 @@ std::string hex_bytes(const std::string& bytes)
 #define X87(...) nullptr
 #endif
 
-// Runs a stream of cases through the software operation (soft gives each
-// result's bytes), and on an x87 machine through the unit too (hard): every
-// case alike, and the results' digest the one recorded on the x87 unit.
-template <typename Stream, typename Soft, typename Hard>
-void expect_stream(Stream stream, Soft soft, [[maybe_unused]] Hard hard, std::size_t count, const char* digest)
-{
-    std::string soft_bytes;
-    std::string hard_bytes;
+// A stream run through the software operation and, on an x87 machine, the
+// unit: the cases, those that differed, and each side's result bytes.
+struct StreamRun {
     std::size_t cases = 0;
     int bad = 0;
+    std::string soft;
+    std::string hard;
+};
+
+// soft and hard give each case's result bytes; a mismatch is reported with
+// its operands, the first ten of them.
+template <typename Stream, typename Soft, typename Hard>
+StreamRun run_stream(Stream stream, Soft soft, [[maybe_unused]] Hard hard)
+{
+    StreamRun run;
     stream([&](auto... operands) {
-        ++cases;
+        ++run.cases;
         const std::string got = soft(operands...);
-        soft_bytes += got;
+        run.soft += got;
 #if TWINFLUX_LONG_DOUBLE_IS_X87
         const std::string expected = hard(operands...);
-        hard_bytes += expected;
-        if (got != expected && ++bad <= 10) {
+        run.hard += expected;
+        if (got != expected && ++run.bad <= 10) {
             ADD_FAILURE() << describe(operands...) << ": " << hex_bytes(got) << ", x87 gives " << hex_bytes(expected);
         }
 #endif
     });
-    EXPECT_EQ(bad, 0);
-    EXPECT_EQ(cases, count);
-    EXPECT_EQ(sha256_hex(soft_bytes), digest);
-#if TWINFLUX_LONG_DOUBLE_IS_X87
-    EXPECT_EQ(sha256_hex(hard_bytes), digest);
-#endif
+    return run;
 }
+
+// One operation's stream: its cases, and the digest of its results recorded
+// on the x87 unit, which holds on every machine.
+struct StreamCase {
+    const char* name;
+    StreamRun (*run)();
+    std::size_t count;
+    const char* digest;
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+#if TWINFLUX_LONG_DOUBLE_IS_X87
+long double hard_sum(SoftExtended a, SoftExtended b)
+{
+    return to_hardware(a) + to_hardware(b);
+}
+
+long double hard_product(SoftExtended a, SoftExtended b)
+{
+    return to_hardware(a) * to_hardware(b);
+}
+
+template <typename T>
+std::string compared(T a, T b)
+{
+    return bytes_of((a < b ? 1u : 0u) | (a > b ? 2u : 0u), 1);
+}
+#endif
+
+const auto ADDITION = [](auto visit) { addition_cases(visit); };
+const auto MULTIPLICATION = [](auto visit) { multiplication_cases(visit); };
+const auto COMPARISON = [](auto visit) { comparison_cases(visit); };
+const auto WIDENING = [](auto visit) { widening_cases(visit); };
+const auto NARROWING = [](auto visit) { narrowing_cases(visit); };
+
+const StreamCase STREAMS[] = {
+    {"Sum",
+     [] {
+         return run_stream(ADDITION, [](SoftExtended a, SoftExtended b) { return bytes_of(a + b); },
+                           X87([](SoftExtended a, SoftExtended b) { return bytes_of(from_hardware(hard_sum(a, b))); }));
+     },
+     249394, "cb6c26e2f80ac8399d2ded8a86d3bc4fd4d19ad53c97ddfda0cca51f39ec1531"},
+    {"Difference",
+     [] {
+         return run_stream(ADDITION, [](SoftExtended a, SoftExtended b) { return bytes_of(a - b); },
+                           X87([](SoftExtended a, SoftExtended b) { return bytes_of(from_hardware(hard_sum(a, -b))); }));
+     },
+     249394, "202e4102b2a55c8eff7a1cf1287b47b3919ffc6de7a046392b058dd9ff146c28"},
+    // The exact general paths alone, which the inline operators skip for
+    // normal operands.
+    {"GeneralSum",
+     [] {
+         return run_stream(ADDITION, [](SoftExtended a, SoftExtended b) { return bytes_of(soft_add(a, b)); },
+                           X87([](SoftExtended a, SoftExtended b) { return bytes_of(from_hardware(hard_sum(a, b))); }));
+     },
+     249394, "cb6c26e2f80ac8399d2ded8a86d3bc4fd4d19ad53c97ddfda0cca51f39ec1531"},
+    {"Product",
+     [] {
+         return run_stream(MULTIPLICATION, [](SoftExtended a, SoftExtended b) { return bytes_of(a * b); },
+                           X87([](SoftExtended a, SoftExtended b) { return bytes_of(from_hardware(hard_product(a, b))); }));
+     },
+     160546, "0815d264625bb0f89f2462ff11ecccfa08ba2cd23158c7b01b6d187130cbaef7"},
+    {"GeneralProduct",
+     [] {
+         return run_stream(MULTIPLICATION, [](SoftExtended a, SoftExtended b) { return bytes_of(soft_mul(a, b)); },
+                           X87([](SoftExtended a, SoftExtended b) { return bytes_of(from_hardware(hard_product(a, b))); }));
+     },
+     160546, "0815d264625bb0f89f2462ff11ecccfa08ba2cd23158c7b01b6d187130cbaef7"},
+    // The exponent shortcuts for * 0.5 and * 2, on the multiplication's operands.
+    {"HalfAndTwice",
+     [] {
+         return run_stream(MULTIPLICATION,
+                           [](SoftExtended a, SoftExtended b) { return bytes_of(soft_half(a)) + bytes_of(soft_twice(b)); },
+                           X87([](SoftExtended a, SoftExtended b) {
+                               return bytes_of(from_hardware(to_hardware(a) * 0.5L))
+                                      + bytes_of(from_hardware(to_hardware(b) * 2.0L));
+                           }));
+     },
+     160546, "b087942589e6255f48fa7c9bca0d0ab7ed4b10f3ba59dc3e1062fe5524964234"},
+    {"ComparisonAndNegation",
+     [] {
+         return run_stream(
+             COMPARISON,
+             [](SoftExtended a, SoftExtended b) {
+                 return bytes_of((a < b ? 1u : 0u) | (a > b ? 2u : 0u), 1) + bytes_of(-a);
+             },
+             X87([](SoftExtended a, SoftExtended b) {
+                 return compared(to_hardware(a), to_hardware(b)) + bytes_of(from_hardware(-to_hardware(a)));
+             }));
+     },
+     100000, "562ebb12dffadf72baa5ddff5637663ab4f6764365b0cbf8b4f92203c357afbd"},
+    {"GeneralComparison",
+     [] {
+         return run_stream(
+             COMPARISON,
+             [](SoftExtended a, SoftExtended b) {
+                 return bytes_of((soft_less(a, b) ? 1u : 0u) | (soft_less(b, a) ? 2u : 0u), 1);
+             },
+             X87([](SoftExtended a, SoftExtended b) { return compared(to_hardware(a), to_hardware(b)); }));
+     },
+     100000, "48d4b51f2fc471c9458071c44ab5c3ab1a690bf654a7624e11b247f0abb95f2c"},
+    {"Widening",
+     [] {
+         return run_stream(WIDENING, [](double v) { return bytes_of(SoftExtended(v)); },
+                           X87([](double v) { return bytes_of(from_hardware(static_cast<long double>(v))); }));
+     },
+     99966, "074c58004cfb3c487dd9ba2eed5943a84c1a8aa34533318030876f65eb2d6bd7"},
+    {"Narrowing",
+     [] {
+         return run_stream(NARROWING, [](SoftExtended a) { return bytes_of(narrow(a)); },
+                           X87([](SoftExtended a) { return bytes_of(static_cast<double>(to_hardware(a))); }));
+     },
+     153078, "5aae9741a0d76ac7bfd2be0cfd666003b9d5285cddf9841d4af20d00b0e92253"},
+    // Rounded to double but kept in the format, as the integrator passes values on.
+    {"RoundingToDouble",
+     [] {
+         return run_stream(NARROWING, [](SoftExtended a) { return bytes_of(round_to_double(a)); },
+                           X87([](SoftExtended a) {
+                               return bytes_of(from_hardware(static_cast<long double>(static_cast<double>(to_hardware(a)))));
+                           }));
+     },
+     153078, "5eb12bb527390488bf45092f468768472acd6df754a1ee9da8760f73ebf3efa2"},
+};
 
 class SoftExtendedTest : public testing::Test {
 protected:
@@ -374,102 +473,87 @@ protected:
     }
 };
 
-TEST_F(SoftExtendedTest, AdditionAndSubtractionMatchTheX87UnitAndTheirDigests)
+class SoftExtendedStreamTest : public SoftExtendedTest, public testing::WithParamInterface<StreamCase> {};
+
+// Every case alike with the x87 unit where there is one, and the results'
+// digest the one recorded there.
+TEST_P(SoftExtendedStreamTest, MatchesTheX87UnitAndItsDigest)
 {
-    auto add = [](auto a, auto b) { return a + b; };
-    auto sub = [](auto a, auto b) { return a - b; };
-    {
-        SCOPED_TRACE("+");
-        expect_stream([](auto visit) { addition_cases(visit); },
-                      [&](SoftExtended a, SoftExtended b) { return bytes_of(add(a, b)); },
-                      X87([&](SoftExtended a, SoftExtended b) { return bytes_of(from_hardware(add(to_hardware(a), to_hardware(b)))); }),
-                      249394, "cb6c26e2f80ac8399d2ded8a86d3bc4fd4d19ad53c97ddfda0cca51f39ec1531");
-    }
-    {
-        SCOPED_TRACE("-");
-        expect_stream([](auto visit) { addition_cases(visit); },
-                      [&](SoftExtended a, SoftExtended b) { return bytes_of(sub(a, b)); },
-                      X87([&](SoftExtended a, SoftExtended b) { return bytes_of(from_hardware(sub(to_hardware(a), to_hardware(b)))); }),
-                      249394, "202e4102b2a55c8eff7a1cf1287b47b3919ffc6de7a046392b058dd9ff146c28");
-    }
-    // The exact general path alone, which the inline operator skips for normal operands.
-    {
-        SCOPED_TRACE("soft_add");
-        expect_stream([](auto visit) { addition_cases(visit); },
-                      [](SoftExtended a, SoftExtended b) { return bytes_of(soft_add(a, b)); },
-                      X87([&](SoftExtended a, SoftExtended b) { return bytes_of(from_hardware(add(to_hardware(a), to_hardware(b)))); }),
-                      249394, "cb6c26e2f80ac8399d2ded8a86d3bc4fd4d19ad53c97ddfda0cca51f39ec1531");
-    }
+    const StreamCase& c = GetParam();
+    const StreamRun run = c.run();
+    EXPECT_EQ(run.bad, 0);
+    EXPECT_EQ(run.cases, c.count);
+    EXPECT_EQ(sha256_hex(run.soft), c.digest);
+#if TWINFLUX_LONG_DOUBLE_IS_X87
+    EXPECT_EQ(sha256_hex(run.hard), c.digest);
+#endif
 }
 
-TEST_F(SoftExtendedTest, MultiplicationMatchesTheX87UnitAndItsDigest)
+INSTANTIATE_TEST_SUITE_P(Operations, SoftExtendedStreamTest, testing::ValuesIn(STREAMS),
+                         [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+
+// The inline operators' range checks, at their edges: the multiply window
+// (both exponents within 8000 of the bias), the add's exponents (64 to
+// 0x7FFC) and its gap below 64. The results are the x87 unit's; a mismatch
+// here names its case where a digest cannot.
+struct EdgeCase {
+    const char* what;
+    char operation;  // '+', '-' or '*'
+    const char* a;
+    const char* b;
+    const char* result;
+};
+
+const EdgeCase EDGES[] = {
+    {"product at the multiply window's low end", '*', "20bf:ffffffffffffffff", "a0bf:ffffffffffffffff",
+     "8180:fffffffffffffffe"},
+    {"product just below the multiply window", '*', "20be:ffffffffffffffff", "3fff:aaaaaaaaaaaaaaab",
+     "20bf:aaaaaaaaaaaaaaaa"},
+    {"product at the multiply window's high end", '*', "5f3f:ffffffffffffffff", "5f3f:ffffffffffffffff",
+     "7e80:fffffffffffffffe"},
+    {"product just above the multiply window", '*', "df40:8000000000000001", "5f3f:ffffffffffffffff",
+     "fe81:8000000000000000"},
+    {"product of the window's two ends", '*', "20bf:aaaaaaaaaaaaaaab", "5f3f:c000000000000001",
+     "4000:8000000000000001"},
+    {"sum carrying at the add's top exponent", '+', "7ffc:ffffffffffffffff", "7ffc:ffffffffffffffff",
+     "7ffd:ffffffffffffffff"},
+    {"sum carrying just above the add's top exponent", '+', "7ffd:ffffffffffffffff", "7ffd:ffffffffffffffff",
+     "7ffe:ffffffffffffffff"},
+    {"difference at the add's lowest exponent", '-', "0040:8000000000000001", "0040:8000000000000000",
+     "0001:8000000000000000"},
+    {"difference just below the add's lowest exponent", '-', "003f:8000000000000001", "003f:8000000000000000",
+     "0000:4000000000000000"},
+    {"sum across a gap of 63, sticky", '+', "3fff:8000000000000000", "3fc0:ffffffffffffffff",
+     "3fff:8000000000000002"},
+    {"difference across a gap of 63", '-', "3fff:8000000000000000", "3fc0:ffffffffffffffff",
+     "3ffe:fffffffffffffffc"},
+    {"sum across a gap of 64, a tie to even", '+', "3fff:8000000000000001", "3fbf:8000000000000000",
+     "3fff:8000000000000002"},
+    {"sum across a gap of 64, above the tie", '+', "3fff:8000000000000000", "3fbf:8000000000000001",
+     "3fff:8000000000000001"},
+    {"difference across a gap of 64", '-', "3fff:8000000000000000", "3fbf:8000000000000001",
+     "3ffe:ffffffffffffffff"},
+};
+
+template <typename T>
+T apply(char operation, T a, T b)
 {
-    auto mul = [](auto a, auto b) { return a * b; };
-    {
-        SCOPED_TRACE("*");
-        expect_stream([](auto visit) { multiplication_cases(visit); },
-                      [&](SoftExtended a, SoftExtended b) { return bytes_of(mul(a, b)); },
-                      X87([&](SoftExtended a, SoftExtended b) { return bytes_of(from_hardware(mul(to_hardware(a), to_hardware(b)))); }),
-                      160546, "0815d264625bb0f89f2462ff11ecccfa08ba2cd23158c7b01b6d187130cbaef7");
+    return operation == '*' ? a * b : operation == '+' ? a + b : a - b;
+}
+
+TEST_F(SoftExtendedTest, RangeEdgesOfTheInlineOperatorsGiveTheX87UnitsBits)
+{
+    for (const EdgeCase& c : EDGES) {
+        const SoftExtended a = from_hex(c.a);
+        const SoftExtended b = from_hex(c.b);
+        EXPECT_EQ(hex(apply(c.operation, a, b)), c.result) << c.what << ": " << c.a << " " << c.operation << " " << c.b;
+        // b's mirror image: the same operation with the operands swapped, or the sign of a difference.
+        const SoftExtended swapped = c.operation == '-' ? -apply(c.operation, b, a) : apply(c.operation, b, a);
+        EXPECT_EQ(hex(swapped), c.result) << c.what << ", the operands swapped";
+#if TWINFLUX_LONG_DOUBLE_IS_X87
+        EXPECT_EQ(hex(from_hardware(apply(c.operation, to_hardware(a), to_hardware(b)))), c.result) << c.what;
+#endif
     }
-    {
-        SCOPED_TRACE("soft_mul");
-        expect_stream([](auto visit) { multiplication_cases(visit); },
-                      [](SoftExtended a, SoftExtended b) { return bytes_of(soft_mul(a, b)); },
-                      X87([&](SoftExtended a, SoftExtended b) { return bytes_of(from_hardware(mul(to_hardware(a), to_hardware(b)))); }),
-                      160546, "0815d264625bb0f89f2462ff11ecccfa08ba2cd23158c7b01b6d187130cbaef7");
-    }
-}
-
-TEST_F(SoftExtendedTest, HalvingAndDoublingMatchTheX87UnitAndTheirDigest)
-{
-    // The exponent shortcuts for * 0.5 and * 2, on the multiplication's operands.
-    expect_stream([](auto visit) { multiplication_cases(visit); },
-                  [](SoftExtended a, SoftExtended b) { return bytes_of(soft_half(a)) + bytes_of(soft_twice(b)); },
-                  X87([](SoftExtended a, SoftExtended b) {
-                      return bytes_of(from_hardware(to_hardware(a) * 0.5L)) + bytes_of(from_hardware(to_hardware(b) * 2.0L));
-                  }),
-                  160546, "b087942589e6255f48fa7c9bca0d0ab7ed4b10f3ba59dc3e1062fe5524964234");
-}
-
-TEST_F(SoftExtendedTest, ComparisonAndNegationMatchTheX87UnitAndTheirDigest)
-{
-    auto compare = [](auto a, auto b) { return bytes_of((a < b ? 1u : 0u) | (a > b ? 2u : 0u), 1); };
-    expect_stream([](auto visit) { comparison_cases(visit); },
-                  [&](SoftExtended a, SoftExtended b) { return compare(a, b) + bytes_of(-a); },
-                  X87([&](SoftExtended a, SoftExtended b) {
-                      return compare(to_hardware(a), to_hardware(b)) + bytes_of(from_hardware(-to_hardware(a)));
-                  }),
-                  100000, "562ebb12dffadf72baa5ddff5637663ab4f6764365b0cbf8b4f92203c357afbd");
-    // The exact general comparison alone, which the inline one skips for normal operands.
-    expect_stream([](auto visit) { comparison_cases(visit); },
-                  [](SoftExtended a, SoftExtended b) {
-                      return bytes_of((soft_less(a, b) ? 1u : 0u) | (soft_less(b, a) ? 2u : 0u), 1);
-                  },
-                  X87([&](SoftExtended a, SoftExtended b) { return compare(to_hardware(a), to_hardware(b)); }),
-                  100000, "48d4b51f2fc471c9458071c44ab5c3ab1a690bf654a7624e11b247f0abb95f2c");
-}
-
-TEST_F(SoftExtendedTest, WideningMatchesTheX87UnitAndItsDigest)
-{
-    expect_stream([](auto visit) { widening_cases(visit); }, [](double v) { return bytes_of(SoftExtended(v)); },
-                  X87([](double v) { return bytes_of(from_hardware(static_cast<long double>(v))); }),
-                  99966, "074c58004cfb3c487dd9ba2eed5943a84c1a8aa34533318030876f65eb2d6bd7");
-}
-
-TEST_F(SoftExtendedTest, NarrowingMatchesTheX87UnitAndItsDigest)
-{
-    expect_stream([](auto visit) { narrowing_cases(visit); },
-                  [](SoftExtended a) { return bytes_of(static_cast<double>(a)); },
-                  X87([](SoftExtended a) { return bytes_of(static_cast<double>(to_hardware(a))); }),
-                  153078, "5aae9741a0d76ac7bfd2be0cfd666003b9d5285cddf9841d4af20d00b0e92253");
-    // Rounded to double but kept in the format, as the integrator passes values on.
-    expect_stream([](auto visit) { narrowing_cases(visit); },
-                  [](SoftExtended a) { return bytes_of(soft_round_to_double(a)); },
-                  X87([](SoftExtended a) {
-                      return bytes_of(from_hardware(static_cast<long double>(static_cast<double>(to_hardware(a)))));
-                  }),
-                  153078, "5eb12bb527390488bf45092f468768472acd6df754a1ee9da8760f73ebf3efa2");
 }
 
 TEST_F(SoftExtendedTest, ADenormalProductThatRoundsUpIsTheSmallestNormal)
@@ -489,10 +573,9 @@ TEST_F(SoftExtendedTest, RandomCasesMatchTheX87Unit)
     std::mt19937_64 random{20261219};
     Draw draw;
     int bad = 0;
-    auto check = [&](const char* op, SoftExtended a, SoftExtended b, SoftExtended got, long double expected) {
+    auto check = [&](const std::string& what, SoftExtended got, long double expected) {
         if (!same(got, from_hardware(expected)) && ++bad <= 10) {
-            ADD_FAILURE() << hex(a) << " " << op << " " << hex(b) << ": " << hex(got) << ", x87 gives "
-                          << hex(from_hardware(expected));
+            ADD_FAILURE() << what << ": " << hex(got) << ", x87 gives " << hex(from_hardware(expected));
         }
     };
     for (std::size_t i = 0; i < count && bad < 10; ++i) {
@@ -500,18 +583,18 @@ TEST_F(SoftExtendedTest, RandomCasesMatchTheX87Unit)
         const SoftExtended b = draw.operand(a);
         const long double ha = to_hardware(a);
         const long double hb = to_hardware(b);
-        check("+", a, b, a + b, ha + hb);
-        check("-", a, b, a - b, ha - hb);
-        check("*", a, b, a * b, ha * hb);
+        check(hex(a) + " + " + hex(b), a + b, ha + hb);
+        check(hex(a) + " - " + hex(b), a - b, ha - hb);
+        check(hex(a) + " * " + hex(b), a * b, ha * hb);
         const double v = double_from_bits(random());
         if (v - v == 0) {  // finite
-            check("widen", a, a, SoftExtended(v), static_cast<long double>(v));
+            check("widening " + hex(v), SoftExtended(v), static_cast<long double>(v));
         }
         const SoftExtended n = draw.normal(-1100, 1022);
-        const double got = static_cast<double>(n);
+        const double got = narrow(n);
         const double expected = static_cast<double>(to_hardware(n));
         if (bits_of(got) != bits_of(expected) && ++bad <= 10) {
-            ADD_FAILURE() << hex(n) << ": " << std::hexfloat << got << ", x87 gives " << expected;
+            ADD_FAILURE() << "narrowing " << hex(n) << ": " << hex(got) << ", x87 gives " << hex(expected);
         }
     }
     EXPECT_EQ(bad, 0) << "of " << count << " cases per operation";
@@ -521,30 +604,58 @@ TEST_F(SoftExtendedTest, RandomCasesMatchTheX87Unit)
 
 #if GTEST_HAS_DEATH_TEST
 
-// Death tests fork without exec: they run under a user-mode emulator too.
-class SoftExtendedDeathTest : public testing::Test {};
-
-TEST_F(SoftExtendedDeathTest, OverflowRaisesSigfpe)
+// Printed, so that the compiler must compute it.
+void print(SoftExtended a)
 {
-    const SoftExtended huge = make(false, 0x7FFE, ONES);
-    EXPECT_EXIT(static_cast<void>(huge * huge), testing::KilledBySignal(SIGFPE), "");
-    EXPECT_EXIT(static_cast<void>(huge + huge), testing::KilledBySignal(SIGFPE), "");
-    EXPECT_EXIT(static_cast<void>(static_cast<double>(make(false, BIAS + 1024, TOP))), testing::KilledBySignal(SIGFPE), "");
-    EXPECT_EXIT(static_cast<void>(SoftExtended(DBL_MAX * 2)), testing::KilledBySignal(SIGFPE), "");
+    std::printf("%s\n", hex(a).c_str());
 }
 
-TEST_F(SoftExtendedDeathTest, NarrowingPastDoublesRangeRaisesSigfpe)
+void print(double v)
 {
+    std::printf("%s\n", hex(v).c_str());
+}
+
+// Where the x87 unit, with overflow and invalid operation unmasked, traps.
+struct DeathCase {
+    const char* name;
+    void (*run)();
+};
+
+void PrintTo(const DeathCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const SoftExtended HUGE_VALUE = make(false, 0x7FFE, ONES);
+
+const DeathCase DEATHS[] = {
+    {"ProductPastTheTop", [] { print(HUGE_VALUE * HUGE_VALUE); }},
+    {"SumPastTheTop", [] { print(HUGE_VALUE + HUGE_VALUE); }},
+    {"TwiceAtTheTopExponent", [] { print(soft_twice(make(false, 0x7FFE, TOP))); }},
+    {"TwiceAtTheTopExponentNegative", [] { print(soft_twice(make(true, 0x7FFE, ONES))); }},
+    {"WideningInfinity", [] { print(SoftExtended(double_from_bits(0x7FF0000000000000u))); }},
+    {"WideningNan", [] { print(SoftExtended(double_from_bits(0x7FF8000000000000u))); }},
+    {"NarrowingTwoToThe1024", [] { print(narrow(make(false, BIAS + 1024, TOP))); }},
     // Just below 2^1024, it rounds up past DBL_MAX.
-    EXPECT_EXIT(static_cast<void>(static_cast<double>(make(false, BIAS + 1023, ONES))),
-                testing::KilledBySignal(SIGFPE), "");
-    EXPECT_EXIT(static_cast<void>(static_cast<double>(make(true, BIAS + 1023, ONES))),
-                testing::KilledBySignal(SIGFPE), "");
+    {"NarrowingJustBelowTwoToThe1024", [] { print(narrow(make(false, BIAS + 1023, ONES))); }},
+    {"NarrowingJustAboveMinusTwoToThe1024", [] { print(narrow(make(true, BIAS + 1023, ONES))); }},
     // Far beyond it, where a narrowed exponent would wrap around.
-    EXPECT_EXIT(static_cast<void>(static_cast<double>(make(false, BIAS + 5000, TOP))),
-                testing::KilledBySignal(SIGFPE), "");
-    EXPECT_EXIT(static_cast<void>(soft_narrow(make(false, 0x7FFE, ONES))), testing::KilledBySignal(SIGFPE), "");
+    {"NarrowingFarBeyondDoublesRange", [] { print(narrow(make(false, BIAS + 5000, TOP))); }},
+    {"GeneralNarrowingAtTheTop", [] { print(soft_narrow(make(false, 0x7FFE, ONES))); }},
+    {"RoundingToDoubleJustBelowTwoToThe1024", [] { print(round_to_double(make(false, BIAS + 1023, ONES))); }},
+    {"RoundingToDoubleJustAboveMinusTwoToThe1024", [] { print(round_to_double(make(true, BIAS + 1023, ONES))); }},
+};
+
+// Death tests fork without exec: they run under a user-mode emulator too.
+class SoftExtendedDeathTest : public testing::TestWithParam<DeathCase> {};
+
+TEST_P(SoftExtendedDeathTest, RaisesSigfpe)
+{
+    EXPECT_EXIT(GetParam().run(), testing::KilledBySignal(SIGFPE), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Overflow, SoftExtendedDeathTest, testing::ValuesIn(DEATHS),
+                         [](const testing::TestParamInfo<DeathCase>& info) { return std::string(info.param.name); });
 
 #endif
 

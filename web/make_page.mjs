@@ -1,0 +1,56 @@
+// Writes the page into a folder: index.html with its files and the module,
+// and twinflux.html, the same page as one file with everything inlined (a
+// page opened from a file may fetch nothing).
+//   node make_page.mjs <web sources> <twinflux wasm module> <output folder>
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { argv } from 'node:process';
+
+const [source, program, out] = argv.slice(2);
+
+// The module without its custom sections (debug info, names): the code and
+// data the engine runs stay byte for byte.
+function withoutCustomSections(wasm) {
+  const kept = [wasm.subarray(0, 8)];
+  let i = 8;
+  while (i < wasm.length) {
+    const start = i;
+    const id = wasm[i++];
+    let size = 0;
+    for (let shift = 0; ; shift += 7) {
+      const b = wasm[i++];
+      size += (b & 0x7f) * 2 ** shift;
+      if (b < 0x80) break;
+    }
+    i += size;
+    if (id !== 0) kept.push(wasm.subarray(start, i));
+  }
+  return Buffer.concat(kept);
+}
+
+function replaceOnce(text, from, to) {
+  const at = text.indexOf(from);
+  if (at < 0 || text.indexOf(from, at + 1) >= 0) throw new Error(`index.html: expected one ${from}`);
+  return text.slice(0, at) + to + text.slice(at + from.length);
+}
+
+const read = (name) => readFileSync(join(source, name), 'utf8');
+const files = ['index.html', 'style.css', 'boot.js', 'app.js', 'worker.js'];
+mkdirSync(out, { recursive: true });
+for (const name of files) writeFileSync(join(out, name), read(name));
+const wasm = withoutCustomSections(readFileSync(program));
+writeFileSync(join(out, 'twinflux.wasm'), wasm);
+
+for (const name of files.slice(1)) {
+  if (/<\/(style|script)/i.test(read(name))) throw new Error(`${name} would end its inline element early`);
+}
+let page = read('index.html');
+page = replaceOnce(page, '<link rel="stylesheet" href="style.css">', `<style>\n${read('style.css')}</style>`);
+// The worker and the module come first, so that boot.js starts the run
+// while the rest of the page is parsed.
+page = replaceOnce(page, '<script src="boot.js"></script>',
+  `<script id="twinflux-worker" type="text/plain">\n${read('worker.js')}</script>\n` +
+  `<script id="twinflux-wasm" type="application/octet-stream">${wasm.toString('base64')}</script>\n` +
+  `<script>\n${read('boot.js')}</script>`);
+page = replaceOnce(page, '<script src="app.js"></script>', `<script>\n${read('app.js')}</script>`);
+writeFileSync(join(out, 'twinflux.html'), page);

@@ -1,0 +1,261 @@
+// The engine: runs the program's own WebAssembly module under a small WASI of
+// our own that keeps the file it writes in memory, then hands the page the
+// table's bytes, its values, its SHA-256 and the separation of the two.
+'use strict';
+
+const TABLE_NAME = 'Twinflux.dat';
+const COLUMNS = 7;
+
+// WASI's error numbers that the program can meet.
+const ERRNO_BADF = 8;
+const ERRNO_NOENT = 44;
+const ERRNO_SPIPE = 70;
+
+class Exit {
+  constructor(status) { this.status = status; }
+}
+
+// Runs the module's _start with no arguments, no environment and one
+// directory, "."; returns what it wrote to the table, stdout and stderr.
+function runProgram(module) {
+  const PREOPEN = 3;
+  let memory = null;
+  let table = new Uint8Array(1 << 20);
+  let tableSize = 0;
+  let tableFd = -1;
+  let nextFd = PREOPEN + 1;
+  const text = { 1: '', 2: '' };
+  const view = () => new DataView(memory.buffer);
+  const bytes = () => new Uint8Array(memory.buffer);
+  const decoder = new TextDecoder();
+
+  function append(fd, data) {
+    if (fd === tableFd) {
+      if (tableSize + data.length > table.length) {
+        const grown = new Uint8Array(Math.max(table.length * 2, tableSize + data.length));
+        grown.set(table.subarray(0, tableSize));
+        table = grown;
+      }
+      table.set(data, tableSize);
+      tableSize += data.length;
+    } else {
+      text[fd] += decoder.decode(data);
+    }
+  }
+
+  const wasi = {
+    fd_write(fd, iovs, count, written) {
+      if (fd !== 1 && fd !== 2 && fd !== tableFd) return ERRNO_BADF;
+      const v = view();
+      let total = 0;
+      for (let i = 0; i < count; ++i) {
+        const base = v.getUint32(iovs + 8 * i, true);
+        const length = v.getUint32(iovs + 8 * i + 4, true);
+        append(fd, bytes().subarray(base, base + length));
+        total += length;
+      }
+      v.setUint32(written, total, true);
+      return 0;
+    },
+    fd_read(fd, iovs, count, read) {
+      if (fd !== 0) return ERRNO_BADF;
+      view().setUint32(read, 0, true);
+      return 0;
+    },
+    fd_seek(fd, offset, whence, position) {
+      if (fd !== tableFd) return fd <= 2 ? ERRNO_SPIPE : ERRNO_BADF;
+      view().setBigUint64(position, BigInt(tableSize), true);
+      return 0;
+    },
+    fd_close(fd) {
+      return fd === tableFd || fd <= PREOPEN ? 0 : ERRNO_BADF;
+    },
+    fd_fdstat_get(fd, stat) {
+      const kinds = { 0: 2, 1: 2, 2: 2, [PREOPEN]: 3, [tableFd]: 4 };  // character device, directory, file
+      if (!(fd in kinds)) return ERRNO_BADF;
+      const v = view();
+      v.setUint8(stat, kinds[fd]);
+      v.setUint16(stat + 2, 0, true);
+      v.setBigUint64(stat + 8, 0xFFFFFFFFFFFFFFFFn, true);
+      v.setBigUint64(stat + 16, 0xFFFFFFFFFFFFFFFFn, true);
+      return 0;
+    },
+    fd_fdstat_set_flags(fd) {
+      return fd === tableFd || fd <= 2 ? 0 : ERRNO_BADF;
+    },
+    fd_prestat_get(fd, prestat) {
+      if (fd !== PREOPEN) return ERRNO_BADF;
+      const v = view();
+      v.setUint8(prestat, 0);  // a directory
+      v.setUint32(prestat + 4, 1, true);
+      return 0;
+    },
+    fd_prestat_dir_name(fd, path, length) {
+      if (fd !== PREOPEN || length < 1) return ERRNO_BADF;
+      bytes()[path] = 0x2e;  // "."
+      return 0;
+    },
+    path_open(dir, dirflags, path, length, oflags, rightsBase, rightsInheriting, fdflags, opened) {
+      if (dir !== PREOPEN) return ERRNO_BADF;
+      const name = decoder.decode(bytes().slice(path, path + length));
+      if (name !== TABLE_NAME) return ERRNO_NOENT;
+      tableFd = nextFd++;
+      tableSize = 0;  // created or truncated
+      view().setUint32(opened, tableFd, true);
+      return 0;
+    },
+    proc_exit(status) {
+      throw new Exit(status & 255);  // as a process's exit status
+    },
+  };
+
+  const instance = new WebAssembly.Instance(module, { wasi_snapshot_preview1: wasi });
+  memory = instance.exports.memory;
+  let status = 0;
+  try {
+    instance.exports._start();
+  } catch (e) {
+    if (!(e instanceof Exit)) throw e;
+    status = e.status;
+  }
+  return { table: table.slice(0, tableSize), status, stdout: text[1], stderr: text[2] };
+}
+
+// The table's rows: where each starts, and its seven fields as numbers.
+// A field is "-ddd.dddddd": its digits as one integer over 10^6 give the
+// double nearest the decimal, as strtod reads it.
+function parseTable(table) {
+  let rows = 0;
+  for (let i = 0; i < table.length; ++i) if (table[i] === 10) ++rows;
+  const values = new Float64Array(rows * COLUMNS);
+  const starts = new Uint32Array(rows + 1);
+  let k = 0;
+  let row = 0;
+  let i = 0;
+  while (i < table.length) {
+    if (table[i] === 13 && table[i + 1] === 10) {
+      starts[++row] = i + 2;
+      i += 2;
+      continue;
+    }
+    let sign = 1;
+    if (table[i] === 45) { sign = -1; ++i; }
+    let n = 0;
+    let c;
+    while ((c = table[i]) !== 32) {
+      if (c !== 46) n = n * 10 + (c - 48);
+      ++i;
+    }
+    values[k++] = sign * n / 1e6;
+    ++i;
+  }
+  if (k !== rows * COLUMNS) throw new Error(`the table has ${k} fields in ${rows} rows`);
+  return { values, starts, rows };
+}
+
+// The separation: the largest difference of a coordinate, as printed.
+function separations(values, rows) {
+  const d = new Float64Array(rows);
+  for (let r = 0; r < rows; ++r) {
+    const b = r * COLUMNS;
+    d[r] = Math.max(Math.abs(values[b + 4] - values[b + 1]), Math.abs(values[b + 5] - values[b + 2]),
+                    Math.abs(values[b + 6] - values[b + 3]));
+  }
+  return d;
+}
+
+// SHA-256 of bytes as 64 hex digits, in plain JavaScript: crypto.subtle is
+// there only in secure contexts.
+const K = new Int32Array([
+  0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+  0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+  0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+  0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+  0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+  0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+  0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+  0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2]);
+
+// Hashes the 64-byte blocks of data from byte `at` into state.
+function sha256Blocks(state, w, data, at, end) {
+  let h0 = state[0], h1 = state[1], h2 = state[2], h3 = state[3];
+  let h4 = state[4], h5 = state[5], h6 = state[6], h7 = state[7];
+  for (; at < end; at += 64) {
+    for (let t = 0; t < 16; ++t) {
+      const i = at + 4 * t;
+      w[t] = (data[i] << 24) | (data[i + 1] << 16) | (data[i + 2] << 8) | data[i + 3];
+    }
+    for (let t = 16; t < 64; ++t) {
+      const x = w[t - 15], y = w[t - 2];
+      const s0 = ((x >>> 7) | (x << 25)) ^ ((x >>> 18) | (x << 14)) ^ (x >>> 3);
+      const s1 = ((y >>> 17) | (y << 15)) ^ ((y >>> 19) | (y << 13)) ^ (y >>> 10);
+      w[t] = (w[t - 16] + s0 + w[t - 7] + s1) | 0;
+    }
+    let a = h0, b = h1, c = h2, d = h3, e = h4, f = h5, g = h6, h = h7;
+    for (let t = 0; t < 64; ++t) {
+      const s1 = ((e >>> 6) | (e << 26)) ^ ((e >>> 11) | (e << 21)) ^ ((e >>> 25) | (e << 7));
+      const t1 = (h + s1 + ((e & f) ^ (~e & g)) + K[t] + w[t]) | 0;
+      const s0 = ((a >>> 2) | (a << 30)) ^ ((a >>> 13) | (a << 19)) ^ ((a >>> 22) | (a << 10));
+      const t2 = (s0 + ((a & b) ^ (a & c) ^ (b & c))) | 0;
+      h = g; g = f; f = e; e = (d + t1) | 0;
+      d = c; c = b; b = a; a = (t1 + t2) | 0;
+    }
+    h0 = (h0 + a) | 0; h1 = (h1 + b) | 0; h2 = (h2 + c) | 0; h3 = (h3 + d) | 0;
+    h4 = (h4 + e) | 0; h5 = (h5 + f) | 0; h6 = (h6 + g) | 0; h7 = (h7 + h) | 0;
+  }
+  state[0] = h0; state[1] = h1; state[2] = h2; state[3] = h3;
+  state[4] = h4; state[5] = h5; state[6] = h6; state[7] = h7;
+}
+
+function sha256(data) {
+  const state = new Int32Array([
+    0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19]);
+  const w = new Int32Array(64);
+  const whole = data.length & ~63;
+  sha256Blocks(state, w, data, 0, whole);
+  const tail = new Uint8Array(data.length - whole + 9 > 64 ? 128 : 64);
+  tail.set(data.subarray(whole));
+  tail[data.length - whole] = 0x80;
+  const view = new DataView(tail.buffer);
+  view.setUint32(tail.length - 8, Math.floor(data.length / 0x20000000), false);
+  view.setUint32(tail.length - 4, (data.length * 8) >>> 0, false);
+  sha256Blocks(state, w, tail, 0, tail.length);
+  return Array.from(state, (v) => (v >>> 0).toString(16).padStart(8, '0')).join('');
+}
+
+function decodeBase64(text) {
+  const binary = atob(text);
+  const out = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; ++i) out[i] = binary.charCodeAt(i);
+  return out;
+}
+
+async function loadModule(message) {
+  if (message.base64 !== undefined) return WebAssembly.compile(decodeBase64(message.base64));
+  const response = await fetch(message.url);
+  if (!response.ok) throw new Error(`${message.url}: ${response.status} ${response.statusText}`);
+  return WebAssembly.compile(await response.arrayBuffer());
+}
+
+self.onmessage = async (event) => {
+  try {
+    const module = await loadModule(event.data);
+    const begun = performance.now();
+    const run = runProgram(module);
+    const runMs = performance.now() - begun;
+    // 255: WebAssembly has no command processor to draw with; the table is written.
+    if (run.status !== 255 || run.stderr !== '') {
+      throw new Error(`the program ended with status ${run.status}${run.stderr ? ': ' + run.stderr.trim() : ''}`);
+    }
+    const copy = run.table.slice();
+    self.postMessage({ kind: 'table', table: copy, runMs }, [copy.buffer]);
+    const digest = sha256(run.table);
+    self.postMessage({ kind: 'digest', digest });
+    const { values, starts, rows } = parseTable(run.table);
+    const separation = separations(values, rows);
+    self.postMessage({ kind: 'analysis', values, starts, rows, separation, digest, runMs },
+                     [values.buffer, starts.buffer, separation.buffer]);
+  } catch (e) {
+    self.postMessage({ kind: 'error', engine: true, text: e instanceof Error ? `${e.name === 'Error' ? '' : e.name + ': '}${e.message}` : String(e) });
+  }
+};

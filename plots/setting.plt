@@ -4,7 +4,8 @@
 # gnuplot -e 'window="wxt"' setting.plt picks the window's terminal by hand
 # (window="" for none).
 
-set encoding utf8
+# Not "set encoding utf8": gnuplot warns about it under a locale that is not
+# UTF-8, and the file terminals take the scripts' UTF-8 text as it is anyway.
 set title "The Lorenz attractor, traced from two starting points 0.000001 apart in y" font ",14"
 set xlabel "x"
 set ylabel "y"
@@ -18,28 +19,135 @@ set border 4095 lc rgb "#808080"
 # Semi-transparent, so that where the two coincide both stay visible.
 plot_attractor = 'splot "Twinflux.dat" using 2:3:4 with lines lw 1.2 lc rgb "#601f5fbf" title "trajectory 0, from (0, 1, 1)", "" using 5:6:7 with lines lw 1.2 lc rgb "#60d9381e" title "trajectory 1, from (0, 1.000001, 1)"'
 
+# ---- Picture checks (the same text in setting.plt and setting2.plt) ----
+on_windows = strstrt(" " . GPVAL_TERMINALS . " ", " windows ") > 0
+
+# A value as one word for the shell, so that no character of it is run:
+# inside single quotes nothing is special, and a quote is written '\''.
+sh_quoted(s) = (quote_at = strstrt(s, "'"), quote_at == 0 ? s \
+    : s[1:quote_at - 1] . "'\\''" . sh_quoted(s[quote_at + 1:]))
+sh_word(s) = "'" . sh_quoted(s) . "'"
+
+# Run after "set -- <script> <picture> <reason> ...": one line per picture
+# that is missing or cut short (a PNG ends in its IEND chunk, a GIF in a
+# block terminator and its trailer), or whose writer failed for the reason
+# given ("" when it did not).
+check_pictures = 'script=$1; shift; \
+while [ $# -ge 2 ]; do \
+  f=$1; why=$2; shift 2; problem=; \
+  if [ ! -f "$f" ]; then problem="was not written"; \
+  else \
+    case $f in *.png) end=0000000049454e44ae426082 ;; *) end=003b ;; esac; \
+    [ "$(tail -c $((${#end} / 2)) "$f" | od -An -tx1 | tr -d " \n")" = "$end" ] || problem="was not written completely"; \
+  fi; \
+  [ -z "$why" ] || problem="${problem:-was not written completely} ($why)"; \
+  [ -z "$problem" ] || echo "$script: $f $problem"; \
+done'
+
+# What is wrong with the pictures, given as "<picture> <reason> ..." in shell
+# words: a line for each, or "". On Windows, where gnuplot cannot read a file
+# that may be missing without warnings of its own, the pictures are not
+# checked there.
+picture_problems(script, pictures) = on_windows ? "" \
+    : system("set -- " . sh_word(script) . " " . pictures . "; " . check_pictures)
+# ---- End of the picture checks ----
+
 # A background gnuplot started below to hold a qt or x11 window draws no file.
+problems = ""
 if (!exists("holding")) {
     set terminal pngcairo size 1200,900 font "Sans,11"
     set output "attractor.png"
     @plot_attractor
     set output
+    problems = picture_problems("setting.plt", "attractor.png ''")
+    if (strlen(problems) > 0) {
+        print problems
+    }
 }
 
-# Which display servers answer: "x" for X, "w" for Wayland. Only the socket
-# or port is tried, so a stale DISPLAY costs a second at most, instead of the
-# minute a window terminal spends trying to reach it.
-live_displays = '\
-case "$DISPLAY" in \
-/*) [ -S "$DISPLAY" ] && printf x ;; \
-:*|unix:*) n=${DISPLAY#*:}; n=${n%%.*}; [ -S "/tmp/.X11-unix/X$n" ] && printf x ;; \
-?*:*) n=${DISPLAY##*:}; n=${n%%.*}; case "$n" in ""|*[!0-9]*) ;; \
-  *) timeout 1 bash -c ''exec 3<>"/dev/tcp/$0/$1"'' "${DISPLAY%:*}" $((6000 + n)) 2>/dev/null && printf x ;; esac ;; \
-esac; \
-case "$WAYLAND_DISPLAY" in \
-"") ;; /*) [ -S "$WAYLAND_DISPLAY" ] && printf w ;; \
-*) [ -n "$XDG_RUNTIME_DIR" ] && [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && printf w ;; \
-esac'
+# ---- The display check (the same text in setting.plt and setting2.plt) ----
+# Which display servers answer: "x" for X, "w" for Wayland. A server counts
+# only when it answers within a second (an X server its connection setup, a
+# Wayland compositor its first request), so that a stale variable, a stale
+# socket file or a server that hangs costs a second at most and prints
+# nothing, instead of the minute a window terminal spends on it. Without
+# perl the answer is none. The names come from the environment, never from
+# this text.
+$DISPLAY_CHECK << EOD
+[ -n "$DISPLAY$WAYLAND_DISPLAY" ] || exit 0
+exec 2>/dev/null
+exec perl - <<'END'
+use strict;
+use Socket;
+use Fcntl;
+use POSIX qw(EINPROGRESS);
+$SIG{PIPE} = "IGNORE";
+$SIG{ALRM} = "DEFAULT";
+alarm 2;  # a name lookup that hangs
+my %greeting = (
+    x => pack("A x n n n n x2", "B", 11, 0, 0, 0),  # setup, no authorization
+    w => pack("L L L", 1, 12 << 16, 2),  # wl_display.sync
+);
+my @tries;
+sub try_socket {
+    my ($kind, $family, $address) = @_;
+    socket(my $s, $family, SOCK_STREAM, 0) or return;
+    fcntl($s, F_SETFL, O_NONBLOCK);
+    push @tries, {kind => $kind, s => $s} if connect($s, $address) || $! == EINPROGRESS;
+}
+my $display = $ENV{DISPLAY} // "";
+if ($display =~ m{^/}) {
+    # A socket's path, maybe followed by .screen.
+    my $path = -S $display ? $display : $display =~ /^(.*)\.\d+$/ && -S $1 ? $1 : "";
+    try_socket("x", AF_UNIX, pack_sockaddr_un($path)) if $path ne "";
+} elsif ($display =~ /^(.*):(\d+)(\.\d+)?$/) {
+    my ($host, $n) = ($1, $2);
+    my $protocol = $host =~ s{^(\w+)/}{} ? $1 : "";
+    if ($host =~ /:$/) {
+        # DECnet: no window.
+    } elsif ($protocol eq "unix" || ($protocol eq "" && ($host eq "" || $host eq "unix"))) {
+        my $file = "/tmp/.X11-unix/X$n";
+        try_socket("x", AF_UNIX, pack_sockaddr_un("\0$file")) if $^O eq "linux";
+        try_socket("x", AF_UNIX, pack_sockaddr_un($file));
+    } else {
+        $host =~ s/^\[(.*)\]$/$1/;
+        my ($error, @addresses) = Socket::getaddrinfo($host, 6000 + $n, {socktype => SOCK_STREAM});
+        try_socket("x", $_->{family}, $_->{addr}) for $error ? () : @addresses;
+    }
+}
+my $wayland = $ENV{WAYLAND_DISPLAY} // "";
+my $runtime = $ENV{XDG_RUNTIME_DIR} // "";
+my $wayland_path = $wayland =~ m{^/} ? $wayland : $wayland ne "" && $runtime ne "" ? "$runtime/$wayland" : "";
+try_socket("w", AF_UNIX, pack_sockaddr_un($wayland_path)) if $wayland_path ne "";
+
+# Send each greeting once its socket connects; a server counts once it says anything.
+my %live;
+my $left = 1;
+while (@tries && $left > 0) {
+    my ($read, $write) = ("", "");
+    vec($_->{sent} ? $read : $write, fileno($_->{s}), 1) = 1 for @tries;
+    (my $n, $left) = select($read, $write, undef, $left);
+    last if $n <= 0;  # the second is over
+    for my $t (@tries) {
+        my $fd = fileno($t->{s});
+        if (!$t->{sent} && vec($write, $fd, 1)) {
+            $t->{done} = 1 unless unpack("i", getsockopt($t->{s}, SOL_SOCKET, SO_ERROR)) == 0
+                && syswrite($t->{s}, $greeting{$t->{kind}}) == length $greeting{$t->{kind}};
+            $t->{sent} = 1;
+        } elsif ($t->{sent} && vec($read, $fd, 1)) {
+            $live{$t->{kind}} = 1 if sysread($t->{s}, my $byte, 1);
+            $t->{done} = 1;
+        }
+    }
+    @tries = grep { !$_->{done} && !$live{$_->{kind}} } @tries;
+}
+print join "", sort keys %live;
+END
+EOD
+live_displays = ""
+do for [i = 1:|$DISPLAY_CHECK|] {
+    live_displays = live_displays . $DISPLAY_CHECK[i] . "\n"
+}
 
 # wxt first: under -persist its window keeps a live gnuplot behind it.
 if (!exists("window")) {
@@ -54,11 +162,13 @@ if (!exists("window")) {
     }
 }
 is_window(name) = name eq "wxt" || name eq "qt" || name eq "x11" || name eq "windows"
+# ---- End of the display check ----
 
 # A qt or x11 window outlives gnuplot under -persist, but no longer rotates:
 # a gnuplot of its own in the background keeps it live until it is closed.
 if ((window eq "qt" || window eq "x11") && !exists("holding")) {
-    system(sprintf("gnuplot -e \"window='%s'; holding=1\" \"%s\" </dev/null >/dev/null 2>&1 &", window, ARG0))
+    # The script's path as the shell's $1.
+    system("set -- " . sh_word(ARG0) . "; gnuplot -e \"window='" . window . "'; holding=1\" \"$1\" </dev/null >/dev/null 2>&1 &")
 } else {
     if (window ne "") {
         eval "set terminal " . window . " size 1000,750" \
@@ -68,4 +178,8 @@ if ((window eq "qt" || window eq "x11") && !exists("holding")) {
             pause mouse close
         }
     }
+}
+
+if (strlen(problems) > 0) {
+    exit status 1
 }

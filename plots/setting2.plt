@@ -6,7 +6,8 @@
 # gnuplot -e 'window="wxt"' setting2.plt picks the window's terminal by hand
 # (window="" for none).
 
-set encoding utf8
+# Not "set encoding utf8": gnuplot warns about it under a locale that is not
+# UTF-8, and the file terminals take the scripts' UTF-8 text as it is anyway.
 LYAPUNOV = 0.906  # per unit of time
 STEP = 0.005
 FRAMES = 90  # of the animation
@@ -106,34 +107,169 @@ plot \"Twinflux.dat\" using 1:(d = separation($2, $3, $4, $5, $6, $7), d > 0 ? d
 unset multiplot;\
 set format y; unset logscale y"
 
+# ---- Picture checks (the same text in setting.plt and setting2.plt) ----
+on_windows = strstrt(" " . GPVAL_TERMINALS . " ", " windows ") > 0
+
+# A value as one word for the shell, so that no character of it is run:
+# inside single quotes nothing is special, and a quote is written '\''.
+sh_quoted(s) = (quote_at = strstrt(s, "'"), quote_at == 0 ? s \
+    : s[1:quote_at - 1] . "'\\''" . sh_quoted(s[quote_at + 1:]))
+sh_word(s) = "'" . sh_quoted(s) . "'"
+
+# Run after "set -- <script> <picture> <reason> ...": one line per picture
+# that is missing or cut short (a PNG ends in its IEND chunk, a GIF in a
+# block terminator and its trailer), or whose writer failed for the reason
+# given ("" when it did not).
+check_pictures = 'script=$1; shift; \
+while [ $# -ge 2 ]; do \
+  f=$1; why=$2; shift 2; problem=; \
+  if [ ! -f "$f" ]; then problem="was not written"; \
+  else \
+    case $f in *.png) end=0000000049454e44ae426082 ;; *) end=003b ;; esac; \
+    [ "$(tail -c $((${#end} / 2)) "$f" | od -An -tx1 | tr -d " \n")" = "$end" ] || problem="was not written completely"; \
+  fi; \
+  [ -z "$why" ] || problem="${problem:-was not written completely} ($why)"; \
+  [ -z "$problem" ] || echo "$script: $f $problem"; \
+done'
+
+# What is wrong with the pictures, given as "<picture> <reason> ..." in shell
+# words: a line for each, or "". On Windows, where gnuplot cannot read a file
+# that may be missing without warnings of its own, the pictures are not
+# checked there.
+picture_problems(script, pictures) = on_windows ? "" \
+    : system("set -- " . sh_word(script) . " " . pictures . "; " . check_pictures)
+# ---- End of the picture checks ----
+
 set terminal pngcairo enhanced size 1200,900 font "Sans,11"
 set output "parting.png"
 @parting
 set output
 
-# The animation comes from a gnuplot of its own (this script again), whose
-# messages are read here: the gif terminal reports its frame count on stderr,
-# which is no news; anything else is passed on.
-messages = system(sprintf("gnuplot -e \"animation=1\" \"%s\" 2>&1", ARG0))
-if (strlen(messages) > 0 && messages ne sprintf("%d frames in animation sequence", FRAMES)) {
+# The animation comes from a gnuplot of its own (this script again, its path
+# the shell's $1), whose messages and status are read here: the output ends
+# in a line with its exit status, or the signal that killed it (which the
+# shell itself would report on stderr, outside these messages). The gif
+# terminal reports its frame count on stderr, which is no news; anything
+# else is passed on.
+animate = 'exec 2>/dev/null; (exec gnuplot -e animation=1 "$1" 2>&1); \
+status=$?; [ $status -le 128 ] || status=SIG$(kill -l $status); printf "\n%s" $status'
+if (on_windows) {
+    # Windows forbids " in a file's name.
+    output = system(sprintf('gnuplot -e animation=1 "%s" 2>&1', ARG0))
+    output = output . "\n" . GPVAL_SYSTEM_ERRNO
+} else {
+    output = system("set -- " . sh_word(ARG0) . "; " . animate)
+}
+after_newline(s) = (newline_at = strstrt(s, "\n"), newline_at == 0 ? s : after_newline(s[newline_at + 1:]))
+status = after_newline(output)
+messages = output[1:strlen(output) - strlen(status) - 1]
+while (strlen(messages) > 0 && messages[strlen(messages):] eq "\n") {
+    messages = messages[1:strlen(messages) - 1]
+}
+last_line = after_newline(messages)
+frames_at = strlen(last_line) - strlen(" frames in animation sequence") + 1
+if (frames_at > 1 && strstrt(last_line, " frames in animation sequence") == frames_at) {
+    messages = messages eq last_line ? "" : messages[1:strlen(messages) - strlen(last_line) - 1]
+}
+if (strlen(messages) > 0) {
     print messages
 }
+failure = status eq "0" ? "" \
+    : strstrt(status, "SIG") == 1 ? "its gnuplot was killed by " . status \
+    : "its gnuplot exited with status " . status
+problems = picture_problems("setting2.plt", "parting.png '' parting.gif " . sh_word(failure))
+if (on_windows && failure ne "") {
+    problems = "setting2.plt: parting.gif was not written completely (" . failure . ")"
+}
+if (strlen(problems) > 0) {
+    print problems
+}
 
-# Which display servers answer: "x" for X, "w" for Wayland. Only the socket
-# or port is tried, so a stale DISPLAY costs a second at most, instead of the
-# minute a window terminal spends trying to reach it.
-live_displays = '\
-case "$DISPLAY" in \
-/*) [ -S "$DISPLAY" ] && printf x ;; \
-:*|unix:*) n=${DISPLAY#*:}; n=${n%%.*}; [ -S "/tmp/.X11-unix/X$n" ] && printf x ;; \
-?*:*) n=${DISPLAY##*:}; n=${n%%.*}; case "$n" in ""|*[!0-9]*) ;; \
-  *) timeout 1 bash -c ''exec 3<>"/dev/tcp/$0/$1"'' "${DISPLAY%:*}" $((6000 + n)) 2>/dev/null && printf x ;; esac ;; \
-esac; \
-case "$WAYLAND_DISPLAY" in \
-"") ;; /*) [ -S "$WAYLAND_DISPLAY" ] && printf w ;; \
-*) [ -n "$XDG_RUNTIME_DIR" ] && [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && printf w ;; \
-esac'
+# ---- The display check (the same text in setting.plt and setting2.plt) ----
+# Which display servers answer: "x" for X, "w" for Wayland. A server counts
+# only when it answers within a second (an X server its connection setup, a
+# Wayland compositor its first request), so that a stale variable, a stale
+# socket file or a server that hangs costs a second at most and prints
+# nothing, instead of the minute a window terminal spends on it. Without
+# perl the answer is none. The names come from the environment, never from
+# this text.
+$DISPLAY_CHECK << EOD
+[ -n "$DISPLAY$WAYLAND_DISPLAY" ] || exit 0
+exec 2>/dev/null
+exec perl - <<'END'
+use strict;
+use Socket;
+use Fcntl;
+use POSIX qw(EINPROGRESS);
+$SIG{PIPE} = "IGNORE";
+$SIG{ALRM} = "DEFAULT";
+alarm 2;  # a name lookup that hangs
+my %greeting = (
+    x => pack("A x n n n n x2", "B", 11, 0, 0, 0),  # setup, no authorization
+    w => pack("L L L", 1, 12 << 16, 2),  # wl_display.sync
+);
+my @tries;
+sub try_socket {
+    my ($kind, $family, $address) = @_;
+    socket(my $s, $family, SOCK_STREAM, 0) or return;
+    fcntl($s, F_SETFL, O_NONBLOCK);
+    push @tries, {kind => $kind, s => $s} if connect($s, $address) || $! == EINPROGRESS;
+}
+my $display = $ENV{DISPLAY} // "";
+if ($display =~ m{^/}) {
+    # A socket's path, maybe followed by .screen.
+    my $path = -S $display ? $display : $display =~ /^(.*)\.\d+$/ && -S $1 ? $1 : "";
+    try_socket("x", AF_UNIX, pack_sockaddr_un($path)) if $path ne "";
+} elsif ($display =~ /^(.*):(\d+)(\.\d+)?$/) {
+    my ($host, $n) = ($1, $2);
+    my $protocol = $host =~ s{^(\w+)/}{} ? $1 : "";
+    if ($host =~ /:$/) {
+        # DECnet: no window.
+    } elsif ($protocol eq "unix" || ($protocol eq "" && ($host eq "" || $host eq "unix"))) {
+        my $file = "/tmp/.X11-unix/X$n";
+        try_socket("x", AF_UNIX, pack_sockaddr_un("\0$file")) if $^O eq "linux";
+        try_socket("x", AF_UNIX, pack_sockaddr_un($file));
+    } else {
+        $host =~ s/^\[(.*)\]$/$1/;
+        my ($error, @addresses) = Socket::getaddrinfo($host, 6000 + $n, {socktype => SOCK_STREAM});
+        try_socket("x", $_->{family}, $_->{addr}) for $error ? () : @addresses;
+    }
+}
+my $wayland = $ENV{WAYLAND_DISPLAY} // "";
+my $runtime = $ENV{XDG_RUNTIME_DIR} // "";
+my $wayland_path = $wayland =~ m{^/} ? $wayland : $wayland ne "" && $runtime ne "" ? "$runtime/$wayland" : "";
+try_socket("w", AF_UNIX, pack_sockaddr_un($wayland_path)) if $wayland_path ne "";
 
+# Send each greeting once its socket connects; a server counts once it says anything.
+my %live;
+my $left = 1;
+while (@tries && $left > 0) {
+    my ($read, $write) = ("", "");
+    vec($_->{sent} ? $read : $write, fileno($_->{s}), 1) = 1 for @tries;
+    (my $n, $left) = select($read, $write, undef, $left);
+    last if $n <= 0;  # the second is over
+    for my $t (@tries) {
+        my $fd = fileno($t->{s});
+        if (!$t->{sent} && vec($write, $fd, 1)) {
+            $t->{done} = 1 unless unpack("i", getsockopt($t->{s}, SOL_SOCKET, SO_ERROR)) == 0
+                && syswrite($t->{s}, $greeting{$t->{kind}}) == length $greeting{$t->{kind}};
+            $t->{sent} = 1;
+        } elsif ($t->{sent} && vec($read, $fd, 1)) {
+            $live{$t->{kind}} = 1 if sysread($t->{s}, my $byte, 1);
+            $t->{done} = 1;
+        }
+    }
+    @tries = grep { !$_->{done} && !$live{$_->{kind}} } @tries;
+}
+print join "", sort keys %live;
+END
+EOD
+live_displays = ""
+do for [i = 1:|$DISPLAY_CHECK|] {
+    live_displays = live_displays . $DISPLAY_CHECK[i] . "\n"
+}
+
+# wxt first: under -persist its window keeps a live gnuplot behind it.
 if (!exists("window")) {
     terminals = " " . GPVAL_TERMINALS . " "
     has(name) = strstrt(terminals, " " . name . " ") > 0
@@ -146,6 +282,7 @@ if (!exists("window")) {
     }
 }
 is_window(name) = name eq "wxt" || name eq "qt" || name eq "x11" || name eq "windows"
+# ---- End of the display check ----
 
 if (window ne "") {
     eval "set terminal " . window . " enhanced size 1000,750" \
@@ -159,4 +296,8 @@ if (window ne "") {
     if (window eq "wxt") {
         set terminal wxt 1
     }
+}
+
+if (strlen(problems) > 0) {
+    exit status 1
 }

@@ -37,7 +37,7 @@ int main()
     double z[TRAJECTORY_COUNT] = {1.0, 1.0};
 
     set_fp_environment();
-    set_signal_dispositions();
+    const ReceivedSignals received = set_signal_dispositions();
 
     Table table;
     if (!open_table(table, TABLE_NAME)) {
@@ -59,5 +59,5 @@ int main()
     if (const int error = close_table(table)) {
         return report_table_failure(error);
     }
-    return launch_plots();
+    return launch_plots(received);
 }

@@ -1,10 +1,25 @@
 #include "plot.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #if defined(_WIN32)
 
 #include <cstdlib>
 
-int run_command(const char* /*shell*/, const char* command)
+namespace {
+
+// The command processor's name, for a message.
+const char* command_processor()
+{
+    const char* const comspec = std::getenv("COMSPEC");
+    return comspec != nullptr ? comspec : "cmd.exe";
+}
+
+} // namespace
+
+int run_command(const char* /*shell*/, const char* command, ReceivedSignals /*received*/)
 {
     return std::system(command);
 }
@@ -17,8 +32,9 @@ int exit_status(int wait_status)
 #elif defined(__wasi__)
 
 // WebAssembly has no command processor, so nothing can draw the table.
-int run_command(const char* /*shell*/, const char* /*command*/)
+int run_command(const char* /*shell*/, const char* /*command*/, ReceivedSignals /*received*/)
 {
+    errno = ENOSYS;
     return -1;
 }
 
@@ -29,51 +45,76 @@ int exit_status(int wait_status)
 
 #else
 
-#include <spawn.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
-#include <initializer_list>
-
 extern char** environ;
 
-int run_command(const char* shell, const char* command)
+namespace {
+
+// Sets signal to the default or to ignored; safe between fork and exec.
+void set_disposition(int signal, bool ignored)
 {
-    // Some posix_spawn implementations (and qemu-user) report a shell that
-    // cannot run as its exit code 127, like a missing command.
+    struct sigaction action {};
+    action.sa_handler = ignored ? SIG_IGN : SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+}
+
+} // namespace
+
+int run_command(const char* shell, const char* command, ReceivedSignals received)
+{
+    // Some emulators (qemu-user) report a shell that cannot run as its exit
+    // code 127, like a missing command.
     if (access(shell, X_OK) != 0) {
         return -1;
     }
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ}) {
-        sigaddset(&defaults, signal);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0) {
+    // The child reports a failed exec through this pipe; it closes at the exec.
+    int report[2];
+    if (pipe(report) != 0) {
         return -1;
     }
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    fcntl(report[1], F_SETFD, FD_CLOEXEC);
     char name[] = "sh";
     char option[] = "-c";
     char* const arguments[] = {name, option, const_cast<char*>(command), nullptr};
-    pid_t child = 0;
-    const int error = posix_spawn(&child, shell, nullptr, &attributes, arguments, environ);
-    posix_spawnattr_destroy(&attributes);
-    if (error != 0) {
+    const pid_t child = fork();
+    if (child < 0) {
+        const int error = errno;
+        close(report[0]);
+        close(report[1]);
+        errno = error;
         return -1;
     }
+    if (child == 0) {
+        // Only what the program changed goes back; SIGINT and SIGQUIT are as received.
+        set_disposition(SIGPIPE, received.pipe_ignored);
+        set_disposition(SIGXFSZ, received.file_size_ignored);
+        set_disposition(SIGCHLD, received.child_ignored);
+        sigprocmask(SIG_SETMASK, &received.mask, nullptr);
+        close(report[0]);
+        execve(shell, arguments, environ);
+        const int error = errno;
+        (void)!write(report[1], &error, sizeof error);
+        _exit(127);
+    }
+    close(report[1]);
+    int exec_error = 0;
+    ssize_t got = 0;
+    while ((got = read(report[0], &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
         if (errno != EINTR) {
             return -1;
         }
+    }
+    if (got == static_cast<ssize_t>(sizeof exec_error)) {
+        errno = exec_error;
+        return -1;
     }
     return status;
 }
@@ -91,10 +132,29 @@ int exit_status(int wait_status)
 
 #endif
 
-int launch_plots()
+#if !defined(_WIN32)
+namespace {
+
+// The shell that std::system uses on every POSIX system.
+const char* command_processor()
 {
-    // The shell that std::system uses on every POSIX system (Windows takes COMSPEC's).
-    const char* const shell = "/bin/sh";
-    run_command(shell, PLOT_COMMANDS[0]);
-    return exit_status(run_command(shell, PLOT_COMMANDS[1]));
+    return "/bin/sh";
+}
+
+} // namespace
+#endif
+
+int launch_plots(ReceivedSignals received, const char* shell)
+{
+    shell = shell != nullptr ? shell : command_processor();
+    [[maybe_unused]] const int first = run_command(shell, PLOT_COMMANDS[0], received);
+    [[maybe_unused]] const int first_error = errno;
+    const int second = run_command(shell, PLOT_COMMANDS[1], received);
+#if !defined(__wasi__)  // which has no command processor to start
+    // One line, for the first command that could not start.
+    if (first == -1 || second == -1) {
+        std::fprintf(stderr, "twinflux: cannot start %s: %s\n", shell, std::strerror(first == -1 ? first_error : errno));
+    }
+#endif
+    return exit_status(second);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Hands the finished table to gnuplot: two plot scripts, one after the other.
 
+#include "signals.h"
+
 // gnuplot's command name: its Windows build is "wgnuplot".
 #if defined(_WIN32)
 #define TWINFLUX_GNUPLOT "wgnuplot"
@@ -14,17 +16,21 @@ constexpr const char* PLOT_COMMANDS[2] = {
 };
 
 // Runs both commands through the command processor, each to its end, and
-// returns the second's status as an exit status; the first's is ignored.
-int launch_plots();
+// returns the second's status as an exit status; the first's is ignored. A
+// command processor that cannot be started is reported on stderr, as
+// "twinflux: cannot start /bin/sh: <reason>". The shell is /bin/sh (on
+// Windows COMSPEC's) unless a test names another.
+int launch_plots(ReceivedSignals received, const char* shell = nullptr);
 
 // Runs command as std::system does, through the shell at shell ("sh -c
 // command", the same environment and directory, waiting as long as it takes),
 // but the program's own SIGINT and SIGQUIT stay as they were, so that Ctrl-C
-// ends the program too; the command starts with SIGINT, SIGQUIT, SIGPIPE and
-// SIGXFSZ at their defaults. Returns the wait status, or -1 when the shell
-// cannot be started. (On Windows: std::system, COMSPEC's command processor;
-// on WebAssembly, which has none, always -1.)
-int run_command(const char* shell, const char* command);
+// ends the program too. The command starts with the signal state the program
+// received: SIGPIPE, SIGXFSZ and SIGCHLD as in received, SIGINT, SIGQUIT and
+// the rest as inherited, and received's mask. Returns the wait status, or -1
+// with errno set when the shell cannot be started. (On Windows: std::system,
+// COMSPEC's command processor; on WebAssembly, which has none, always -1.)
+int run_command(const char* shell, const char* command, ReceivedSignals received);
 
 // A wait status, as an exit status: the command's exit code, or 128 + N for
 // a command killed by signal N (as a shell reports it), or -1 when no command

@@ -2,15 +2,20 @@
 
 #include <csignal>
 
-void set_signal_dispositions()
+ReceivedSignals set_signal_dispositions()
 {
+    ReceivedSignals received;
 #if defined(SIGXFSZ)
-    std::signal(SIGXFSZ, SIG_IGN);
+    received.file_size_ignored = std::signal(SIGXFSZ, SIG_IGN) == SIG_IGN;
 #endif
 #if defined(SIGPIPE)
-    std::signal(SIGPIPE, SIG_IGN);
+    received.pipe_ignored = std::signal(SIGPIPE, SIG_IGN) == SIG_IGN;
 #endif
 #if defined(SIGCHLD)
-    std::signal(SIGCHLD, SIG_DFL);
+    received.child_ignored = std::signal(SIGCHLD, SIG_DFL) == SIG_IGN;
 #endif
+#if TWINFLUX_POSIX_SIGNALS
+    sigprocmask(SIG_BLOCK, nullptr, &received.mask);
+#endif
+    return received;
 }

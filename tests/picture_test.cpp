@@ -5,20 +5,26 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include "process.h"
+#include "servers.h"
 
 namespace fs = std::filesystem;
 
@@ -194,10 +200,12 @@ protected:
     std::string plot_dir(bool with_table = true) { return dirs.emplace_back(make_plot_dir(with_table)); }
 
     // The program as a user runs it, with the real gnuplot on PATH.
-    RunResult run_in(const std::string& dir, std::vector<std::string> env)
+    RunResult run_in(const std::string& dir, std::vector<std::string> env, double time_limit = 0)
     {
         const char* path = std::getenv("PATH");
-        return run_program(TWINFLUX_EXE, dir, on_path(path != nullptr ? path : "/usr/bin:/bin", std::move(env)));
+        RunOptions options = on_path(path != nullptr ? path : "/usr/bin:/bin", std::move(env));
+        options.time_limit = time_limit;
+        return run_program(TWINFLUX_EXE, dir, options);
     }
 
     std::vector<std::string> dirs;
@@ -242,6 +250,194 @@ TEST_F(PictureTest, ADisplayThatNobodyServesCostsNoWaitAndNoWords)
         EXPECT_TRUE(fs::exists(dir + "/parting.png"));
         EXPECT_TRUE(fs::exists(dir + "/parting.gif"));
     }
+}
+
+struct ServedDisplay {
+    const char* name;
+    std::function<void(DisplaySetup&, int n, const std::string& runtime)> setup;
+};
+
+// Each case costs the run at most a second per script; the limit only
+// catches a run that waits for good.
+const double RUN_LIMIT = 60;
+
+TEST_F(PictureTest, ADisplayThatDoesNotAnswerCostsNoWaitAndNoWords)
+{
+    const ServedDisplay cases[] = {
+        {"a silent TCP listener",
+         [](DisplaySetup& s, int n, const std::string&) {
+             s.serve(listen_tcp(6000 + n), false);
+             s.env = {"DISPLAY=127.0.0.1:" + number(n), "WAYLAND_DISPLAY"};
+         }},
+        {"a silent unix-socket listener",
+         [](DisplaySetup& s, int n, const std::string&) {
+             s.serve(listen_unix(x_socket_path(n)), false);
+             s.env = {"DISPLAY=:" + number(n), "WAYLAND_DISPLAY"};
+         }},
+        {"a TCP port whose accept queue is full",
+         [](DisplaySetup& s, int n, const std::string&) {
+             s.full_ports.push_back(std::make_unique<FullPort>(6000 + n));
+             if (!s.full_ports.back()->ready()) {
+                 throw std::runtime_error("the accept queue did not fill");
+             }
+             s.env = {"DISPLAY=127.0.0.1:" + number(n), "WAYLAND_DISPLAY"};
+         }},
+        {"a stale socket file",
+         [](DisplaySetup& s, int n, const std::string&) {
+             s.stale(x_socket_path(n));
+             s.env = {"DISPLAY=:" + number(n), "WAYLAND_DISPLAY"};
+         }},
+        {"a stale Wayland socket",
+         [](DisplaySetup& s, int, const std::string& runtime) {
+             s.stale(runtime + "/wayland-tf");
+             s.env = {"DISPLAY", "WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + runtime};
+         }},
+        {"a silent Wayland listener",
+         [](DisplaySetup& s, int, const std::string& runtime) {
+             s.serve(listen_unix(runtime + "/wayland-tf"), false);
+             s.env = {"DISPLAY", "WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + runtime};
+         }},
+    };
+    for (const ServedDisplay& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = free_display_number();
+        ASSERT_GE(n, 0) << "no display number from 50 to 69 is free";
+        const std::string runtime = dirs.emplace_back(make_temp_dir());
+        const std::string dir = plot_dir();
+        RunResult r;
+        {
+            DisplaySetup setup;
+            c.setup(setup, n, runtime);
+            r = run_in(dir, setup.env, RUN_LIMIT);
+        }
+        fs::remove(x_socket_path(n));
+        RecordProperty(std::string(c.name), std::to_string(r.seconds) + " s");
+        EXPECT_FALSE(r.timed_out) << "still running after " << RUN_LIMIT << " s";
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        expect_png(dir + "/attractor.png", 1200, 900);
+        expect_png(dir + "/parting.png", 1200, 900);
+        expect_animation(dir + "/parting.gif");
+    }
+}
+
+struct BrokenPictures {
+    const char* name;
+    std::function<bool(const std::string& dir, RunOptions&)> setup;  // false: cannot be set up here
+    std::vector<std::string> lines;  // that stderr must hold, each whole
+    const char* last_line;           // and the one it must end with
+};
+
+TEST_F(PictureTest, APictureThatIsNotWrittenWholeIsSaidAndFailsTheRun)
+{
+    const BrokenPictures cases[] = {
+        {"a directory where the animation goes",
+         [](const std::string& dir, RunOptions&) { return fs::create_directory(dir + "/parting.gif"); },
+         {},
+         "setting2.plt: parting.gif was not written (its gnuplot exited with status 1)"},
+        // The table fits; the animation, 1.7 MB, does not.
+        {"a file-size limit that cuts the animation",
+         [](const std::string&, RunOptions& options) {
+             options.file_size_limit = 1000000;
+             return true;
+         },
+         {},
+         "setting2.plt: parting.gif was not written completely (its gnuplot was killed by SIGXFSZ)"},
+        // A disk that holds the table and little more.
+        {"a disk that fills",
+         [](const std::string& dir, RunOptions&) {
+             return mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=1100k") == 0;
+         },
+         {"setting.plt: attractor.png was not written completely"},
+         "setting2.plt: parting.gif was not written completely"},
+    };
+    for (const BrokenPictures& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = dirs.emplace_back(make_temp_dir());
+        const char* path = std::getenv("PATH");
+        RunOptions options = on_path(path != nullptr ? path : "/usr/bin:/bin", {"DISPLAY", "WAYLAND_DISPLAY"});
+        options.time_limit = RUN_LIMIT;
+        if (!c.setup(dir, options)) {
+            // Only root mounts a file system; CI runs as root.
+            if (std::getenv("TWINFLUX_REQUIRE_GNUPLOT") != nullptr) {
+                ADD_FAILURE() << "cannot be set up: " << std::strerror(errno);
+            } else {
+                std::printf("skipped \"%s\": %s (needs root)\n", c.name, std::strerror(errno));
+            }
+            continue;
+        }
+        for (const char* script : {"setting.plt", "setting2.plt"}) {
+            fs::copy_file(fs::path(TWINFLUX_PLOTS_DIR) / script, fs::path(dir) / script);
+        }
+        const RunResult r = run_program(TWINFLUX_EXE, dir, options);
+        umount2(dir.c_str(), MNT_DETACH);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_NE(r.status, 0);
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(("\n" + r.err).find("\n" + line + "\n"), std::string::npos) << r.err;
+        }
+        const std::string last = std::string(c.last_line) + "\n";
+        EXPECT_GE(r.err.size(), last.size());
+        EXPECT_EQ(r.err.substr(r.err.size() - std::min(r.err.size(), last.size())), last) << r.err;
+    }
+}
+
+TEST_F(PictureTest, AFolderWithShellCharactersInItsPathIsOnlyAPath)
+{
+    // Run by hand there, each script hands its own path to the commands it
+    // starts: none of it may run.
+    const std::string parent = dirs.emplace_back(make_temp_dir());
+    const std::string dir = parent + "/a $(touch ran-1) `touch ran-2` \"q\" 'b'\nc";
+    fs::create_directory(dir);
+    for (const char* name : {"setting.plt", "setting2.plt", "Twinflux.dat"}) {
+        const std::string from = name[0] == 'T' ? plot_dir() + "/" + name : std::string(TWINFLUX_PLOTS_DIR) + "/" + name;
+        fs::copy_file(from, fs::path(dir) / name);
+    }
+    for (const char* script : {"setting.plt", "setting2.plt"}) {
+        int status = 0;
+        capture("cd " + shell_quote(dir) + " && env -u DISPLAY -u WAYLAND_DISPLAY gnuplot " +
+                    shell_quote(dir + "/" + script) + " 2>" + shell_quote(parent + "/errors"),
+                &status);
+        EXPECT_EQ(status, 0) << script;
+        EXPECT_EQ(read_file(parent + "/errors"), "") << script;
+    }
+    expect_png(dir + "/attractor.png", 1200, 900);
+    expect_png(dir + "/parting.png", 1200, 900);
+    expect_animation(dir + "/parting.gif");
+    std::vector<std::string> made;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        made.push_back(entry.path().filename().string());
+    }
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"Twinflux.dat", "attractor.png", "parting.gif", "parting.png",
+                                              "setting.plt", "setting2.plt"}));
+}
+
+TEST_F(PictureTest, NothingIsSaidInAnyLocale)
+{
+    const std::vector<std::string> locales[] = {
+        {"LC_ALL=C"},
+        {"LC_ALL", "LANG=C.UTF-8"},
+        {"LC_ALL=POSIX", "LANG"},
+    };
+    for (const std::vector<std::string>& locale : locales) {
+        SCOPED_TRACE(locale.front());
+        const std::string dir = plot_dir();
+        std::vector<std::string> env = {"DISPLAY", "WAYLAND_DISPLAY"};
+        env.insert(env.end(), locale.begin(), locale.end());
+        const RunResult r = run_in(dir, env);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        expect_animation(dir + "/parting.gif");
+    }
+    // And with nothing in the environment but PATH, as env -i leaves it.
+    const std::string dir = plot_dir();
+    RunOptions options = on_path("/usr/bin:/bin");
+    options.empty_env = true;
+    const RunResult r = run_program(TWINFLUX_EXE, dir, options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    expect_animation(dir + "/parting.gif");
 }
 
 // A small table: trajectory 1 is trajectory 0 moved by 0.0005 in y and

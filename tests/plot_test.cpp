@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -204,31 +209,202 @@ TEST_F(PlotTest, AParentThatIgnoresSigchldStillGetsTheSecondsStatus)
     EXPECT_EQ(run_with_standin("true", "exit 3", options).status, 3);
 }
 
-// The signals set to be ignored, from a /proc/<pid>/status "SigIgn:" line.
-unsigned long long ignored_mask(const std::string& status_line)
+// A signal set from a /proc/<pid>/status line such as "SigIgn:\t0000000000001000".
+unsigned long long signal_bits(const std::string& status_line)
 {
     return std::stoull(status_line.substr(status_line.find(':') + 1), nullptr, 16);
 }
 
-TEST_F(PlotTest, PlotCommandsStartWithTheSignalsAtTheirDefaults)
+bool has_signal(unsigned long long bits, int signal)
 {
-    // Whatever the program inherited, and whatever it set for itself.
-    RunOptions options;
-    options.ignored = {SIGPIPE, SIGXFSZ, SIGINT, SIGQUIT};
-    const RunResult r =
-        run_with_standin("grep SigIgn /proc/$$/status > \"$(dirname \"$0\")/ignored\"", "true", options);
-    EXPECT_EQ(r.status, 0);
-    const unsigned long long mask = ignored_mask(read_file(bin + "/ignored"));
-    for (const int signal : {SIGPIPE, SIGXFSZ, SIGINT, SIGQUIT}) {
-        EXPECT_EQ(mask >> (signal - 1) & 1, 0u) << "signal " << signal << " is ignored";
+    return (bits >> (signal - 1) & 1) != 0;
+}
+
+struct InheritedCase {
+    const char* name;
+    std::vector<int> parent_ignores;
+    std::vector<int> command_ignores;  // of SIGPIPE, SIGXFSZ, SIGINT and SIGQUIT
+};
+
+TEST_F(PlotTest, PlotCommandsStartWithTheSignalsTheProgramReceived)
+{
+    // What the program set for itself (SIGPIPE and SIGXFSZ ignored) is put
+    // back; SIGINT and SIGQUIT stay as inherited. (dash resets SIGCHLD, so
+    // that one is checked through run_command below.)
+    const InheritedCase cases[] = {
+        {"a default parent", {}, {}},
+        {"a parent that ignores Ctrl-C, as a shell's & does", {SIGINT, SIGQUIT}, {SIGINT, SIGQUIT}},
+        {"a parent that ignores closed pipes and file-size limits", {SIGPIPE, SIGXFSZ}, {SIGPIPE, SIGXFSZ}},
+    };
+    for (const InheritedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOptions options;
+        options.ignored = c.parent_ignores;
+        const RunResult r = run_with_standin("grep SigIgn /proc/$$/status > \"$(dirname \"$0\")/ignored\"",
+                                             "true", options);
+        EXPECT_EQ(r.status, 0);
+        const unsigned long long ignored = signal_bits(read_file(bin + "/ignored"));
+        for (const int signal : {SIGPIPE, SIGXFSZ, SIGINT, SIGQUIT}) {
+            const bool expected =
+                std::find(c.command_ignores.begin(), c.command_ignores.end(), signal) != c.command_ignores.end();
+            EXPECT_EQ(has_signal(ignored, signal), expected) << "signal " << signal;
+        }
+        fs::remove_all(bin);
+        bin.clear();
     }
+}
+
+TEST_F(PlotTest, CtrlCThatTheParentIgnoresSparesThePlots)
+{
+    // Started with & by a script: a Ctrl-C meant for the terminal's
+    // foreground job reaches this group too, and must change nothing.
+    bin = make_standin_gnuplot("sleep 1", "exit 4");
+    RunOptions options = on_path(standin_path(bin));
+    options.ignored = {SIGINT, SIGQUIT};
+    options.own_group = true;
+    const pid_t pid = start_program(TWINFLUX_EXE, dir, options);
+    for (int i = 0; i < 1000 && !started("setting.plt"); ++i) {
+        usleep(10000);
+    }
+    ASSERT_TRUE(started("setting.plt"));
+    kill(-pid, SIGINT);
+    kill(-pid, SIGQUIT);
+    const RunResult r = finish_program(pid, dir);
+    EXPECT_EQ(r.status, 4);
+    const std::vector<Call> calls = read_calls(bin);
+    ASSERT_EQ(calls.size(), 3u) << read_file(bin + "/calls") << r.err;  // the second exits before its end line
+    EXPECT_EQ(calls[1].event + " " + calls[1].arguments, "end -persist setting.plt");
+    EXPECT_EQ(calls[2].event + " " + calls[2].arguments, "start -persist setting2.plt");
+    EXPECT_GE(calls[1].ns - calls[0].ns, 1000000000);  // the first slept its second out
+}
+
+// Blocks signal in this thread while it lives.
+class Blocked {
+public:
+    explicit Blocked(int signal)
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, signal);
+        pthread_sigmask(SIG_BLOCK, &set, &before);
+    }
+    ~Blocked() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+    Blocked(const Blocked&) = delete;
+    Blocked& operator=(const Blocked&) = delete;
+
+private:
+    sigset_t before;
+};
+
+// Sets signal's disposition in this process while it lives.
+class Disposition {
+public:
+    Disposition(int signal, void (*handler)(int)) : signal(signal), before(std::signal(signal, handler)) {}
+    ~Disposition() { std::signal(signal, before); }
+    Disposition(const Disposition&) = delete;
+    Disposition& operator=(const Disposition&) = delete;
+
+private:
+    int signal;
+    void (*before)(int);
+};
+
+struct ReceivedCase {
+    const char* name;
+    bool ignored;  // what the program received for SIGPIPE, SIGXFSZ and SIGCHLD
+};
+
+TEST(RunCommandTest, TheCommandStartsWithTheReceivedSignalsNotTheProgramsOwn)
+{
+    // A stand-in for the shell, which no shell starts (dash resets SIGCHLD
+    // and clears the mask), writes its own state into the file named by the
+    // command. This process plays the program: its own SIGUSR2 block and its
+    // dispositions, the opposite of what it received, must not reach the command.
+    const std::string dir = make_temp_dir();
+    const ReceivedCase cases[] = {{"received at their defaults", false}, {"received ignored", true}};
+    for (const ReceivedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReceivedSignals received;
+        received.pipe_ignored = received.file_size_ignored = received.child_ignored = c.ignored;
+        sigemptyset(&received.mask);
+        sigaddset(&received.mask, SIGUSR1);  // blocked by the program's parent
+        const std::string file = dir + "/status";
+        int status = 0;
+        {
+            const Blocked by_the_program(SIGUSR2);
+            void (*const own)(int) = c.ignored ? SIG_DFL : SIG_IGN;
+            const Disposition pipe(SIGPIPE, own);
+            const Disposition file_size(SIGXFSZ, own);
+            // SIGCHLD stays at its default here, as the program keeps it for its wait.
+            status = run_command(TWINFLUX_SIGNAL_STATE, file.c_str(), received);
+        }
+        ASSERT_EQ(exit_status(status), 0);
+        const std::string lines = read_file(file);
+        const std::size_t ignored_at = lines.find("SigIgn:");
+        ASSERT_NE(ignored_at, std::string::npos) << lines;
+        const unsigned long long blocked = signal_bits(lines.substr(lines.find("SigBlk:")));
+        const unsigned long long ignored = signal_bits(lines.substr(ignored_at));
+        EXPECT_TRUE(has_signal(blocked, SIGUSR1));
+        EXPECT_FALSE(has_signal(blocked, SIGUSR2));
+        for (const int signal : {SIGPIPE, SIGXFSZ, SIGCHLD}) {
+            EXPECT_EQ(has_signal(ignored, signal), c.ignored) << "signal " << signal;
+        }
+    }
+    fs::remove_all(dir);
+}
+
+// What fn writes on standard error.
+template <typename Fn>
+std::string stderr_of(Fn fn)
+{
+    const std::string dir = make_temp_dir();
+    const std::string path = dir + "/err";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, 2);
+    close(file);
+    fn();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    const std::string text = read_file(path);
+    fs::remove_all(dir);
+    return text;
+}
+
+struct UnstartableShell {
+    const char* name;
+    std::string path;
+    const char* reason;
+};
+
+TEST(LaunchPlotsTest, AShellThatCannotStartIsSaidOnceAndGivesMinusOne)
+{
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/sh", "#!/bin/sh\n");  // no execute permission
+    const UnstartableShell cases[] = {
+        {"missing", dir + "/missing", "No such file or directory"},
+        {"not executable", dir + "/sh", "Permission denied"},
+        // Passes the access check, so the exec itself fails.
+        {"a directory", dir, "Permission denied"},
+    };
+    for (const UnstartableShell& c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = 0;
+        const std::string err = stderr_of([&] { status = launch_plots(ReceivedSignals{}, c.path.c_str()); });
+        EXPECT_EQ(status, -1);  // the process ends with 255
+        EXPECT_EQ(err, "twinflux: cannot start " + c.path + ": " + c.reason + "\n");
+    }
+    fs::remove_all(dir);
 }
 
 TEST(RunCommandTest, AShellThatCannotBeStartedGivesMinusOne)
 {
-    EXPECT_EQ(run_command("/nonexistent/sh", "true"), -1);
-    EXPECT_EQ(exit_status(run_command("/nonexistent/sh", "true")), -1);  // the process ends with 255
-    EXPECT_EQ(exit_status(run_command("/bin/sh", "exit 7")), 7);
+    EXPECT_EQ(run_command("/nonexistent/sh", "true", ReceivedSignals{}), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(exit_status(run_command("/nonexistent/sh", "true", ReceivedSignals{})), -1);
+    EXPECT_EQ(exit_status(run_command("/bin/sh", "exit 7", ReceivedSignals{})), 7);
 }
 
 TEST(ExitStatusTest, FollowsTheShellsConvention)

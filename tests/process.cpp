@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -44,6 +45,9 @@ pid_t start_program(const std::string& exe, const std::string& dir, const RunOpt
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.c_str()) != 0) {
             _exit(126);
         }
+        if (options.empty_env) {
+            clearenv();
+        }
         if (!options.path.empty()) {
             setenv("PATH", options.path.c_str(), 1);
         }
@@ -65,7 +69,7 @@ pid_t start_program(const std::string& exe, const std::string& dir, const RunOpt
         for (const int signal : options.ignored) {
             std::signal(signal, SIG_IGN);
         }
-        if (options.own_group) {
+        if (options.own_group || options.time_limit > 0) {
             setpgid(0, 0);
         }
         const std::string emulator = TWINFLUX_EMULATOR;
@@ -76,18 +80,34 @@ pid_t start_program(const std::string& exe, const std::string& dir, const RunOpt
         }
         _exit(127);
     }
-    if (options.own_group) {
+    if (options.own_group || options.time_limit > 0) {
         setpgid(pid, pid);  // also here, so that the group exists once this returns
     }
     return pid;
 }
 
-RunResult finish_program(pid_t pid, const std::string& dir)
+RunResult finish_program(pid_t pid, const std::string& dir, double time_limit)
 {
-    int wstatus = 0;
-    while (waitpid(pid, &wstatus, 0) < 0) {
-    }
+    const auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     RunResult result;
+    int wstatus = 0;
+    if (time_limit > 0) {
+        while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+            if (elapsed() > time_limit) {
+                kill(-pid, SIGKILL);
+                result.timed_out = true;
+                while (waitpid(pid, &wstatus, 0) < 0) {
+                }
+                break;
+            }
+            usleep(10000);
+        }
+    } else {
+        while (waitpid(pid, &wstatus, 0) < 0) {
+        }
+    }
+    result.seconds = elapsed();
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     result.out = read_file(dir + ".out");
     result.err = read_file(dir + ".err");
@@ -98,7 +118,7 @@ RunResult finish_program(pid_t pid, const std::string& dir)
 
 RunResult run_program(const std::string& exe, const std::string& dir, const RunOptions& options)
 {
-    return finish_program(start_program(exe, dir, options), dir);
+    return finish_program(start_program(exe, dir, options), dir, options.time_limit);
 }
 
 std::string make_standin_gnuplot(const std::string& first, const std::string& second)

@@ -10,6 +10,8 @@ struct RunResult {
     int status;       // exit code, or 128 + N when killed by signal N
     std::string out;  // what it printed on standard output
     std::string err;  // and on standard error
+    double seconds = 0;      // from start to end
+    bool timed_out = false;  // killed, with its process group, at the time limit
 };
 
 // How the process starts, beyond its working directory.
@@ -19,6 +21,8 @@ struct RunOptions {
     long long file_size_limit = -1; // RLIMIT_FSIZE in bytes, when not negative
     std::vector<int> ignored;       // signals it inherits as ignored
     bool own_group = false;         // in a process group of its own, as a shell's job
+    bool empty_env = false;         // starts from an empty environment, as env -i does
+    double time_limit = 0;          // seconds until its group is killed, when positive (implies own_group)
 };
 
 // Options with PATH and, optionally, the environment's changes set.
@@ -31,8 +35,10 @@ std::string make_temp_dir();
 // as its working directory; its output goes beside dir. Returns its pid.
 pid_t start_program(const std::string& exe, const std::string& dir, const RunOptions& options = {});
 
-// Waits for a program that start_program started in dir, and collects it.
-RunResult finish_program(pid_t pid, const std::string& dir);
+// Waits for a program that start_program started in dir, and collects it;
+// with a time limit, kills its process group (started with own_group) when
+// the limit has passed.
+RunResult finish_program(pid_t pid, const std::string& dir, double time_limit = 0);
 
 // start_program, then finish_program.
 RunResult run_program(const std::string& exe, const std::string& dir, const RunOptions& options = {});

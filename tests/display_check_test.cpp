@@ -1,0 +1,268 @@
+// The scripts' display check on its own: which servers count as live, how
+// long the ones that do not may keep it, and that both scripts carry the
+// same check.
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "process.h"
+#include "servers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string script_text(const char* name)
+{
+    return read_file((fs::path(TWINFLUX_PLOTS_DIR) / name).string());
+}
+
+// The lines from the one starting with first to the one starting with last.
+std::string between(const std::string& text, const std::string& first, const std::string& last)
+{
+    const std::size_t begin = text.find("\n" + first);
+    const std::size_t end = text.find("\n" + last, begin == std::string::npos ? 0 : begin);
+    if (begin == std::string::npos || end == std::string::npos) {
+        return "";
+    }
+    return text.substr(begin + 1, text.find('\n', end + 1) - begin);
+}
+
+TEST(DisplayCheckTest, BothScriptsCarryTheSameChecks)
+{
+    // Each script runs on its own, so each holds a copy; they must not drift.
+    const std::string first = script_text("setting.plt");
+    const std::string second = script_text("setting2.plt");
+    const char* const regions[][2] = {
+        {"# ---- The display check", "# ---- End of the display check"},
+        {"# ---- Picture checks", "# ---- End of the picture checks"},
+    };
+    for (const auto& region : regions) {
+        SCOPED_TRACE(region[0]);
+        const std::string text = between(first, region[0], region[1]);
+        ASSERT_GT(text.size(), 500u);
+        EXPECT_EQ(between(second, region[0], region[1]), text);
+    }
+}
+
+// The shell text of the check, as the scripts hand it to system().
+std::string check_text()
+{
+    const std::string block = between(script_text("setting.plt"), "$DISPLAY_CHECK << EOD", "EOD");
+    return block.substr(block.find('\n') + 1, block.rfind("EOD") - block.find('\n') - 1);
+}
+
+std::string shell_quote(const std::string& s)
+{
+    std::string quoted = "'";
+    for (char c : s) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+struct Answer {
+    std::string live;  // what the check printed
+    double seconds;
+};
+
+// Runs the check with only these display variables set.
+Answer run_check(const std::string& dir, const std::vector<std::string>& env)
+{
+    write_file(dir + "/check.sh", check_text());
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR";
+    for (const std::string& entry : env) {
+        command += " " + shell_quote(entry);
+    }
+    command += " sh " + shell_quote(dir + "/check.sh");
+    const auto start = std::chrono::steady_clock::now();
+    std::string live;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buf[256];
+    for (std::size_t n; pipe != nullptr && (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) {
+        live.append(buf, n);
+    }
+    if (pipe != nullptr) {
+        pclose(pipe);
+    }
+    return {live, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+}
+
+// What a case sets up, and the variables that name it.
+using Servers = DisplaySetup;
+
+struct CheckCase {
+    const char* name;
+    std::function<void(Servers&, int n, const std::string& dir)> setup;
+    const char* live;
+};
+
+std::string x_socket(int n)
+{
+    return x_socket_path(n);
+}
+
+std::string abstract(const std::string& name)
+{
+    return std::string(1, '\0') + name;
+}
+
+const CheckCase check_cases[] = {
+    {"no display at all", [](Servers&, int, const std::string&) {}, ""},
+    {"X over TCP that answers",
+     [](Servers& s, int n, const std::string&) {
+         s.serve(listen_tcp(6000 + n), true);
+         s.env = {"DISPLAY=127.0.0.1:" + number(n)};
+     },
+     "x"},
+    {"X over TCP, a screen named",
+     [](Servers& s, int n, const std::string&) {
+         s.serve(listen_tcp(6000 + n), true);
+         s.env = {"DISPLAY=localhost:" + number(n) + ".0"};
+     },
+     "x"},
+    {"X on its socket file that answers",
+     [](Servers& s, int n, const std::string&) {
+         s.serve(listen_unix(x_socket(n)), true);
+         s.env = {"DISPLAY=:" + number(n)};
+     },
+     "x"},
+    {"X as unix:N",
+     [](Servers& s, int n, const std::string&) {
+         s.serve(listen_unix(x_socket(n)), true);
+         s.env = {"DISPLAY=unix:" + number(n) + ".0"};
+     },
+     "x"},
+    {"X on its abstract socket only",
+     [](Servers& s, int n, const std::string&) {
+         s.serve(listen_unix(abstract(x_socket(n))), true);
+         s.env = {"DISPLAY=:" + number(n)};
+     },
+     "x"},
+    {"X at a socket's path",
+     [](Servers& s, int, const std::string& dir) {
+         s.serve(listen_unix(dir + "/x:0"), true);
+         s.env = {"DISPLAY=" + dir + "/x:0.0"};
+     },
+     "x"},
+    {"Wayland that answers",
+     [](Servers& s, int, const std::string& dir) {
+         s.serve(listen_unix(dir + "/wayland-tf"), true);
+         s.env = {"WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
+     },
+     "w"},
+    {"Wayland at an absolute path",
+     [](Servers& s, int, const std::string& dir) {
+         s.serve(listen_unix(dir + "/wayland-tf"), true);
+         s.env = {"WAYLAND_DISPLAY=" + dir + "/wayland-tf"};
+     },
+     "w"},
+    {"a live X beside a silent Wayland",
+     [](Servers& s, int n, const std::string& dir) {
+         s.serve(listen_unix(x_socket(n)), true);
+         s.serve(listen_unix(dir + "/wayland-tf"), false);
+         s.env = {"DISPLAY=:" + number(n), "WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
+     },
+     "x"},
+    {"both answer",
+     [](Servers& s, int n, const std::string& dir) {
+         s.serve(listen_tcp(6000 + n), true);
+         s.serve(listen_unix(dir + "/wayland-tf"), true);
+         s.env = {"DISPLAY=127.0.0.1:" + number(n), "WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
+     },
+     "wx"},
+    {"a silent TCP listener",
+     [](Servers& s, int n, const std::string&) {
+         s.serve(listen_tcp(6000 + n), false);
+         s.env = {"DISPLAY=127.0.0.1:" + number(n)};
+     },
+     ""},
+    {"a TCP port whose accept queue is full",
+     [](Servers& s, int n, const std::string&) {
+         s.full_ports.push_back(std::make_unique<FullPort>(6000 + n));
+         ASSERT_TRUE(s.full_ports.back()->ready());
+         s.env = {"DISPLAY=127.0.0.1:" + number(n)};
+     },
+     ""},
+    {"a refused port", [](Servers& s, int n, const std::string&) { s.env = {"DISPLAY=127.0.0.1:" + number(n)}; }, ""},
+    {"a silent unix-socket listener",
+     [](Servers& s, int n, const std::string&) {
+         s.serve(listen_unix(x_socket(n)), false);
+         s.env = {"DISPLAY=:" + number(n)};
+     },
+     ""},
+    {"a stale socket file",
+     [](Servers& s, int n, const std::string&) {
+         s.stale(x_socket(n));
+         s.env = {"DISPLAY=:" + number(n)};
+     },
+     ""},
+    {"a silent Wayland listener",
+     [](Servers& s, int, const std::string& dir) {
+         s.serve(listen_unix(dir + "/wayland-tf"), false);
+         s.env = {"WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
+     },
+     ""},
+    {"a stale Wayland socket",
+     [](Servers& s, int, const std::string& dir) {
+         s.stale(dir + "/wayland-tf");
+         s.env = {"WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
+     },
+     ""},
+    {"a Wayland name without XDG_RUNTIME_DIR",
+     [](Servers& s, int, const std::string&) { s.env = {"WAYLAND_DISPLAY=wayland-tf"}; }, ""},
+    {"a DECnet display", [](Servers& s, int n, const std::string&) { s.env = {"DISPLAY=host::" + number(n)}; }, ""},
+};
+
+class DisplayCheckCaseTest : public testing::TestWithParam<CheckCase> {};
+
+TEST_P(DisplayCheckCaseTest, CountsOnlyAServerThatAnswers)
+{
+    const int n = free_display_number();
+    ASSERT_GE(n, 0) << "no display number from 50 to 69 is free";
+    const std::string dir = make_temp_dir();
+    Answer answer;
+    std::string first_request;
+    {
+        Servers setup;
+        GetParam().setup(setup, n, dir);
+        ASSERT_FALSE(HasFatalFailure());
+        answer = run_check(dir, setup.env);
+        if (!setup.listeners.empty()) {
+            first_request = setup.listeners.front()->first_request();
+        }
+    }
+    fs::remove(x_socket_path(n));
+    fs::remove_all(dir);
+    EXPECT_EQ(answer.live, GetParam().live);
+    // Not a speed figure: without a limit a silent server would keep it for good.
+    EXPECT_LT(answer.seconds, 10.0);
+    // What a live server was asked: an X connection setup (MSB first,
+    // protocol 11, no authorization) or Wayland's wl_display.sync.
+    if (first_request.size() == 12 && first_request[0] == 'B') {
+        EXPECT_EQ(first_request, std::string("B\0\0\x0b\0\0\0\0\0\0\0\0", 12));
+    } else if (!first_request.empty()) {
+        EXPECT_EQ(first_request.size(), 12u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, DisplayCheckCaseTest, testing::ValuesIn(check_cases),
+                         [](const testing::TestParamInfo<CheckCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c != '\0'; ++c) {
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             }
+                             return name;
+                         });
+
+} // namespace

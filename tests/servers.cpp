@@ -1,0 +1,211 @@
+#include "servers.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+Listener::Listener(int fd, bool answers) : fd(fd), answers(answers)
+{
+    if (pipe(stop) != 0) {
+        stop[0] = stop[1] = -1;
+    }
+    thread = std::thread([this] { serve(); });
+}
+
+Listener::~Listener()
+{
+    if (stop[1] >= 0) {
+        (void)!write(stop[1], "x", 1);
+    }
+    thread.join();
+    for (const int client : clients) {
+        close(client);
+    }
+    close(fd);
+    close(stop[0]);
+    close(stop[1]);
+}
+
+std::string Listener::first_request() const
+{
+    return answered ? request : std::string();
+}
+
+void Listener::serve()
+{
+    for (;;) {
+        std::vector<pollfd> fds = {{stop[0], POLLIN, 0}, {fd, POLLIN, 0}};
+        for (const int client : clients) {
+            fds.push_back({client, static_cast<short>(answers ? POLLIN : 0), 0});
+        }
+        if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) {
+            return;
+        }
+        if (fds[0].revents != 0) {
+            return;
+        }
+        std::vector<int> open_clients;
+        for (std::size_t i = 2; i < fds.size(); ++i) {
+            bool closed = (fds[i].revents & (POLLHUP | POLLERR)) != 0;
+            if ((fds[i].revents & POLLIN) != 0) {
+                char buf[64];
+                const ssize_t n = read(fds[i].fd, buf, sizeof buf);
+                if (n > 0 && !answered) {
+                    request.assign(buf, static_cast<std::size_t>(n));
+                    answered = true;
+                }
+                closed = n <= 0 || send(fds[i].fd, "\1", 1, MSG_NOSIGNAL) != 1;
+            }
+            if (closed) {
+                close(fds[i].fd);
+            } else {
+                open_clients.push_back(fds[i].fd);
+            }
+        }
+        if ((fds[1].revents & POLLIN) != 0) {
+            const int client = accept(fd, nullptr, nullptr);
+            if (client >= 0) {
+                open_clients.push_back(client);
+            }
+        }
+        clients = open_clients;
+    }
+}
+
+int listen_tcp(int port, int backlog)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, backlog) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int listen_unix(const std::string& path, int backlog)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        close(fd);
+        return -1;
+    }
+    std::memcpy(address.sun_path, path.data(), path.size());
+    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + (path[0] == '\0' ? 0 : 1));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(fd, backlog) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+FullPort::FullPort(int port)
+{
+    fd = listen_tcp(port, 0);
+    if (fd < 0) {
+        return;
+    }
+    // Connections that are never accepted, until the queue takes no more.
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 8; ++i) {
+        const int client = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        clients.push_back(client);
+        if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            continue;
+        }
+        pollfd wait = {client, POLLOUT, 0};
+        if (poll(&wait, 1, 200) == 0) {
+            return;  // this one hangs: the queue is full
+        }
+    }
+    close(fd);
+    fd = -1;
+}
+
+FullPort::~FullPort()
+{
+    for (const int client : clients) {
+        close(client);
+    }
+    if (fd >= 0) {
+        close(fd);
+    }
+}
+
+std::string x_socket_path(int n)
+{
+    const std::string dir = "/tmp/.X11-unix";
+    if (mkdir(dir.c_str(), 01777) == 0) {
+        chmod(dir.c_str(), 01777);
+    }
+    return dir + "/X" + std::to_string(n);
+}
+
+int free_display_number()
+{
+    for (int n = 50; n < 70; ++n) {
+        const std::string socket_path = x_socket_path(n);
+        if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
+            std::filesystem::exists(std::filesystem::symlink_status(socket_path))) {
+            continue;
+        }
+        const int port = listen_tcp(6000 + n);
+        if (port < 0) {
+            continue;
+        }
+        close(port);
+        return n;
+    }
+    return -1;
+}
+
+DisplaySetup::~DisplaySetup()
+{
+    listeners.clear();
+    full_ports.clear();
+    for (const std::string& file : files) {
+        std::filesystem::remove(file);
+    }
+}
+
+void DisplaySetup::serve(int fd, bool answers)
+{
+    if (fd < 0) {
+        throw std::runtime_error("the test's socket is taken");
+    }
+    listeners.push_back(std::make_unique<Listener>(fd, answers));
+}
+
+void DisplaySetup::stale(const std::string& path)
+{
+    const int fd = listen_unix(path);
+    if (fd < 0) {
+        throw std::runtime_error("cannot bind " + path);
+    }
+    close(fd);
+    files.push_back(path);
+}
+
+std::string number(int n)
+{
+    return std::to_string(n);
+}

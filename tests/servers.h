@@ -1,0 +1,84 @@
+#pragma once
+// Display servers for the tests of the scripts' display check: sockets that
+// answer, stay silent, were left behind, or cannot take another connection.
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A listening socket served by a thread of its own: it accepts every
+// connection and keeps it open, and either stays silent or answers the
+// first bytes a client sends with one byte, as an X server or a Wayland
+// compositor answers its first request.
+class Listener {
+public:
+    Listener(int fd, bool answers);
+    ~Listener();
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    // What the first client sent, once it has been answered.
+    std::string first_request() const;
+
+private:
+    void serve();
+
+    int fd;
+    bool answers;
+    int stop[2] = {-1, -1};
+    std::vector<int> clients;
+    std::string request;
+    std::atomic<bool> answered{false};
+    std::thread thread;
+};
+
+// A socket listening on 127.0.0.1:port, or -1 when the port is taken.
+int listen_tcp(int port, int backlog = 16);
+
+// A unix socket listening at path (an abstract name when it starts with
+// '\0'), or -1 when the name is taken. A path socket's file stays behind.
+int listen_unix(const std::string& path, int backlog = 16);
+
+// A TCP port whose accept queue is full, so that a connect to it hangs.
+class FullPort {
+public:
+    explicit FullPort(int port);
+    ~FullPort();
+    FullPort(const FullPort&) = delete;
+    FullPort& operator=(const FullPort&) = delete;
+    bool ready() const { return fd >= 0; }
+
+private:
+    int fd = -1;
+    std::vector<int> clients;
+};
+
+// An X display number of this suite's own (50 to 69), with no socket, lock
+// file or TCP port in use; -1 when all are taken. The test's own sockets
+// claim it.
+int free_display_number();
+
+// Where X keeps the socket of display n, made if missing.
+std::string x_socket_path(int n);
+
+// Servers that live as long as a test case, and the variables that name them.
+struct DisplaySetup {
+    DisplaySetup() = default;
+    ~DisplaySetup();
+    DisplaySetup(const DisplaySetup&) = delete;
+    DisplaySetup& operator=(const DisplaySetup&) = delete;
+
+    // Serves fd (a listening socket from listen_tcp or listen_unix).
+    void serve(int fd, bool answers);
+    // Leaves a socket file at path with nothing behind it, as a server that died does.
+    void stale(const std::string& path);
+
+    std::vector<std::unique_ptr<Listener>> listeners;
+    std::vector<std::unique_ptr<FullPort>> full_ports;
+    std::vector<std::string> env;  // "NAME=value"
+    std::vector<std::string> files;  // removed at the end
+};
+
+std::string number(int n);

@@ -2,10 +2,10 @@
 // The arithmetic core that SoftExtended and FastExtended share, on the words
 // of the x87 80-bit format: a 64-bit significand whose bit 63 is the integer
 // bit, and a 15-bit exponent biased by 16383 beside the sign bit. Rounding is
-// to nearest, ties to even. Where the data decide a way as by a coin toss (a
-// product's normalization), the kernels take no branch, since the processor
-// would guess it wrong half the time; the rare ways (a round-up out of the top
-// bit) are branches that it guesses right.
+// to nearest, ties to even. The product's normalization, which the data
+// decide as by a coin toss, takes no branch: the processor would guess it
+// wrong half the time. The rare ways (a round-up out of the top bit) are
+// branches that it guesses right.
 
 #include <cstdint>
 

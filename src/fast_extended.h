@@ -141,7 +141,8 @@ inline FastExtended widen(FastExtended a)
 TWINFLUX_ALWAYS_INLINE FastExtended round_to_double(FastExtended a)
 {
     const int biased = a.exponent - EXTENDED_MINUS_DOUBLE_BIAS;  // double's exponent field
-    // Normal, and too small to round up into overflow.
+    // Failed unless normal and too small to round up into overflow (double's
+    // exponent field 1 to 0x7FD before the rounding).
     const bool failed = static_cast<unsigned>(biased - 1) >= 0x7FD;
     int e = a.exponent;
     const std::uint64_t s = extended_core::round_to_53(a.significand, e);

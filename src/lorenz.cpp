@@ -59,8 +59,8 @@ struct Triple {
     T z;
 };
 
-// A Triple built through a call, not braces: GCC then orders the x87 work of
-// a step's points more tightly (178 instructions a step, not 181).
+// A Triple built through a call, not braces: GCC 12 then orders the x87 work
+// of a step's points more tightly (178 instructions a step, not 181, at -Os).
 template <typename T>
 TWINFLUX_ALWAYS_INLINE Triple<T> triple(T x, T y, T z)
 {

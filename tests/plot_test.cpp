@@ -44,6 +44,14 @@ std::vector<Call> read_calls(const std::string& bin)
     return calls;
 }
 
+// qemu-user keeps a handler of its own behind every signal, so an ignored
+// signal does not survive an exec there, and the host kernel cannot exec a
+// target binary at all: what a command inherits is the host's to show.
+#define SKIP_UNDER_AN_EMULATOR()                                                         \
+    if (std::string(TWINFLUX_EMULATOR) != "") {                                          \
+        GTEST_SKIP() << "an emulator does not pass signal dispositions through an exec"; \
+    }
+
 class PlotTest : public testing::Test {
 protected:
     void SetUp() override { dir = make_temp_dir(); }
@@ -228,6 +236,7 @@ struct InheritedCase {
 
 TEST_F(PlotTest, PlotCommandsStartWithTheSignalsTheProgramReceived)
 {
+    SKIP_UNDER_AN_EMULATOR();
     // What the program set for itself (SIGPIPE and SIGXFSZ ignored) is put
     // back; SIGINT and SIGQUIT stay as inherited. (dash resets SIGCHLD, so
     // that one is checked through run_command below.)
@@ -256,6 +265,7 @@ TEST_F(PlotTest, PlotCommandsStartWithTheSignalsTheProgramReceived)
 
 TEST_F(PlotTest, CtrlCThatTheParentIgnoresSparesThePlots)
 {
+    SKIP_UNDER_AN_EMULATOR();
     // Started with & by a script: a Ctrl-C meant for the terminal's
     // foreground job reaches this group too, and must change nothing.
     bin = make_standin_gnuplot("sleep 1", "exit 4");
@@ -316,6 +326,7 @@ struct ReceivedCase {
 
 TEST(RunCommandTest, TheCommandStartsWithTheReceivedSignalsNotTheProgramsOwn)
 {
+    SKIP_UNDER_AN_EMULATOR();
     // A stand-in for the shell, which no shell starts (dash resets SIGCHLD
     // and clears the mask), writes its own state into the file named by the
     // command. This process plays the program: its own SIGUSR2 block and its

@@ -4,7 +4,7 @@
 const STEP = 0.005;
 const COLUMNS = 7;
 const LYAPUNOV = 0.906;
-const TABLE_SHA256 = 'c76fd1c79b654922736b23632a61aeffa65a90ae184b0208ca2c0dedf70904fa';
+const TABLE_SHA256 = '@TWINFLUX_TABLE_SHA256@';  // the build writes it in (make_page.mjs)
 const TRAIL = 150;  // rows: 0.75 units of time
 const DEFAULT_VIEW = { rotX: 68, rotZ: 38 };  // as attractor.png: set view 68, 38
 const BLUE = '#1f5fbf';

@@ -1,13 +1,14 @@
 // Writes the page into a folder: index.html with its files and the module,
 // and twinflux.html, the same page as one file with everything inlined (a
 // page opened from a file may fetch nothing).
-//   node make_page.mjs <web sources> <twinflux module> <explorer module> <output folder>
+//   node make_page.mjs <web sources> <twinflux module> <explorer module> <output folder> <table's SHA-256>
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { argv } from 'node:process';
 import { gzipSync } from 'node:zlib';
 
-const [source, program, explorer, out] = argv.slice(2);
+const [source, program, explorer, out, tableSha256] = argv.slice(2);
+if (!/^[0-9a-f]{64}$/.test(tableSha256 ?? '')) throw new Error('make_page.mjs: no SHA-256 of the table given');
 
 // The module without its custom sections (debug info, names): the code and
 // data the engine runs stay byte for byte.
@@ -29,13 +30,17 @@ function withoutCustomSections(wasm) {
   return Buffer.concat(kept);
 }
 
-function replaceOnce(text, from, to) {
+function replaceOnce(text, from, to, name = 'index.html') {
   const at = text.indexOf(from);
-  if (at < 0 || text.indexOf(from, at + 1) >= 0) throw new Error(`index.html: expected one ${from}`);
+  if (at < 0 || text.indexOf(from, at + 1) >= 0) throw new Error(`${name}: expected one ${from}`);
   return text.slice(0, at) + to + text.slice(at + from.length);
 }
 
-const read = (name) => readFileSync(join(source, name), 'utf8');
+// app.js gets the table's digest from the build, the one place it is written.
+const read = (name) => {
+  const text = readFileSync(join(source, name), 'utf8');
+  return name === 'app.js' ? replaceOnce(text, '@TWINFLUX_TABLE_SHA256@', tableSha256, name) : text;
+};
 const files = ['index.html', 'style.css', 'boot.js', 'app.js', 'worker.js', 'explore_worker.js'];
 mkdirSync(out, { recursive: true });
 for (const name of files) writeFileSync(join(out, name), read(name));

@@ -2,7 +2,7 @@
 # must be the program's table: the same engine, step and time update.
 execute_process(COMMAND ${TOOL} --table 1e-6 ${OUT} RESULT_VARIABLE status)
 file(SHA256 ${OUT} digest)
-if(NOT status EQUAL 0 OR NOT digest STREQUAL "c76fd1c79b654922736b23632a61aeffa65a90ae184b0208ca2c0dedf70904fa")
+if(NOT status EQUAL 0 OR NOT digest STREQUAL "${SHA256}")
     message(FATAL_ERROR "the explorer's table for 1e-6: status ${status}, SHA-256 ${digest}")
 endif()
 message("the explorer's table for 1e-6 is the program's")

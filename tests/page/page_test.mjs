@@ -1,6 +1,6 @@
 // The page in the real browser: Debian's chromium, headless, driven through
 // puppeteer-core. One case per run:
-//   node page_test.mjs <case> <page folder> <program.wasm> <wasi-run.mjs> [twinflux_parting_times]
+//   node page_test.mjs <case> <page folder> <program.wasm> <wasi-run.mjs> <table's SHA-256> [twinflux_parting_times]
 // The table the page computes is checked against the one the program writes
 // when run here. Exits 77 (skipped) when no browser or no node modules are
 // there, unless TWINFLUX_REQUIRE_BROWSER=1.
@@ -15,9 +15,8 @@ import { argv, env, exit } from 'node:process';
 import { pathToFileURL } from 'node:url';
 import { serve } from './serve.mjs';
 
-const TABLE_SHA256 = 'c76fd1c79b654922736b23632a61aeffa65a90ae184b0208ca2c0dedf70904fa';
 const SKIP = 77;
-const [name, pageArg, programArg, runnerArg, toolArg] = argv.slice(2);
+const [name, pageArg, programArg, runnerArg, TABLE_SHA256, toolArg] = argv.slice(2);
 const [program, runner] = [resolve(programArg), resolve(runnerArg)];
 // The explorer computed natively, with the same arithmetic (tests/page/parting_times.cpp).
 const native = (...args) => execFileSync(resolve(toolArg), args, { encoding: 'utf8' }).trim();

@@ -230,6 +230,22 @@ const cases = {
     assert.equal(await text(page, 'play'), 'Pause');
   }),
 
+  // A click on either chart jumps to the time under it.
+  'click-to-jump': () => withBrowser([], async (browser) => {
+    const page = await open(browser, onefile('?pause'));
+    for (const [id, t] of [['separation', 30], ['strip', 50]]) {
+      const x = await page.$eval(`#${id}`, (e, time) => {
+        const box = e.getBoundingClientRect();
+        // The charts' plot area: 48 px from the left, 12 from the right, 0 to 70 in time.
+        return box.left + 48 + (box.width - 60) * time / 70;
+      }, t);
+      const box = await page.$eval(`#${id}`, (e) => e.getBoundingClientRect().toJSON());
+      await page.mouse.click(x, box.y + box.height / 2);
+      const now = Number(await text(page, 'now'));
+      assert.ok(Math.abs(now - t) < 0.2, `${id}: clicked at t = ${t}, now ${now}`);
+    }
+  }),
+
   // Reduced motion starts paused; otherwise the page plays.
   'reduced-motion': () => withBrowser([], async (browser) => {
     for (const [preference, button] of [['reduce', 'Play'], ['no-preference', 'Pause']]) {

@@ -1,6 +1,6 @@
 // The page's weight and speed in headless Chromium: when the table is
 // ready after navigation, frames per second while playing (and under a 4x
-// CPU slowdown), and the sizes served.
+// CPU slowdown), the sizes served, and the explorer's law and cloud.
 //   node bench/page_bench.mjs <build folder>/page [runs]
 // Needs `npm ci` in the repository and Debian's chromium (CHROMIUM overrides).
 import { readdirSync, readFileSync, statSync } from 'node:fs';
@@ -108,6 +108,39 @@ try {
                 (playing ? '' : ' (stopped playing before the end of the measurement)'));
   }
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+  await page.close();
+
+  // The explorer: the law's fifteen runs and the cloud of 257 starts, as the
+  // page reports them, then frames per second with the cloud shown.
+  const explorer = await browser.newPage();
+  await explorer.setViewport({ width: 1280, height: 800 });
+  await explorer.goto(`http://127.0.0.1:${server.port}/?cloud=1&pause`);
+  await explorer.waitForFunction(() => document.getElementById('law-progress').textContent.startsWith('All 15') &&
+                                       document.getElementById('cloud-progress').dataset.done === 'true',
+                                 { timeout: 120000 });
+  console.log(await explorer.evaluate(() => `law: ${document.getElementById('law-progress').textContent} ` +
+                                             `cloud: ${document.getElementById('cloud-progress').textContent}`));
+  const cloudCdp = await explorer.createCDPSession();
+  const cloudFps = () => explorer.evaluate(() => new Promise((done) => {
+    let frames = 0;
+    let first = null;
+    const tick = (now) => {
+      if (first === null) first = now;
+      if (now - first >= 3000) {
+        done(frames / ((now - first) / 1000));
+        return;
+      }
+      ++frames;
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  }));
+  await explorer.evaluate(() => document.getElementById('play').click());
+  for (const rate of [1, 4]) {
+    await cloudCdp.send('Emulation.setCPUThrottlingRate', { rate });
+    console.log(`playing with the cloud${rate > 1 ? `, CPU slowed ${rate}x` : ''}: ${(await cloudFps()).toFixed(1)} frames per second`);
+  }
+  await cloudCdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
 } finally {
   await browser.close();
   await server.close();

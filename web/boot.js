@@ -19,6 +19,12 @@ window.twinfluxEngine = (() => {
   const fromFile = location.protocol === 'file:';
   const inlineWorker = document.getElementById('twinflux-worker');
   const inlineModule = document.getElementById('twinflux-wasm');
+  if (fromFile && !inlineModule) {
+    // A page opened from a file may fetch nothing: the folder's page needs a server.
+    deliver({ kind: 'error', text: 'This page was opened from a file, where a browser lets it load nothing more. ' +
+             'Open twinflux.html, the one-file form of this page, or serve this folder with any web server.' });
+    return engine;
+  }
   let worker;
   try {
     worker = inlineWorker
@@ -41,8 +47,22 @@ window.twinfluxEngine = (() => {
     deliver({ kind: 'error', text: `The engine could not run: ${event.message || 'its worker failed to load'}` +
              (fromFile ? '. Open twinflux.html, the one-file form of this page.' : '.') });
   };
-  worker.postMessage(inlineModule
-    ? { base64: inlineModule.textContent.trim() }
-    : { url: new URL('twinflux.wasm', location.href).href });
+  // The module is fetched (or unpacked) and compiled here, while the worker
+  // starts; the worker gets it compiled.
+  const unpack = (base64) => {
+    const binary = atob(base64);
+    const gzipped = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) gzipped[i] = binary.charCodeAt(i);
+    return new Response(new Blob([gzipped]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
+  };
+  const bytes = inlineModule
+    ? unpack(inlineModule.textContent.trim())
+    : fetch('twinflux.wasm').then((response) => {
+      if (!response.ok) throw new Error(`twinflux.wasm: ${response.status} ${response.statusText}`);
+      return response.arrayBuffer();
+    });
+  bytes.then((b) => WebAssembly.compile(b)).then(
+    (module) => worker.postMessage({ module }),
+    (e) => { worker.terminate(); deliver({ kind: 'error', engine: true, text: `${e.name}: ${e.message}` }); });
   return engine;
 })();

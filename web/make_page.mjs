@@ -1,12 +1,13 @@
 // Writes the page into a folder: index.html with its files and the module,
 // and twinflux.html, the same page as one file with everything inlined (a
 // page opened from a file may fetch nothing).
-//   node make_page.mjs <web sources> <twinflux wasm module> <output folder> <table's SHA-256>
+//   node make_page.mjs <web sources> <twinflux module> <explorer module> <output folder> <table's SHA-256>
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { argv } from 'node:process';
+import { gzipSync } from 'node:zlib';
 
-const [source, program, out, tableSha256] = argv.slice(2);
+const [source, program, explorer, out, tableSha256] = argv.slice(2);
 if (!/^[0-9a-f]{64}$/.test(tableSha256 ?? '')) throw new Error('make_page.mjs: no SHA-256 of the table given');
 
 // The module without its custom sections (debug info, names): the code and
@@ -40,11 +41,15 @@ const read = (name) => {
   const text = readFileSync(join(source, name), 'utf8');
   return name === 'app.js' ? replaceOnce(text, '@TWINFLUX_TABLE_SHA256@', tableSha256, name) : text;
 };
-const files = ['index.html', 'style.css', 'boot.js', 'app.js', 'worker.js'];
+const files = ['index.html', 'style.css', 'boot.js', 'app.js', 'worker.js', 'explore_worker.js'];
 mkdirSync(out, { recursive: true });
 for (const name of files) writeFileSync(join(out, name), read(name));
 const wasm = withoutCustomSections(readFileSync(program));
 writeFileSync(join(out, 'twinflux.wasm'), wasm);
+const explore = withoutCustomSections(readFileSync(explorer));
+writeFileSync(join(out, 'twinflux_explore.wasm'), explore);
+// Inlined, the modules go gzipped: the worker unpacks them with DecompressionStream.
+const inline = (bytes) => gzipSync(bytes, { level: 9 }).toString('base64');
 
 for (const name of files.slice(1)) {
   if (/<\/(style|script)/i.test(read(name))) throw new Error(`${name} would end its inline element early`);
@@ -55,7 +60,11 @@ page = replaceOnce(page, '<link rel="stylesheet" href="style.css">', `<style>\n$
 // while the rest of the page is parsed.
 page = replaceOnce(page, '<script src="boot.js"></script>',
   `<script id="twinflux-worker" type="text/plain">\n${read('worker.js')}</script>\n` +
-  `<script id="twinflux-wasm" type="application/octet-stream">${wasm.toString('base64')}</script>\n` +
+  `<script id="twinflux-wasm" type="application/octet-stream">${inline(wasm)}</script>\n` +
   `<script>\n${read('boot.js')}</script>`);
-page = replaceOnce(page, '<script src="app.js"></script>', `<script>\n${read('app.js')}</script>`);
+// The explorer is needed only once the table is there.
+page = replaceOnce(page, '<script src="app.js"></script>',
+  `<script id="twinflux-explore-worker" type="text/plain">\n${read('explore_worker.js')}</script>\n` +
+  `<script id="twinflux-explore-wasm" type="application/octet-stream">${inline(explore)}</script>\n` +
+  `<script>\n${read('app.js')}</script>`);
 writeFileSync(join(out, 'twinflux.html'), page);

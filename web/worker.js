@@ -223,23 +223,10 @@ function sha256(data) {
   return Array.from(state, (v) => (v >>> 0).toString(16).padStart(8, '0')).join('');
 }
 
-function decodeBase64(text) {
-  const binary = atob(text);
-  const out = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; ++i) out[i] = binary.charCodeAt(i);
-  return out;
-}
-
-async function loadModule(message) {
-  if (message.base64 !== undefined) return WebAssembly.compile(decodeBase64(message.base64));
-  const response = await fetch(message.url);
-  if (!response.ok) throw new Error(`${message.url}: ${response.status} ${response.statusText}`);
-  return WebAssembly.compile(await response.arrayBuffer());
-}
-
-self.onmessage = async (event) => {
+self.onmessage = (event) => {
   try {
-    const module = await loadModule(event.data);
+    // The page fetched and compiled the module while this worker started.
+    const module = event.data.module;
     const begun = performance.now();
     const run = runProgram(module);
     const runMs = performance.now() - begun;

@@ -1,13 +1,13 @@
 // The page in the real browser: Debian's chromium, headless, driven through
 // puppeteer-core. One case per run:
-//   node page_test.mjs <case> <page folder> <program.wasm> <wasi-run.mjs> <table's SHA-256>
+//   node page_test.mjs <case> <page folder> <program.wasm> <wasi-run.mjs> <table's SHA-256> [twinflux_parting_times]
 // The table the page computes is checked against the one the program writes
 // when run here. Exits 77 (skipped) when no browser or no node modules are
 // there, unless TWINFLUX_REQUIRE_BROWSER=1.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -16,8 +16,10 @@ import { pathToFileURL } from 'node:url';
 import { serve } from './serve.mjs';
 
 const SKIP = 77;
-const [name, pageArg, programArg, runnerArg, TABLE_SHA256] = argv.slice(2);
+const [name, pageArg, programArg, runnerArg, TABLE_SHA256, toolArg] = argv.slice(2);
 const [program, runner] = [resolve(programArg), resolve(runnerArg)];
+// The explorer computed natively, with the same arithmetic (tests/page/parting_times.cpp).
+const native = (...args) => execFileSync(resolve(toolArg), args, { encoding: 'utf8' }).trim();
 const folder = resolve(pageArg);
 const chromium = env.CHROMIUM || '/usr/bin/chromium';
 
@@ -55,15 +57,17 @@ function programTable() {
 
 const onefile = (query = '') => pathToFileURL(join(folder, 'twinflux.html')).href + query;
 
+// Runs body(browser, port) with the page's folder served on port when body
+// takes it (a case that opens the one-file page holds no port).
 async function withBrowser(args, body) {
   const browser = await puppeteer.launch({ executablePath: chromium, headless: true,
                                            args: ['--no-sandbox', ...args] });
-  const server = await serve(folder);
+  const server = body.length > 1 ? await serve(folder) : null;
   try {
-    return await body(browser, server.port);
+    return await body(browser, server && server.port);
   } finally {
     await browser.close();
-    await server.close();
+    if (server) await server.close();
   }
 }
 
@@ -82,6 +86,11 @@ async function open(browser, url, { width = 1280, height = 800, before } = {}) {
 }
 
 const text = (page, id) => page.$eval(`#${id}`, (e) => e.textContent);
+
+// Where the blue dot was drawn, once a frame has drawn it somewhere other than at `unlike`.
+const dotMovedFrom = (page, unlike) => page.waitForFunction(
+  (was) => { const d = document.getElementById('view').dataset.dot0; return d && d !== was && d; },
+  { timeout: 10000 }, unlike).then((handle) => handle.jsonValue());
 
 async function downloadBytes(page) {
   const base64 = await page.evaluate(async () => {
@@ -151,7 +160,7 @@ const cases = {
     const fields = line.trim().split(' ').map(Number);
     const apart = Math.max(...[1, 2, 3].map((i) => Math.abs(fields[i + 3] - fields[i])));
     assert.equal(await text(page, 'apart'), apart.toPrecision(3));
-    await new Promise((r) => setTimeout(r, 200));
+    await dotMovedFrom(page, undefined);
     // Blue at the dot, red on the ring, and the two drawn apart.
     const seen = await page.evaluate(() => {
       const canvas = document.getElementById('view');
@@ -165,8 +174,8 @@ const cases = {
     // Off the ring's centre by more than the dot's radius, where at t = 18 they coincide.
     assert.ok(Math.hypot(seen.dot[0] - seen.ring[0], seen.dot[1] - seen.ring[1]) > 5, JSON.stringify(seen));
     const early = await open(browser, onefile('?t=18&pause'));
-    const [dot, ring] = await early.$eval('#view', (e) => [e.dataset.dot0, e.dataset.ring1]);
-    assert.equal(dot, ring);
+    const dot = await dotMovedFrom(early, undefined);
+    assert.equal(dot, await early.$eval('#view', (e) => e.dataset.ring1));
     const [r, g, b] = seen.dotPixel;
     assert.ok(b > 150 && r < 80, `dot pixel ${seen.dotPixel}`);
     const [r1, g1, b1] = seen.ringPixel;
@@ -176,12 +185,13 @@ const cases = {
   // axe-core finds nothing wrong, on the wide and the narrow layout.
   axe: () => withBrowser([], async (browser) => {
     const axe = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
-    for (const width of [1280, 360]) {
-      const page = await open(browser, onefile('?pause'), { width, height: 800 });
+    for (const [width, query] of [[1280, '?pause'], [360, '?pause'], [1280, '?pause&dy=1e-9&cloud=1&t=30']]) {
+      const page = await open(browser, onefile(query), { width, height: 800 });
+      await explored(page, { cloud: query.includes('cloud') });
       await page.addScriptTag({ path: axe });
       const result = await page.evaluate(() => window.axe.run(document));
       assert.deepEqual(result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`), [],
-                       `at ${width} px`);
+                       `at ${width} px, ${query}`);
     }
   }),
 
@@ -189,22 +199,51 @@ const cases = {
   keyboard: () => withBrowser([], async (browser) => {
     const page = await open(browser, onefile('?pause'));
     const order = [];
-    for (let i = 0; i < 6; ++i) {
+    const expected = ['view', 'reset-view', 'play', 'time', 'speed', 'dy-decade', 'dy', 'dy-apply', 'cloud-toggle',
+                      'share', 'download'];
+    for (let i = 0; i < expected.length; ++i) {
       await page.keyboard.press('Tab');
       order.push(await page.evaluate(() => document.activeElement.id));
     }
-    assert.deepEqual(order, ['view', 'reset-view', 'play', 'time', 'speed', 'download']);
+    assert.deepEqual(order, expected);
     await page.focus('#view');
-    const before = await page.$eval('#view', (e) => e.dataset.dot0);
+    const before = await dotMovedFrom(page, undefined);
     await page.keyboard.press('ArrowRight');
-    await new Promise((r) => setTimeout(r, 100));
-    assert.notEqual(await page.$eval('#view', (e) => e.dataset.dot0), before);
+    await dotMovedFrom(page, before);
+    // A drag turns it too, with the mouse and with a finger.
+    const box = await page.$eval('#view', (e) => e.getBoundingClientRect().toJSON());
+    const turned = await page.$eval('#view', (e) => e.dataset.dot0);
+    await page.mouse.move(box.x + 200, box.y + 200);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 260, box.y + 230, { steps: 5 });
+    await page.mouse.up();
+    const dragged = await dotMovedFrom(page, turned);
+    await page.touchscreen.touchStart(box.x + 200, box.y + 200);
+    await page.touchscreen.touchMove(box.x + 150, box.y + 180);
+    await page.touchscreen.touchEnd();
+    await dotMovedFrom(page, dragged);
     await page.focus('#time');
     await page.keyboard.press('End');
     assert.equal(await text(page, 'row-text').then((t) => t.split(' ')[0]), '69.995000');
     await page.focus('#play');
     await page.keyboard.press('Space');
     assert.equal(await text(page, 'play'), 'Pause');
+  }),
+
+  // A click on either chart jumps to the time under it.
+  'click-to-jump': () => withBrowser([], async (browser) => {
+    const page = await open(browser, onefile('?pause'));
+    for (const [id, t] of [['separation', 30], ['strip', 50]]) {
+      const x = await page.$eval(`#${id}`, (e, time) => {
+        const box = e.getBoundingClientRect();
+        // The charts' plot area: 48 px from the left, 12 from the right, 0 to 70 in time.
+        return box.left + 48 + (box.width - 60) * time / 70;
+      }, t);
+      const box = await page.$eval(`#${id}`, (e) => e.getBoundingClientRect().toJSON());
+      await page.mouse.click(x, box.y + box.height / 2);
+      const now = Number(await text(page, 'now'));
+      assert.ok(Math.abs(now - t) < 0.2, `${id}: clicked at t = ${t}, now ${now}`);
+    }
   }),
 
   // Reduced motion starts paused; otherwise the page plays.
@@ -230,20 +269,37 @@ const cases = {
     assert.ok(layout.view.width >= 300, `the view is ${layout.view.width} px wide`);
   }),
 
-  // The engine traps: the page says so in words.
+  // The engine traps, or its module is missing or broken: the page says so in words.
   'engine-trap': () => withBrowser([], async (browser, port) => {
-    const page = await open(browser, `http://127.0.0.1:${port}/?pause`, {
-      before: async (p) => {
-        await p.setRequestInterception(true);
-        p.on('request', (request) => (request.url().endsWith('/twinflux.wasm')
-          ? request.respond({ status: 200, contentType: 'application/wasm', body: TRAPPING_MODULE })
-          : request.continue()));
-      },
-    });
-    assert.equal(await page.$eval('#failure', (e) => e.hidden), false);
-    assert.match(await text(page, 'failure'), /^The engine stopped with an error, so there is no table to show: RuntimeError: unreachable/);
+    const faults = [
+      [{ status: 200, contentType: 'application/wasm', body: TRAPPING_MODULE }, /^RuntimeError: unreachable/],
+      [{ status: 404, contentType: 'text/plain', body: 'not found' }, /^Error: twinflux.wasm: 404/],
+      [{ status: 200, contentType: 'application/wasm', body: Buffer.from('not a module') }, /^CompileError: /],
+    ];
+    for (const [response, words] of faults) {
+      const page = await open(browser, `http://127.0.0.1:${port}/?pause`, {
+        before: async (p) => {
+          await p.setRequestInterception(true);
+          p.on('request', (request) => (request.url().endsWith('/twinflux.wasm') ? request.respond(response)
+                                                                                  : request.continue()));
+        },
+      });
+      assert.equal(await page.$eval('#failure', (e) => e.hidden), false);
+      const said = await text(page, 'failure');
+      const prefix = 'The engine stopped with an error, so there is no table to show: ';
+      assert.ok(said.startsWith(prefix), said);
+      assert.match(said.slice(prefix.length), words);
+      assert.equal(await text(page, 'status'), 'The table could not be computed here.');
+      assert.equal(await text(page, 'sha256'), '');
+      await page.close();
+    }
+  }),
+
+  // The folder's page opened from disk: words that point to the one-file page.
+  'folder-from-file': () => withBrowser([], async (browser) => {
+    const page = await open(browser, pathToFileURL(join(folder, 'index.html')).href);
+    assert.match(await text(page, 'failure'), /^This page was opened from a file.*Open twinflux\.html/);
     assert.equal(await text(page, 'status'), 'The table could not be computed here.');
-    assert.equal(await text(page, 'sha256'), '');
   }),
 
   // No WebAssembly at all: words, not a blank page.
@@ -252,8 +308,167 @@ const cases = {
       before: (p) => p.evaluateOnNewDocument(() => { delete window.WebAssembly; }),
     });
     assert.match(await text(page, 'failure'), /^This browser has no WebAssembly/);
+    assert.deepEqual(await page.$$eval('#play, #time, #dy, #cloud-toggle', (es) => es.map((e) => e.disabled)),
+                     [true, true, true, true]);
   }),
 };
+
+// Waits for the explorer's results: the parting times, the law, the cloud.
+async function explored(page, { cloud = false } = {}) {
+  await page.waitForFunction((withCloud) => {
+    const times = document.getElementById('parting-times').textContent;
+    const law = document.getElementById('law-progress').textContent;
+    const done = document.getElementById('cloud-progress').dataset.done === 'true';
+    return times !== '…' && law.startsWith('All 15') && (!withCloud || done);
+  }, { timeout: 60000 }, cloud);
+}
+
+Object.assign(cases, {
+  // Δy = 10^-6: the program's pair, its table, and the same times from the explorer's doubles.
+  'explore-program-pair': () => withBrowser([], async (browser) => {
+    for (const dy of ['1e-6', '0.000001']) {
+      const page = await open(browser, onefile(`?pause&dy=${dy}`));
+      await explored(page);
+      assert.equal(await text(page, 'sha256'), TABLE_SHA256);
+      assert.equal(await text(page, 'mark-milli'), '18.425');
+      assert.equal(await text(page, 'mark-unit'), '23.925');
+      assert.equal(await text(page, 'parting-times'), '0.001 at 18.425, 1 at 23.925');
+      assert.equal(await text(page, 'parting-times'), native(dy));
+    }
+  }),
+
+  // Other Δy: the page's times are the native build's.
+  'explore-parting-times': () => withBrowser([], async (browser, port) => {
+    for (const dy of ['1e-1', '1e-3', '2.5e-8', '0.000000000777', '1e-13']) {
+      const page = await open(browser, `http://127.0.0.1:${port}/?pause&dy=${dy}`);
+      await explored(page);
+      assert.equal(await text(page, 'parting-times'), native(dy), dy);
+      assert.equal(await text(page, 'mark-unit'), native(dy).split(', 1 at ')[1], dy);
+      await page.close();
+    }
+  }),
+
+  // The law: a row per decade with the native times, the current Δy highlighted.
+  'explore-law': () => withBrowser([], async (browser) => {
+    const page = await open(browser, onefile('?pause&dy=1e-9'));
+    await explored(page);
+    const rows = await page.$$eval('#law tbody tr', (trs) => trs.map((tr) => ({
+      cells: Array.from(tr.cells, (c) => c.textContent), current: tr.className === 'current' })));
+    assert.equal(rows.length, 15);
+    rows.forEach((r, i) => {
+      const dy = `1e-${i + 1}`;
+      assert.equal(r.cells[0], dy);
+      assert.equal(`0.001 at ${r.cells[1]}, 1 at ${r.cells[2]}`, native(dy), dy);
+      assert.equal(r.current, dy === '1e-9', dy);
+    });
+    // The chart: its points in red and orange, the current one ringed in blue, at the column of 10^-9.
+    const seen = await page.evaluate(() => {
+      const c = document.getElementById('law-chart');
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      const near = (i, rgb) => rgb.every((v, k) => Math.abs(d[i + k] - v) < 16);
+      const columns = { red: new Set(), orange: new Set(), ring: new Set() };
+      for (let i = 0; i < d.length; i += 4) {
+        const x = Math.floor((i / 4) % c.width / (c.width / 15));  // which fifteenth of the width
+        if (near(i, [0xd9, 0x38, 0x1e])) columns.red.add(x);
+        if (near(i, [0xe0, 0x8a, 0x00])) columns.orange.add(x);
+        if (near(i, [0x0b, 0x57, 0xd0])) columns.ring.add(x);
+      }
+      return { red: columns.red.size, orange: columns.orange.size, ring: [...columns.ring] };
+    });
+    assert.ok(seen.red >= 14 && seen.orange >= 12, JSON.stringify(seen));
+    assert.ok(seen.ring.length >= 1 && seen.ring.every((x) => x >= 7 && x <= 9), JSON.stringify(seen));
+  }),
+
+  // The cloud: its members, a few of them checked against the native run, and its diameter drawn.
+  'explore-cloud': () => withBrowser([], async (browser) => {
+    const page = await open(browser, onefile('?dy=1e-9&t=30&cloud=1&pause'));
+    await explored(page, { cloud: true });
+    assert.match(await text(page, 'cloud-progress'), /^257 starts, computed in/);
+    assert.equal(await text(page, 'cloud-when'), 'after 6000 steps, t = 30.000');
+    const members = await page.$$eval('#cloud-table tbody tr', (trs) => trs.map((tr) => Array.from(tr.cells, (c) => c.textContent)));
+    assert.equal(members.length, 257);
+    for (const line of native('--cloud', '1e-9', '6000', '0', '100', '128', '256').split('\n')) {
+      const [k, ...xyz] = line.split(' ');
+      assert.deepEqual(members[Number(k)].slice(1).map(Number), xyz.map(Number), `member ${k}`);
+    }
+    const purple = await page.evaluate(() => {
+      const c = document.getElementById('separation');
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) if (Math.abs(d[i] - 0x7b) < 12 && Math.abs(d[i + 1] - 0x3f) < 12 && Math.abs(d[i + 2] - 0xa0) < 12) ++n;
+      return n;
+    });
+    assert.ok(purple > 200, `${purple} pixels of the diameter's colour`);
+  }),
+
+  // Free entry: a value is run, what cannot be a second start is refused in words.
+  'explore-entry': () => withBrowser([], async (browser) => {
+    const page = await open(browser, onefile('?pause'));
+    await explored(page);
+    const enter = async (value) => {
+      await page.$eval('#dy', (e) => { e.value = ''; });
+      await page.type('#dy', value);
+      await page.keyboard.press('Enter');
+    };
+    for (const [value, words] of [['1e-17', /^1 \+ 1e-17 is 1 as a double/], ['abc', /is not a decimal number/],
+                                  ['0', /must be above 0/], ['1e-999', /outside what a double holds/]]) {
+      await enter(value);
+      assert.match(await text(page, 'dy-note'), words, value);
+      assert.equal(await page.$eval('#dy', (e) => e.getAttribute('aria-invalid')), 'true', value);
+      assert.equal(await text(page, 'parting-times'), '0.001 at 18.425, 1 at 23.925', value);
+    }
+    await enter('3e-5');
+    await page.waitForFunction(() => document.getElementById('dy-note').textContent.startsWith('Δy = 3e-5'));
+    assert.equal(await text(page, 'parting-times'), native('3e-5'));
+    assert.equal(await page.$eval('#dy', (e) => e.getAttribute('aria-invalid')), null);
+    assert.equal(await text(page, 'mark-unit'), native('3e-5').split(', 1 at ')[1]);
+    // A link's Δy that cannot be a start: said, and the program's pair shown.
+    await page.close();
+    const bad = await open(browser, onefile('?pause&dy=1e-20'));
+    await explored(bad);
+    assert.match(await text(bad, 'dy-note'), /^Δy = 10⁻⁶ is the program's own pair.*The link's dy=1e-20 cannot be used: 1 \+ 1e-20 is 1 as a double/);
+    assert.equal(await text(bad, 'parting-times'), '0.001 at 18.425, 1 at 23.925');
+  }),
+
+  // The explorer's module missing: the table and its views stand, the explorer says why it cannot run.
+  'explore-missing': () => withBrowser([], async (browser) => {
+    // A copy of the folder without the explorer's module, as a host that lost it would serve.
+    const copy = mkdtempSync(join(tmpdir(), 'twinflux-page-'));
+    cpSync(folder, copy, { recursive: true, filter: (path) => !path.endsWith('twinflux_explore.wasm') });
+    const server = await serve(copy);
+    try {
+      const page = await open(browser, `http://127.0.0.1:${server.port}/?pause`);
+      await page.waitForFunction(() => document.getElementById('dy-note').textContent.startsWith('The explorer stopped'));
+      assert.match(await text(page, 'dy-note'), /^The explorer stopped with an error: Error: .*twinflux_explore\.wasm: 404/);
+      assert.equal(await text(page, 'sha256'), TABLE_SHA256);
+      assert.equal(await text(page, 'mark-unit'), '23.925');
+      assert.match(await text(page, 'law-progress'), /cannot be computed/);
+      assert.deepEqual(await page.$$eval('#law td[colspan]', (cells) => [...new Set(cells.map((c) => c.textContent))]),
+                       ['not computed']);
+    } finally {
+      await server.close();
+      rmSync(copy, { recursive: true, force: true });
+    }
+  }),
+
+  // A link opens the state it names; the page's own link names that state.
+  'explore-link': () => withBrowser([], async (browser, port) => {
+    const page = await open(browser, `http://127.0.0.1:${port}/?dy=1e-9&t=30&cloud=1`);
+    await explored(page);
+    assert.equal(await page.$eval('#dy', (e) => e.value), '1e-9');
+    assert.equal(await page.$eval('#dy-decade', (e) => e.value), '9');
+    assert.equal(await page.$eval('#cloud-toggle', (e) => e.checked), true);
+    assert.equal(await text(page, 'parting-times'), native('1e-9'));
+    await page.click('#play');  // pause
+    const shared = await page.$eval('#share', (e) => e.href);
+    const again = await open(browser, shared);
+    await explored(again);
+    assert.equal(await again.$eval('#dy', (e) => e.value), '1e-9');
+    assert.equal(await again.$eval('#cloud-toggle', (e) => e.checked), true);
+    assert.equal(await text(again, 'play'), 'Play');
+    assert.equal(await again.$eval('#time', (e) => e.value), await page.$eval('#time', (e) => e.value));
+  }),
+});
 
 if (!cases[name]) {
   console.error(`no case ${name}; the cases: ${Object.keys(cases).join(', ')}`);

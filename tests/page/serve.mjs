@@ -17,9 +17,10 @@ const TYPES = {
   '.dat': 'application/octet-stream',
 };
 
-// Serves root on the first free port of ports; resolves to { port, close }.
+// Serves root on the first free port of ports, waiting a while for one when
+// other tests hold them all; resolves to { port, close }.
 export async function serve(root, ports = [8180, 8181, 8182, 8183, 8184, 8185, 8186, 8187, 8188, 8189]) {
-  const server = createServer(async (request, response) => {
+  const handler = async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
     if (file !== root && !file.startsWith(root.endsWith(sep) ? root : root + sep)) {
@@ -36,13 +37,19 @@ export async function serve(root, ports = [8180, 8181, 8182, 8183, 8184, 8185, 8
     } catch {
       response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
     }
-  });
-  for (const port of ports) {
-    const bound = await new Promise((resolve, reject) => {
-      server.once('error', (e) => (e.code === 'EADDRINUSE' ? resolve(false) : reject(e)));
-      server.listen(port, '127.0.0.1', () => resolve(true));
-    });
-    if (bound) return { port, close: () => new Promise((resolve) => server.close(resolve)) };
+  };
+  for (let attempt = 0; attempt < 60; ++attempt) {
+    for (const port of ports) {
+      const server = createServer(handler);
+      const bound = await new Promise((resolve, reject) => {
+        server.once('error', (e) => (e.code === 'EADDRINUSE' ? resolve(false) : reject(e)));
+        server.listen(port, '127.0.0.1', () => resolve(true));
+      });
+      if (bound) {
+        return { port, close: () => new Promise((resolve) => { server.closeAllConnections(); server.close(resolve); }) };
+      }
+    }
+    await new Promise((resolve) => setTimeout(resolve, 500));
   }
   throw new Error(`no free port among ${ports.join(', ')}`);
 }

@@ -1,0 +1,62 @@
+// The page's explorer: the program's integrator for any starts, as a
+// WebAssembly module the page's worker calls. Every step is the core's
+// rk4_step with the program's parameters, and the time advances as the
+// program's does, so that a start of (0, 1.000001, 1) gives the table's states.
+
+#include <cstddef>
+#include <cstdlib>
+
+#include "explore.h"
+#include "extended.h"
+#include "lorenz.h"
+
+void explore_advance(double* xyz, std::size_t count, int steps)
+{
+    const double sigma = 10.0;
+    const double rho = 28.0;
+    const double beta = 8.0 / 3.0;
+    // Two at a time, as the integrator holds them; an odd last one alone.
+    for (std::size_t first = 0; first < count; first += TRAJECTORY_COUNT) {
+        const std::size_t n = count - first < TRAJECTORY_COUNT ? count - first : TRAJECTORY_COUNT;
+        double x[TRAJECTORY_COUNT] = {};
+        double y[TRAJECTORY_COUNT] = {};
+        double z[TRAJECTORY_COUNT] = {};
+        for (std::size_t i = 0; i < n; ++i) {
+            x[i] = xyz[3 * (first + i)];
+            y[i] = xyz[3 * (first + i) + 1];
+            z[i] = xyz[3 * (first + i) + 2];
+        }
+        for (int s = 0; s < steps; ++s) {
+            for (std::size_t i = 0; i < n; ++i) {
+                rk4_step(i, x, y, z, sigma, rho, beta);
+            }
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            xyz[3 * (first + i)] = x[i];
+            xyz[3 * (first + i) + 1] = y[i];
+            xyz[3 * (first + i) + 2] = z[i];
+        }
+    }
+}
+
+double explore_next_time(double t)
+{
+    return narrow(widen(h) + widen(t));
+}
+
+#if defined(__wasm__)
+extern "C" {
+[[clang::export_name("explore_alloc")]] double* explore_alloc_export(std::size_t count)
+{
+    return static_cast<double*>(std::malloc(count * sizeof(double)));
+}
+[[clang::export_name("explore_advance")]] void explore_advance_export(double* xyz, std::size_t count, int steps)
+{
+    explore_advance(xyz, count, steps);
+}
+[[clang::export_name("explore_next_time")]] double explore_next_time_export(double t)
+{
+    return explore_next_time(t);
+}
+}
+#endif

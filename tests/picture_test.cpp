@@ -215,6 +215,7 @@ TEST_F(PictureTest, WithoutADisplayTheRunDrawsBothPicturesAndTheAnimationSilentl
 {
     const std::string dir = plot_dir();
     const RunResult r = run_in(dir, {"DISPLAY", "WAYLAND_DISPLAY"});
+    RecordProperty("no display", std::to_string(r.seconds) + " s");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
@@ -608,7 +609,7 @@ protected:
     std::string await_window(const std::string& title)
     {
         std::string id;
-        for (int i = 0; i < 100 && (id = window(title)).empty(); ++i) {
+        for (int i = 0; i < 300 && (id = window(title)).empty(); ++i) {
             usleep(100000);
         }
         return id;

@@ -410,6 +410,25 @@ TEST(LaunchPlotsTest, AShellThatCannotStartIsSaidOnceAndGivesMinusOne)
     fs::remove_all(dir);
 }
 
+TEST_F(PlotTest, WithoutAShellTheRunSaysWhyAndEndsWith255)
+{
+    RunOptions options;
+    options.without_shell = true;
+    const RunResult r = run_with_standin("true", "true", options);
+    if (r.status == 125) {
+        // Only root may hide /bin/sh; CI runs as root.
+        if (std::getenv("TWINFLUX_REQUIRE_GNUPLOT") != nullptr) {
+            FAIL() << "cannot hide /bin/sh here";
+        }
+        GTEST_SKIP() << "hiding /bin/sh needs root";
+    }
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "twinflux: cannot start /bin/sh: Permission denied\n");
+    EXPECT_FALSE(started("setting.plt"));
+    expect_complete_table(dir + "/Twinflux.dat");
+}
+
 TEST(RunCommandTest, AShellThatCannotBeStartedGivesMinusOne)
 {
     EXPECT_EQ(run_command("/nonexistent/sh", "true", ReceivedSignals{}), -1);

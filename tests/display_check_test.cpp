@@ -229,7 +229,8 @@ class DisplayCheckCaseTest : public testing::TestWithParam<CheckCase> {};
 
 TEST_P(DisplayCheckCaseTest, CountsOnlyAServerThatAnswers)
 {
-    const int n = free_display_number();
+    const DisplayClaim claim;
+    const int n = claim.number;
     ASSERT_GE(n, 0) << "no display number from 50 to 69 is free";
     const std::string dir = make_temp_dir();
     Answer answer;

@@ -301,7 +301,8 @@ TEST_F(PictureTest, ADisplayThatDoesNotAnswerCostsNoWaitAndNoWords)
     };
     for (const ServedDisplay& c : cases) {
         SCOPED_TRACE(c.name);
-        const int n = free_display_number();
+        const DisplayClaim claim;
+        const int n = claim.number;
         ASSERT_GE(n, 0) << "no display number from 50 to 69 is free";
         const std::string runtime = dirs.emplace_back(make_temp_dir());
         const std::string dir = plot_dir();
@@ -559,8 +560,10 @@ protected:
             GTEST_SKIP() << gone << " not on PATH (Debian: xvfb, xdotool, imagemagick)";
         }
         // A number of this suite's own, over TCP too: it reports the number once it serves.
-        const int n = free_display_number();
+        DisplayClaim claim;
+        const int n = claim.number;
         ASSERT_GE(n, 0) << "no display number from 50 to 69 is free";
+        claim.release();  // for Xvfb, which takes it with a lock file of its own
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         xvfb = fork();

@@ -84,7 +84,8 @@ Answer run_check(const std::string& dir, const std::vector<std::string>& env)
     for (const std::string& entry : env) {
         command += " " + shell_quote(entry);
     }
-    command += " sh " + shell_quote(dir + "/check.sh");
+    // A check that waits for good is killed, and so fails its case.
+    command += " timeout 20 sh " + shell_quote(dir + "/check.sh");
     const auto start = std::chrono::steady_clock::now();
     std::string live;
     FILE* pipe = popen(command.c_str(), "r");
@@ -228,7 +229,8 @@ class DisplayCheckCaseTest : public testing::TestWithParam<CheckCase> {};
 
 TEST_P(DisplayCheckCaseTest, CountsOnlyAServerThatAnswers)
 {
-    const int n = free_display_number();
+    const DisplayClaim claim;
+    const int n = claim.number;
     ASSERT_GE(n, 0) << "no display number from 50 to 69 is free";
     const std::string dir = make_temp_dir();
     Answer answer;

@@ -215,6 +215,7 @@ TEST_F(PictureTest, WithoutADisplayTheRunDrawsBothPicturesAndTheAnimationSilentl
 {
     const std::string dir = plot_dir();
     const RunResult r = run_in(dir, {"DISPLAY", "WAYLAND_DISPLAY"});
+    RecordProperty("no display", std::to_string(r.seconds) + " s");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
@@ -300,7 +301,8 @@ TEST_F(PictureTest, ADisplayThatDoesNotAnswerCostsNoWaitAndNoWords)
     };
     for (const ServedDisplay& c : cases) {
         SCOPED_TRACE(c.name);
-        const int n = free_display_number();
+        const DisplayClaim claim;
+        const int n = claim.number;
         ASSERT_GE(n, 0) << "no display number from 50 to 69 is free";
         const std::string runtime = dirs.emplace_back(make_temp_dir());
         const std::string dir = plot_dir();
@@ -557,6 +559,11 @@ protected:
             }
             GTEST_SKIP() << gone << " not on PATH (Debian: xvfb, xdotool, imagemagick)";
         }
+        // A number of this suite's own, over TCP too: it reports the number once it serves.
+        DisplayClaim claim;
+        const int n = claim.number;
+        ASSERT_GE(n, 0) << "no display number from 50 to 69 is free";
+        claim.release();  // for Xvfb, which takes it with a lock file of its own
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         xvfb = fork();
@@ -564,20 +571,71 @@ protected:
         if (xvfb == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
+            const std::string name = ":" + std::to_string(n);
             freopen("/dev/null", "w", stderr);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-listen",
+                   "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
-        std::string number;
+        std::string reported;
         char c;
         while (read(fds[0], &c, 1) == 1 && c != '\n') {
-            number += c;
+            reported += c;
         }
         close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        display = ":" + number;
+        ASSERT_EQ(reported, std::to_string(n)) << "Xvfb did not start";
+        number = n;
+        display = ":" + reported;
+    }
+
+    // Starts a shell command in dir, in a process group of its own that
+    // TearDown ends; its output goes to dir's neighbours .out and .err.
+    pid_t start_by_hand(const std::string& dir, const std::string& command)
+    {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setpgid(0, 0);
+            if (chdir(dir.c_str()) != 0 || !freopen((dir + ".out").c_str(), "w", stdout) ||
+                !freopen((dir + ".err").c_str(), "w", stderr)) {
+                _exit(126);
+            }
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        setpgid(pid, pid);
+        groups.push_back(pid);
+        return pid;
+    }
+
+    // The id of the window with this title, once it shows, or "".
+    std::string await_window(const std::string& title)
+    {
+        std::string id;
+        for (int i = 0; i < 300 && (id = window(title)).empty(); ++i) {
+            usleep(100000);
+        }
+        return id;
+    }
+
+    // Whether a drag with the first button changes what the window shows
+    // (the redraw may take its time on a busy machine).
+    bool turns(const std::string& id, const std::string& dir)
+    {
+        x("xdotool windowraise " + id + " sleep 0.3");
+        const std::string before = screenshot(id, dir + "/before.png");
+        EXPECT_GT(before.size(), 10000u);
+        x("xdotool mousemove --window " + id + " 500 400 sleep 0.2 mousedown 1"
+          " mousemove_relative 40 10 sleep 0.1 mousemove_relative 40 10 sleep 0.1 mousemove_relative 40 10"
+          " sleep 0.1 mouseup 1");
+        for (int i = 0; i < 20; ++i) {
+            usleep(500000);
+            const std::string after = screenshot(id, dir + "/after.png");
+            if (after.size() > 10000 && after != before) {
+                return before.size() > 10000;
+            }
+        }
+        return false;
     }
 
     void TearDown() override
@@ -612,6 +670,7 @@ protected:
     }
 
     pid_t xvfb = -1;
+    int number = -1;
     std::string display;
     std::vector<pid_t> groups;  // process groups whose gnuplots live on
 };
@@ -637,14 +696,7 @@ TEST_F(LiveWindowTest, BothWindowsOpenTheRunReturnsAndTheAttractorStillTurns)
     ASSERT_FALSE(parting.empty());
 
     // A drag with the first button turns the attractor.
-    x("xdotool windowraise " + attractor + " sleep 0.3");
-    const std::string before = screenshot(attractor, dir + "/before.png");
-    x("xdotool mousemove --window " + attractor + " 500 400 sleep 0.2 mousedown 1"
-      " mousemove_relative 40 10 sleep 0.1 mousemove_relative 40 10 sleep 0.1 mousemove_relative 40 10"
-      " sleep 0.1 mouseup 1 sleep 0.5");
-    const std::string after = screenshot(attractor, dir + "/after.png");
-    EXPECT_GT(before.size(), 10000u);
-    EXPECT_NE(before, after) << "the attractor did not turn";
+    EXPECT_TRUE(turns(attractor, dir)) << "the attractor did not turn";
 
     // Nothing a user does in the parting window changes its two panels.
     x("xdotool windowraise " + parting + " sleep 0.3");
@@ -658,6 +710,57 @@ TEST_F(LiveWindowTest, BothWindowsOpenTheRunReturnsAndTheAttractorStillTurns)
         return capture("convert " + shell_quote(png) + " -crop 1000x750+0+40 +repage ppm:- | md5sum");
     };
     EXPECT_EQ(plot_area(dir + "/still.png"), plot_area(dir + "/used.png"));
+}
+
+class LiveDisplayFormTest : public LiveWindowTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(LiveDisplayFormTest, BothWindowsOpenWhereverDisplayNamesTheServer)
+{
+    // The form's "N" is the server's number.
+    std::string form = GetParam();
+    form.replace(form.find('N'), 1, std::to_string(number));
+    const std::string dir = plot_dir();
+    const char* path = std::getenv("PATH");
+    RunOptions options = on_path(path != nullptr ? path : "/usr/bin:/bin", {"DISPLAY=" + form, "WAYLAND_DISPLAY"});
+    options.own_group = true;
+    const pid_t pid = start_program(TWINFLUX_EXE, dir, options);
+    groups.push_back(pid);
+    const RunResult r = finish_program(pid, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(window("twinflux: the attractor (drag to rotate)").empty());
+    EXPECT_FALSE(window("twinflux: how the two part").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(, LiveDisplayFormTest, testing::Values("unix:N", "127.0.0.1:N.0"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return info.index == 0 ? std::string("unix") : std::string("tcp");
+                         });
+
+TEST_F(LiveWindowTest, AQtWindowPickedByHandStillTurnsWhenRunFromAnOddFolder)
+{
+    // The qt window's own gnuplot, in the background, keeps it live; it gets
+    // the script's path, shell characters and all, as data.
+    const std::string parent = dirs.emplace_back(make_temp_dir());
+    const std::string dir = parent + "/a $(touch ran) \"q\" 'b'";
+    fs::create_directory(dir);
+    fs::copy_file(plot_dir() + "/Twinflux.dat", dir + "/Twinflux.dat");
+    fs::copy_file(fs::path(TWINFLUX_PLOTS_DIR) / "setting.plt", fs::path(dir) / "setting.plt");
+    const pid_t pid = start_by_hand(dir, "DISPLAY=" + display + " exec gnuplot -e 'window=\"qt\"' " +
+                                             shell_quote(dir + "/setting.plt"));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_file(dir + ".err"), "");
+    const std::string id = await_window("twinflux: the attractor (drag to rotate)");
+    ASSERT_FALSE(id.empty()) << "no qt window";
+    // Time for a background gnuplot that did not wait to end, and its window with it.
+    usleep(2000000);
+    ASSERT_EQ(window("twinflux: the attractor (drag to rotate)"), id) << "the qt window closed";
+    EXPECT_TRUE(turns(id, parent)) << "the qt window does not turn";
+    EXPECT_FALSE(fs::exists(dir + "/ran"));
+    fs::remove(dir + ".out");
+    fs::remove(dir + ".err");
 }
 
 } // namespace

@@ -327,10 +327,14 @@ struct ReceivedCase {
 TEST(RunCommandTest, TheCommandStartsWithTheReceivedSignalsNotTheProgramsOwn)
 {
     SKIP_UNDER_AN_EMULATOR();
-    // A stand-in for the shell, which no shell starts (dash resets SIGCHLD
-    // and clears the mask), writes its own state into the file named by the
-    // command. This process plays the program: its own SIGUSR2 block and its
-    // dispositions, the opposite of what it received, must not reach the command.
+    // The command runs through bash, which keeps the mask and the ignored
+    // signals it starts with (dash resets SIGCHLD and clears the mask), and
+    // reads them from /proc. This process plays the program: its own SIGUSR2
+    // block and its dispositions, the opposite of what it received, must not
+    // reach the command.
+    if (access("/bin/bash", X_OK) != 0) {
+        GTEST_SKIP() << "no /bin/bash";
+    }
     const std::string dir = make_temp_dir();
     const ReceivedCase cases[] = {{"received at their defaults", false}, {"received ignored", true}};
     for (const ReceivedCase& c : cases) {
@@ -347,7 +351,8 @@ TEST(RunCommandTest, TheCommandStartsWithTheReceivedSignalsNotTheProgramsOwn)
             const Disposition pipe(SIGPIPE, own);
             const Disposition file_size(SIGXFSZ, own);
             // SIGCHLD stays at its default here, as the program keeps it for its wait.
-            status = run_command(TWINFLUX_SIGNAL_STATE, file.c_str(), received);
+            const std::string command = "exec grep -E '^Sig(Blk|Ign):' /proc/self/status > '" + file + "'";
+            status = run_command("/bin/bash", command.c_str(), received);
         }
         ASSERT_EQ(exit_status(status), 0);
         const std::string lines = read_file(file);
@@ -408,6 +413,25 @@ TEST(LaunchPlotsTest, AShellThatCannotStartIsSaidOnceAndGivesMinusOne)
         EXPECT_EQ(err, "twinflux: cannot start " + c.path + ": " + c.reason + "\n");
     }
     fs::remove_all(dir);
+}
+
+TEST_F(PlotTest, WithoutAShellTheRunSaysWhyAndEndsWith255)
+{
+    RunOptions options;
+    options.without_shell = true;
+    const RunResult r = run_with_standin("true", "true", options);
+    if (r.status == 125) {
+        // Only root may hide /bin/sh; CI runs as root.
+        if (std::getenv("TWINFLUX_REQUIRE_GNUPLOT") != nullptr) {
+            FAIL() << "cannot hide /bin/sh here";
+        }
+        GTEST_SKIP() << "hiding /bin/sh needs root";
+    }
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "twinflux: cannot start /bin/sh: Permission denied\n");
+    EXPECT_FALSE(started("setting.plt"));
+    expect_complete_table(dir + "/Twinflux.dat");
 }
 
 TEST(RunCommandTest, AShellThatCannotBeStartedGivesMinusOne)

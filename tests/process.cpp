@@ -1,6 +1,8 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +46,11 @@ pid_t start_program(const std::string& exe, const std::string& dir, const RunOpt
         const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.c_str()) != 0) {
             _exit(126);
+        }
+        if (options.without_shell &&
+            (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             mount("/dev/null", "/bin/sh", nullptr, MS_BIND, nullptr) != 0)) {
+            _exit(125);
         }
         if (options.empty_env) {
             clearenv();

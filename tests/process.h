@@ -23,6 +23,9 @@ struct RunOptions {
     bool own_group = false;         // in a process group of its own, as a shell's job
     bool empty_env = false;         // starts from an empty environment, as env -i does
     double time_limit = 0;          // seconds until its group is killed, when positive (implies own_group)
+    // In a mount namespace of its own where /bin/sh is /dev/null, which
+    // cannot run; it then ends with 125 before starting when that is not allowed.
+    bool without_shell = false;
 };
 
 // Options with PATH and, optionally, the environment's changes set.

@@ -1,16 +1,22 @@
 #include "servers.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 Listener::Listener(int fd, bool answers) : fd(fd), answers(answers)
@@ -160,22 +166,62 @@ std::string x_socket_path(int n)
     return dir + "/X" + std::to_string(n);
 }
 
-int free_display_number()
+namespace {
+
+std::string lock_path(int n)
 {
-    for (int n = 50; n < 70; ++n) {
-        const std::string socket_path = x_socket_path(n);
-        if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
-            std::filesystem::exists(std::filesystem::symlink_status(socket_path))) {
+    return "/tmp/.X" + std::to_string(n) + "-lock";
+}
+
+// Creates n's lock file as an X server does, taking over one whose process is gone.
+bool lock(int n)
+{
+    const std::string path = lock_path(n);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
+        if (fd >= 0) {
+            char pid[16];
+            std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(getpid()));
+            const bool written = write(fd, pid, 11) == 11;
+            close(fd);
+            return written;
+        }
+        std::ifstream in(path);
+        long owner = 0;
+        if (!(in >> owner) || owner <= 0 || kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) {
+            return false;
+        }
+        std::filesystem::remove(path);
+    }
+    return false;
+}
+
+} // namespace
+
+DisplayClaim::DisplayClaim()
+{
+    for (int n = 50; n < 70 && number < 0; ++n) {
+        if (!lock(n)) {
             continue;
         }
         const int port = listen_tcp(6000 + n);
-        if (port < 0) {
-            continue;
+        if (port >= 0 && !std::filesystem::exists(std::filesystem::symlink_status(x_socket_path(n)))) {
+            number = n;
+        } else {
+            std::filesystem::remove(lock_path(n));
         }
-        close(port);
-        return n;
+        if (port >= 0) {
+            close(port);
+        }
     }
-    return -1;
+}
+
+void DisplayClaim::release()
+{
+    if (number >= 0) {
+        std::filesystem::remove(lock_path(number));
+        number = -1;
+    }
 }
 
 DisplaySetup::~DisplaySetup()

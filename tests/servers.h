@@ -55,10 +55,22 @@ private:
     std::vector<int> clients;
 };
 
-// An X display number of this suite's own (50 to 69), with no socket, lock
-// file or TCP port in use; -1 when all are taken. The test's own sockets
-// claim it.
-int free_display_number();
+// An X display number of this suite's own (50 to 69), held as an X server
+// holds it, by its lock file /tmp/.X<n>-lock, so that neither a server nor
+// another run of these tests takes it meanwhile; with no socket or TCP port
+// in use. number is -1 when all are taken.
+class DisplayClaim {
+public:
+    DisplayClaim();
+    ~DisplayClaim() { release(); }
+    DisplayClaim(const DisplayClaim&) = delete;
+    DisplayClaim& operator=(const DisplayClaim&) = delete;
+
+    // Gives the number up, for an X server about to take it.
+    void release();
+
+    int number = -1;
+};
 
 // Where X keeps the socket of display n, made if missing.
 std::string x_socket_path(int n);

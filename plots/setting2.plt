@@ -48,9 +48,9 @@ if (exists("animation")) {
     stats "Twinflux.dat" using (i = int($0) + 1, \
         H0[i] = h($2, $3), V0[i] = v($2, $3, $4), H1[i] = h($5, $6), V1[i] = v($5, $6, $7), \
         D[i] = separation($2, $3, $4, $5, $6, $7)) every 2::1 nooutput
-    # The grey attractor behind: 20 units of time of trajectory 0.
+    # The grey attractor behind: trajectory 0 from t = 10 to 30.
     set table $ATTRACTOR
-    plot "Twinflux.dat" using (h($2, $3)):(v($2, $3, $4)) every 4::2000::5999 with table
+    plot "Twinflux.dat" using (h($2, $3)):(v($2, $3, $4)) every 4::(ROWS / 7)::(3 * ROWS / 7) with table
     unset table
     # The strips: time; x of both, and where they look alike (within 0.3 of
     # 44, a pixel) x once more; the separation's log10, none below the floor.

@@ -119,7 +119,8 @@ struct Gif {
     unsigned width = 0;
     unsigned height = 0;
     int frames = 0;
-    bool loops = false;  // carries the looping extension
+    int loop_count = -1;  // the NETSCAPE2.0 extension's: 0 is forever, -1 none
+    std::vector<unsigned> delays;  // each frame's, in 1/100 s
 };
 
 // Walks a GIF89a file's blocks.
@@ -148,7 +149,13 @@ Gif read_gif(const std::string& gif)
             break;
         }
         if (byte(at) == 0x21) {  // an extension: label, then sub-blocks
-            info.loops = info.loops || gif.compare(at + 3, 11, "NETSCAPE2.0") == 0;
+            if (byte(at + 1) == 0xF9 && byte(at + 2) == 4) {  // a frame's graphic control: its delay
+                info.delays.push_back(byte(at + 4) | byte(at + 5) << 8);
+            }
+            if (byte(at + 1) == 0xFF && byte(at + 2) == 11 && gif.compare(at + 3, 11, "NETSCAPE2.0") == 0
+                && byte(at + 14) == 3 && byte(at + 15) == 1) {
+                info.loop_count = static_cast<int>(byte(at + 16) | byte(at + 17) << 8);
+            }
             at += 2;
             skip_sub_blocks();
         } else if (byte(at) == 0x2C) {  // an image: descriptor, colours, LZW data
@@ -167,16 +174,22 @@ Gif read_gif(const std::string& gif)
     return info;
 }
 
+// The animation as the README describes it: 720x540, 85 frames, the first
+// held 2 s and the last 3 s (at least 1.5 s and 2 s), looping forever.
 void expect_animation(const std::string& path)
 {
     const std::string gif = read_file(path);
     EXPECT_LE(gif.size(), 2u << 20) << path;
     const Gif info = read_gif(gif);
     EXPECT_TRUE(info.whole) << path;
-    EXPECT_EQ(info.width, 640u);
-    EXPECT_EQ(info.height, 480u);
-    EXPECT_GE(info.frames, 50);
-    EXPECT_TRUE(info.loops);
+    EXPECT_EQ(info.width, 720u);
+    EXPECT_EQ(info.height, 540u);
+    EXPECT_EQ(info.frames, 85);
+    ASSERT_EQ(info.delays.size(), static_cast<std::size_t>(info.frames));
+    ASSERT_FALSE(info.delays.empty());
+    EXPECT_GE(info.delays.front(), 150u);
+    EXPECT_GE(info.delays.back(), 200u);
+    EXPECT_EQ(info.loop_count, 0) << "0 loops forever";
 }
 
 class PictureTest : public testing::Test {
@@ -337,7 +350,7 @@ TEST_F(PictureTest, APictureThatIsNotWrittenWholeIsSaidAndFailsTheRun)
          [](const std::string& dir, RunOptions&) { return fs::create_directory(dir + "/parting.gif"); },
          {},
          "setting2.plt: parting.gif was not written (its gnuplot exited with status 1)"},
-        // The table fits; the animation, 1.7 MB, does not.
+        // The table fits; the animation, 1.1 MB, does not.
         {"a file-size limit that cuts the animation",
          [](const std::string&, RunOptions& options) {
              options.file_size_limit = 1000000;

@@ -11,10 +11,13 @@
 LYAPUNOV = 0.906  # per unit of time
 STEP = 0.005
 FRAMES = 85  # of the animation: the segments' frames below
-FLOOR = 2.5e-6  # at or below: one unit of the table's last digit, or none
+# At or below: a few units of the table's last digit, where rounding is as
+# large as the difference.
+FLOOR = 5.5e-6
 
 # Separation: the largest difference of a coordinate between the trajectories.
 max(a, b) = a > b ? a : b
+min(a, b) = a < b ? a : b
 separation(x0, y0, z0, x1, y1, z1) = max(abs(x1 - x0), max(abs(y1 - y0), abs(z1 - z0)))
 
 # The animation, when this script is run for it (see below): above, the
@@ -79,15 +82,15 @@ if (exists("animation")) {
         set multiplot
         set label 1 "Two Lorenz trajectories: the same equations, starts 0.000001 apart in y" at screen 0.02, 0.96
         set label 2 sprintf("t = %.2f", t) at screen 0.02, 0.91
-        set label 3 d <= FLOOR ? "apart by 0.000001 (the table's last digit)" \
+        set label 3 d <= FLOOR ? "apart by 0.000005 or less, the table's last digit" \
             : sprintf("apart by %s, %s of the attractor's width", \
-                sprintf(sprintf("%%.%df", max(0, 2 - floor(log10(d)))), d), \
+                sprintf(sprintf("%%.%df", max(0, min(6, 2 - floor(log10(d))))), d), \
                 d / WIDTH >= 0.01 ? sprintf("%.0f %%", 100 * d / WIDTH) : "under 1 %") at screen 0.02, 0.865
         set label 4 "trajectory 0, from (0, 1, 1)" at screen 0.02, 0.455 \
             point pt 7 ps 1.5 lc rgb "#1f5fbf" offset 1.5, 0 tc rgb "#1f5fbf"
         set label 5 "trajectory 1, from (0, 1.000001, 1)" at screen 0.02, 0.415 \
             point pt 6 ps 2 lw 2 lc rgb "#d9381e" offset 1.5, 0 tc rgb "#d9381e"
-        set label 6 "purple below: both, still together" at screen 0.98, 0.415 right tc rgb "#7a3ea0"
+        set label 6 "this colour below: both, still together" at screen 0.98, 0.415 right tc rgb "#964f61"
         set lmargin at screen 0.02; set rmargin at screen 0.98
         set tmargin at screen 0.84; set bmargin at screen 0.40
         unset border; unset tics
@@ -109,7 +112,7 @@ if (exists("animation")) {
         set label 1 "x" at screen 0.03, screen 0.31
         plot $STRIP using 1:3 every ::0::n with lines lc rgb "#d9381e", \
             "" using 1:2 every ::0::n with lines lc rgb "#1f5fbf", \
-            "" using 1:4 every ::0::n with lines lc rgb "#7a3ea0"
+            "" using 1:4 every ::0::n with lines lc rgb "#964f61"
         unset label
         set tmargin at screen 0.21; set bmargin at screen 0.08
         set yrange [-7:2]; set ytics ("1e-6" -6, "0.001" -3, "1" 0) nomirror
@@ -117,7 +120,7 @@ if (exists("animation")) {
         set label 1 "apart" at screen 0.02, screen 0.225
         set label 2 "time" at screen 0.97, screen 0.02 right
         set object 1 rectangle from graph 0, graph 0 to graph 1, first log10(FLOOR) behind fc rgb "#e4e4e4"
-        set label 3 "below the table's last digit" at graph 0.01, first -6.6 tc rgb "#707070"
+        set label 3 "rounding: the table's last digit" at graph 0.01, first -6.6 tc rgb "#707070"
         plot $STRIP using 1:5 every ::0::n with lines lc rgb "#303030"
         unset label; unset object 1; unset arrow 1; unset xtics; unset ytics
         unset multiplot
@@ -144,7 +147,7 @@ set multiplot layout 2, 1 title \"Two Lorenz trajectories that start 0.000001 ap
 set lmargin 12; set rmargin 4;\
 unset logscale y; set xrange [0:70]; set yrange [-22:30];\
 set ylabel \"x\"; unset xlabel; set grid; set key top left horizontal box opaque;\
-unset arrow; unset label;\
+unset arrow; unset label; unset object;\
 set arrow 1 from t_milli, graph 0 to t_milli, graph 1 nohead dt 2 lc rgb \"#606060\";\
 set arrow 2 from t_unit, graph 0 to t_unit, graph 1 nohead dt 2 lc rgb \"#606060\";\
 plot \"Twinflux.dat\" using 1:2 with lines lw 1.2 lc rgb \"#1f5fbf\" title \"trajectory 0, from (0, 1, 1)\",\
@@ -153,12 +156,14 @@ set logscale y; set format y \"10^{%L}\"; set yrange [1e-7:1e3]; set key bottom 
 set ylabel \"separation (largest coordinate difference)\"; set xlabel \"time\";\
 set label 1 sprintf(\"0.001 at t = %.3f\", t_milli) at t_milli, 0.001 right offset -1, 0.8;\
 set label 2 sprintf(\"1 at t = %.3f\", t_unit) at t_unit, 1 right offset -1, 0.8;\
-plot \"Twinflux.dat\" using 1:(d = separation($2, $3, $4, $5, $6, $7), d > 0 ? d : NaN) with lines lw 1 lc rgb \"#303030\" title \"separation\",\
+set object 1 rectangle from graph 0, first 1e-7 to graph 1, first FLOOR behind fc rgb \"#e4e4e4\" fs solid noborder;\
+set label 3 \"up to 5 units of the table's last digit (10^{-6}): rounding, not the system\" at graph 0.01, first 5e-7 tc rgb \"#606060\";\
+plot \"Twinflux.dat\" using 1:(d = separation($2, $3, $4, $5, $6, $7), d > FLOOR ? d : NaN) with lines lw 1 lc rgb \"#303030\" title \"separation\",\
      guide(x) with lines dt 3 lw 2 lc rgb \"#2a9d3a\" title sprintf(\"growth at the largest Lyapunov exponent, e^{%.3f t}\", LYAPUNOV),\
      \"+\" using (t_milli):(0.001) with points pt 7 ps 1.5 lc rgb \"#d9381e\" title \"first reaches 0.001 and 1\",\
      \"+\" using (t_unit):(1) with points pt 7 ps 1.5 lc rgb \"#d9381e\" notitle;\
 unset multiplot;\
-set format y; unset logscale y"
+unset object; set format y; unset logscale y"
 
 # ---- Picture checks (the same text in setting.plt and setting2.plt) ----
 on_windows = strstrt(" " . GPVAL_TERMINALS . " ", " windows ") > 0
@@ -193,49 +198,53 @@ picture_problems(script, pictures) = on_windows ? "" \
     : system("set -- " . sh_word(script) . " " . pictures . "; " . check_pictures)
 # ---- End of the picture checks ----
 
-set terminal pngcairo enhanced size 1200,900 font "Sans,11"
-set output "parting.png"
-@parting
-set output
+# A gnuplot started below only to show the window on Windows draws no file.
+problems = ""
+if (!exists("showing")) {
+    set terminal pngcairo enhanced size 1200,900 font "Sans,11"
+    set output "parting.png"
+    @parting
+    set output
 
-# The animation comes from a gnuplot of its own (this script again, its path
-# the shell's $1), whose messages and status are read here: the output ends
-# in a line with its exit status, or the signal that killed it (which the
-# shell itself would report on stderr, outside these messages). The gif
-# terminal reports its frame count on stderr, which is no news; anything
-# else is passed on.
-animate = 'exec 2>/dev/null; (exec gnuplot -e animation=1 "$1" 2>&1); \
-status=$?; [ $status -le 128 ] || status=SIG$(kill -l $status); printf "\n%s" $status'
-if (on_windows) {
-    # Windows forbids " in a file's name.
-    output = system(sprintf('gnuplot -e animation=1 "%s" 2>&1', ARG0))
-    output = output . "\n" . GPVAL_SYSTEM_ERRNO
-} else {
-    output = system("set -- " . sh_word(ARG0) . "; " . animate)
-}
-after_newline(s) = (newline_at = strstrt(s, "\n"), newline_at == 0 ? s : after_newline(s[newline_at + 1:]))
-status = after_newline(output)
-messages = output[1:strlen(output) - strlen(status) - 1]
-while (strlen(messages) > 0 && messages[strlen(messages):] eq "\n") {
-    messages = messages[1:strlen(messages) - 1]
-}
-last_line = after_newline(messages)
-frames_at = strlen(last_line) - strlen(" frames in animation sequence") + 1
-if (frames_at > 1 && strstrt(last_line, " frames in animation sequence") == frames_at) {
-    messages = messages eq last_line ? "" : messages[1:strlen(messages) - strlen(last_line) - 1]
-}
-if (strlen(messages) > 0) {
-    print messages
-}
-failure = status eq "0" ? "" \
-    : strstrt(status, "SIG") == 1 ? "its gnuplot was killed by " . status \
-    : "its gnuplot exited with status " . status
-problems = picture_problems("setting2.plt", "parting.png '' parting.gif " . sh_word(failure))
-if (on_windows && failure ne "") {
-    problems = "setting2.plt: parting.gif was not written completely (" . failure . ")"
-}
-if (strlen(problems) > 0) {
-    print problems
+    # The animation comes from a gnuplot of its own (this script again, its path
+    # the shell's $1), whose messages and status are read here: the output ends
+    # in a line with its exit status, or the signal that killed it (which the
+    # shell itself would report on stderr, outside these messages). The gif
+    # terminal reports its frame count on stderr, which is no news; anything
+    # else is passed on.
+    animate = 'exec 2>/dev/null; (exec gnuplot -e animation=1 "$1" 2>&1); \
+    status=$?; [ $status -le 128 ] || status=SIG$(kill -l $status); printf "\n%s" $status'
+    if (on_windows) {
+        # Windows forbids " in a file's name.
+        output = system(sprintf('gnuplot -e animation=1 "%s" 2>&1', ARG0))
+        output = output . "\n" . GPVAL_SYSTEM_ERRNO
+    } else {
+        output = system("set -- " . sh_word(ARG0) . "; " . animate)
+    }
+    after_newline(s) = (newline_at = strstrt(s, "\n"), newline_at == 0 ? s : after_newline(s[newline_at + 1:]))
+    status = after_newline(output)
+    messages = output[1:strlen(output) - strlen(status) - 1]
+    while (strlen(messages) > 0 && messages[strlen(messages):] eq "\n") {
+        messages = messages[1:strlen(messages) - 1]
+    }
+    last_line = after_newline(messages)
+    frames_at = strlen(last_line) - strlen(" frames in animation sequence") + 1
+    if (frames_at > 1 && strstrt(last_line, " frames in animation sequence") == frames_at) {
+        messages = messages eq last_line ? "" : messages[1:strlen(messages) - strlen(last_line) - 1]
+    }
+    if (strlen(messages) > 0) {
+        print messages
+    }
+    failure = status eq "0" ? "" \
+        : strstrt(status, "SIG") == 1 ? "its gnuplot was killed by " . status \
+        : "its gnuplot exited with status " . status
+    problems = picture_problems("setting2.plt", "parting.png '' parting.gif " . sh_word(failure))
+    if (on_windows && failure ne "") {
+        problems = "setting2.plt: parting.gif was not written completely (" . failure . ")"
+    }
+    if (strlen(problems) > 0) {
+        print problems
+    }
 }
 
 # ---- The display check (the same text in setting.plt and setting2.plt) ----
@@ -337,17 +346,25 @@ if (!exists("window")) {
 is_window(name) = name eq "wxt" || name eq "qt" || name eq "x11" || name eq "windows"
 # ---- End of the display check ----
 
-if (window ne "") {
-    eval "set terminal " . window . " enhanced size 1000,750" \
-        . (is_window(window) ? ' title "twinflux: how the two part"' : "")
-    # A redraw (wheel, zoom, a hot key, the toolbar) would show only the last
-    # panel of the two. Mouse and hot keys act on gnuplot's current window
-    # alone, so a wxt window, whose gnuplot lives on, is left still by making
-    # another one current; it is never drawn, so it never opens.
-    unset mouse
-    @parting
-    if (window eq "wxt") {
-        set terminal wxt 1
+# On Windows a gnuplot showing a window stays while it is open, and the
+# command processor would wait for it: a detached one ("start") shows it.
+if (window eq "windows" && !exists("showing")) {
+    # Windows forbids " in a file's name; no shell of Windows reads $ or `.
+    system(sprintf('start "" wgnuplot -persist -e "showing=1" "%s"', ARG0))
+} else {
+    if (window ne "") {
+        # Beside the attractor's window, both fitting a 1366x768 screen.
+        eval "set terminal " . window . " enhanced size 660,600" \
+            . (is_window(window) ? ' position 683,0 title "twinflux: how the two part"' : "")
+        # A redraw (wheel, zoom, a hot key, the toolbar) would show only the last
+        # panel of the two. Mouse and hot keys act on gnuplot's current window
+        # alone, so a wxt window, whose gnuplot lives on, is left still by making
+        # another one current; it is never drawn, so it never opens.
+        unset mouse
+        @parting
+        if (window eq "wxt") {
+            set terminal wxt 1
+        }
     }
 }
 

@@ -455,28 +455,36 @@ TEST_F(PictureTest, NothingIsSaidInAnyLocale)
     expect_animation(dir + "/parting.gif");
 }
 
-// A small table: trajectory 1 is trajectory 0 moved by 0.0005 in y and
-// 0.0007 in z, and in x by 0.002 from t = 0.5 on and by 2 from t = 1.
+// A small table: trajectory 0 is (t, 2t, 10 + t); trajectory 1 the same,
+// moved by 0.0004 in each coordinate but one, which parts: by nothing before
+// t = 0.25 (the two print alike), by 0.0004 until t = 0.5, by 0.002 until
+// t = 1, by exactly 1 at t = 1 (1 and 2, 2 and 3, 11 and 12 print and read
+// exactly), and by 2 from then on.
 const int FIXTURE_ROWS = 400;
-double fixture_x_gap(int row)
+double fixture_gap(int row)
 {
-    return row < 100 ? 0 : row < 200 ? 0.002 : 2;
+    return row < 50 ? 0 : row < 100 ? 0.0004 : row < 200 ? 0.002 : row == 200 ? 1 : 2;
 }
 
-std::string fixture_table()
+std::string fixture_table(int parting = 0)
 {
     std::string table;
     char row[200];
     for (int i = 0; i < FIXTURE_ROWS; ++i) {
         const double t = i * 0.005;
-        std::snprintf(row, sizeof row, "%f %f %f %f %f %f %f \r\n", t, t, 2 * t, 10 + t, t + fixture_x_gap(i),
-                      2 * t + 0.0005, 10 + t + 0.0007);
+        const double at[3] = {t, 2 * t, 10 + t};
+        double moved[3];
+        for (int k = 0; k < 3; ++k) {
+            moved[k] = at[k] + (k == parting ? fixture_gap(i) : i < 50 ? 0 : 0.0004);
+        }
+        std::snprintf(row, sizeof row, "%f %f %f %f %f %f %f \r\n", t, at[0], at[1], at[2], moved[0], moved[1],
+                      moved[2]);
         table += row;
     }
     return table;
 }
 
-TEST_F(PictureTest, TheAttractorDrawsTrajectoryOneFromItsOwnColumns)
+TEST_F(PictureTest, TheAttractorDrawsEachTrajectoryFromItsOwnColumns)
 {
     const std::string dir = plot_dir(false);
     write_file(dir + "/Twinflux.dat", fixture_table());
@@ -484,7 +492,8 @@ TEST_F(PictureTest, TheAttractorDrawsTrajectoryOneFromItsOwnColumns)
     gnuplot_in(dir, "-e 'window=\"\"' setting.plt -e 'set table \"curves.txt\"; @plot_attractor; unset table'"
                " 2>/dev/null", &status);
     ASSERT_EQ(status, 0);
-    // Two curves, each as lines "x y z type"; the second must be columns 5-7.
+    // The curves, each as lines "x y z type": the first must be columns 2-4,
+    // the second columns 5-7 (then the key's entries and the start).
     std::istringstream in(read_file(dir + "/curves.txt"));
     std::vector<std::vector<double>> curves;
     for (std::string line; std::getline(in, line);) {
@@ -497,21 +506,25 @@ TEST_F(PictureTest, TheAttractorDrawsTrajectoryOneFromItsOwnColumns)
             curves.back().insert(curves.back().end(), {x, y, z});
         }
     }
-    ASSERT_EQ(curves.size(), 2u);
+    ASSERT_GE(curves.size(), 2u);
+    ASSERT_EQ(curves[0].size(), 3u * FIXTURE_ROWS);
     ASSERT_EQ(curves[1].size(), 3u * FIXTURE_ROWS);
     for (int i = 0; i < FIXTURE_ROWS; i += 133) {
         const double t = i * 0.005;
         const std::size_t at = 3 * static_cast<std::size_t>(i);
+        const double off = i < 50 ? 0 : 0.0004;
+        EXPECT_NEAR(curves[0][at], t, 1e-9) << i;
         EXPECT_NEAR(curves[0][at + 1], 2 * t, 1e-9) << i;
-        EXPECT_NEAR(curves[1][at], t + fixture_x_gap(i), 1e-9) << i;
-        EXPECT_NEAR(curves[1][at + 1], 2 * t + 0.0005, 1e-9) << i;
-        EXPECT_NEAR(curves[1][at + 2], 10 + t + 0.0007, 1e-9) << i;
+        EXPECT_NEAR(curves[0][at + 2], 10 + t, 1e-9) << i;
+        EXPECT_NEAR(curves[1][at], t + fixture_gap(i), 1e-9) << i;
+        EXPECT_NEAR(curves[1][at + 1], 2 * t + off, 1e-9) << i;
+        EXPECT_NEAR(curves[1][at + 2], 10 + t + off, 1e-9) << i;
     }
 }
 
 struct Marks {
     const char* name;
-    bool real_table;    // else the fixture
+    int parting;        // the fixture's coordinate that parts, or -1 for the real table
     const char* milli;  // when the separation first reaches 0.001
     const char* unit;   // and 1
     const char* milli_line;  // those times where gnuplot shows the dashed lines
@@ -520,20 +533,24 @@ struct Marks {
 
 TEST_F(PictureTest, ThePartingMarksSitWhereTheTableParts)
 {
-    // gnuplot's own account of the labels and lines the script drew.
+    // gnuplot's own account of the labels, lines and the floor's band the
+    // script drew. Each fixture parts in one coordinate only, and by exactly
+    // 1 first at t = 1.
     const Marks cases[] = {
-        {"the real table", true, "18.425", "23.925", "18.4250", "23.9250"},
-        {"the fixture", false, "0.500", "1.000", "0.500000", "1.00000"},
+        {"the real table", -1, "18.425", "23.925", "18.4250", "23.9250"},
+        {"a fixture parting in x", 0, "0.500", "1.000", "0.500000", "1.00000"},
+        {"a fixture parting in y", 1, "0.500", "1.000", "0.500000", "1.00000"},
+        {"a fixture parting in z", 2, "0.500", "1.000", "0.500000", "1.00000"},
     };
     for (const Marks& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string dir = plot_dir(c.real_table);
-        if (!c.real_table) {
-            write_file(dir + "/Twinflux.dat", fixture_table());
+        const std::string dir = plot_dir(c.parting < 0);
+        if (c.parting >= 0) {
+            write_file(dir + "/Twinflux.dat", fixture_table(c.parting));
         }
         int status = 0;
-        const std::string shown =
-            gnuplot_in(dir, "-e 'window=\"\"' setting2.plt -e 'show label; show arrow' 2>&1 >/dev/null", &status);
+        const std::string shown = gnuplot_in(
+            dir, "-e 'window=\"\"' setting2.plt -e 'show label; show arrow; show object' 2>&1 >/dev/null", &status);
         EXPECT_EQ(status, 0);
         const std::string milli = c.milli;
         const std::string unit = c.unit;
@@ -542,6 +559,36 @@ TEST_F(PictureTest, ThePartingMarksSitWhereTheTableParts)
         EXPECT_NE(shown.find("from (" + std::string(c.milli_line) + ", graph 0"), std::string::npos) << shown;
         EXPECT_NE(shown.find("from (" + std::string(c.unit_line) + ", graph 0"), std::string::npos) << shown;
     }
+}
+
+TEST_F(PictureTest, TheFloorIsABandAndNoSeparationIsDrawnInIt)
+{
+    // The fixture's first 50 rows print alike, the next 50 differ by 0.0004.
+    const std::string dir = plot_dir(false);
+    write_file(dir + "/Twinflux.dat", fixture_table());
+    int status = 0;
+    const std::string shown = gnuplot_in(
+        dir, "-e 'window=\"\"' setting2.plt -e 'set table \"parting.txt\"; @parting; unset table;"
+             " eval sprintf(\"print %g\", FLOOR)' 2>&1 >/dev/null", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(shown, "5.5e-06\n");
+    // The separation is the third curve (after x of both): undefined ("u")
+    // in the band, drawn ("i") above it.
+    std::istringstream in(read_file(dir + "/parting.txt"));
+    int curve = 0;
+    std::vector<std::string> kinds;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("# Curve", 0) == 0 && line.rfind("# Curve title", 0) != 0) {
+            ++curve;
+        } else if (curve == 3 && !line.empty() && line[0] != '#') {
+            kinds.push_back(line.substr(line.find_last_not_of(" ")));
+        }
+    }
+    ASSERT_EQ(kinds.size(), static_cast<std::size_t>(FIXTURE_ROWS));
+    EXPECT_EQ(kinds[0], "u");
+    EXPECT_EQ(kinds[49], "u");
+    EXPECT_EQ(kinds[50], "i");
+    EXPECT_EQ(kinds[399], "i");
 }
 
 TEST_F(PictureTest, TheWindowBranchDrawsOnAnyTerminalItIsGiven)
@@ -720,7 +767,7 @@ TEST_F(LiveWindowTest, BothWindowsOpenTheRunReturnsAndTheAttractorStillTurns)
     screenshot(parting, dir + "/used.png");
     // Only the plot counts: the status line below it shows where the mouse is.
     auto plot_area = [&](const std::string& png) {
-        return capture("convert " + shell_quote(png) + " -crop 1000x750+0+40 +repage ppm:- | md5sum");
+        return capture("convert " + shell_quote(png) + " -crop 660x600+0+40 +repage ppm:- | md5sum");
     };
     EXPECT_EQ(plot_area(dir + "/still.png"), plot_area(dir + "/used.png"));
 }

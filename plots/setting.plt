@@ -1,8 +1,8 @@
 # The Lorenz attractor as both trajectories of Twinflux.dat trace it.
 # Writes attractor.png; where a display answers, also shows it in a window
 # that can still be rotated with the mouse after gnuplot has returned.
-# gnuplot -e 'window="wxt"' setting.plt picks the window's terminal by hand
-# (window="" for none).
+# gnuplot -e "window='wxt'" setting.plt picks the window's terminal by hand
+# (window='' for none), alike in sh and cmd.
 
 # Not "set encoding utf8": gnuplot warns about it under a locale that is not
 # UTF-8, and the file terminals take the scripts' UTF-8 text as it is anyway.

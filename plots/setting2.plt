@@ -3,8 +3,8 @@
 # first reaches 0.001 and 1 and a guide line for growth at the Lorenz
 # system's largest Lyapunov exponent. Writes parting.png and the animation
 # parting.gif; where a display answers, also shows the picture in a window.
-# gnuplot -e 'window="wxt"' setting2.plt picks the window's terminal by hand
-# (window="" for none).
+# gnuplot -e "window='wxt'" setting2.plt picks the window's terminal by hand
+# (window='' for none), alike in sh and cmd.
 
 # Not "set encoding utf8": gnuplot warns about it under a locale that is not
 # UTF-8, and the file terminals take the scripts' UTF-8 text as it is anyway.

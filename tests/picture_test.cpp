@@ -633,7 +633,7 @@ protected:
             const std::string fd = std::to_string(fds[1]);
             const std::string name = ":" + std::to_string(n);
             freopen("/dev/null", "w", stderr);
-            execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-listen",
+            execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1366x768x24", "-listen",
                    "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -723,6 +723,39 @@ protected:
         return id.substr(0, id.find('\n'));
     }
 
+    // A window's place and size on the screen.
+    struct Geometry {
+        int x = -1, y = -1, width = 0, height = 0;
+    };
+    Geometry geometry(const std::string& id)
+    {
+        std::istringstream in(x("xdotool getwindowgeometry --shell " + id));
+        Geometry g;
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t eq = line.find('=');
+            if (eq == std::string::npos) {
+                continue;
+            }
+            const std::string name = line.substr(0, eq);
+            const int value = std::atoi(line.c_str() + eq + 1);
+            for (auto [field, slot] : {std::pair{"X", &g.x}, {"Y", &g.y}, {"WIDTH", &g.width}, {"HEIGHT", &g.height}}) {
+                if (name == field) {
+                    *slot = value;
+                }
+            }
+        }
+        return g;
+    }
+
+    // With a frame about 8 pixels wide, a title bar of 30 and a task bar of
+    // 40, a window fits a 1366x768 screen.
+    static void expect_fits_a_laptop(const Geometry& g, const char* name)
+    {
+        EXPECT_GT(g.width, 0) << name;
+        EXPECT_LE(g.x + g.width + 8, 1366) << name;
+        EXPECT_LE(g.y + g.height + 30 + 8 + 40, 768) << name;
+    }
+
     std::string screenshot(const std::string& id, const std::string& path)
     {
         x("import -window " + id + " png:" + shell_quote(path));
@@ -754,6 +787,13 @@ TEST_F(LiveWindowTest, BothWindowsOpenTheRunReturnsAndTheAttractorStillTurns)
     const std::string parting = window("twinflux: how the two part");
     ASSERT_FALSE(attractor.empty());
     ASSERT_FALSE(parting.empty());
+
+    // Side by side, each fitting a laptop's screen.
+    const Geometry left = geometry(attractor);
+    const Geometry right = geometry(parting);
+    expect_fits_a_laptop(left, "the attractor");
+    expect_fits_a_laptop(right, "the parting");
+    EXPECT_LE(left.x + left.width + 16, right.x) << "the windows overlap";
 
     // A drag with the first button turns the attractor.
     EXPECT_TRUE(turns(attractor, dir)) << "the attractor did not turn";
@@ -822,5 +862,49 @@ TEST_F(LiveWindowTest, AQtWindowPickedByHandStillTurnsWhenRunFromAnOddFolder)
     fs::remove(dir + ".out");
     fs::remove(dir + ".err");
 }
+
+// The window terminals a user may pick by hand: each shows the attractor,
+// fitting the screen, and it still turns after gnuplot has returned.
+class HandPickedWindowTest : public LiveWindowTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(HandPickedWindowTest, TheAttractorWindowStaysAndTurns)
+{
+    const std::string dir = plot_dir();
+    const std::string terminal = GetParam();
+    if ((" " + capture("gnuplot -e 'print GPVAL_TERMINALS' 2>&1")).find(" " + terminal + " ") == std::string::npos) {
+        GTEST_SKIP() << "this gnuplot has no " << terminal << " terminal";
+    }
+    int status = 0;
+    capture("cd " + shell_quote(dir) + " && setsid env DISPLAY=" + display +
+                " gnuplot -persist -e \"window='" + terminal + "'\" setting.plt </dev/null >/dev/null 2>&1",
+            &status);
+    EXPECT_EQ(status, 0);
+    std::string id;
+    for (int i = 0; i < 50 && id.empty(); ++i) {
+        id = window("twinflux: the attractor (drag to rotate)");
+        if (id.empty()) {
+            usleep(100000);
+        }
+    }
+    ASSERT_FALSE(id.empty()) << "no " << terminal << " window";
+    usleep(500000);
+    ASSERT_FALSE(window("twinflux: the attractor (drag to rotate)").empty()) << "the window closed";
+    expect_fits_a_laptop(geometry(id), GetParam());
+    // A window may show before its picture is drawn in it.
+    std::string before;
+    for (int i = 0; i < 50 && (before = screenshot(id, dir + "/before.png")).size() <= 10000; ++i) {
+        usleep(100000);
+    }
+    x("xdotool mousemove --window " + id + " 330 300 sleep 0.2 mousedown 1"
+      " mousemove_relative 40 10 sleep 0.1 mousemove_relative 40 10 sleep 0.1 mousemove_relative 40 10"
+      " sleep 0.1 mouseup 1 sleep 0.5");
+    const std::string after = screenshot(id, dir + "/after.png");
+    EXPECT_GT(before.size(), 10000u);
+    EXPECT_TRUE(before != after) << "the attractor did not turn";
+    // The holding gnuplot ends with its window.
+    x("xdotool windowclose " + id + " 2>/dev/null");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, HandPickedWindowTest, testing::Values("x11", "wxt"));
 
 } // namespace

@@ -142,24 +142,28 @@ stats "Twinflux.dat" using (d = separation($2, $3, $4, $5, $6, $7), \
 t_mid = (t_milli + t_unit) / 2
 guide(t) = sqrt(0.001) * exp(LYAPUNOV * (t - t_mid))
 
+# Exponents as superscripts, or, where the terminal's fonts place none
+# (x11), as plain text.
+superscripts = 'power_format = "10^{%L}"; growth_title = "growth at the largest Lyapunov exponent, e^{%.3f t}"; floor_title = "up to 5 units of the table''s last digit (10^{-6}): rounding, not the system"'
+plain_powers = 'power_format = "1e%L"; growth_title = "growth at the largest Lyapunov exponent, exp(%.3f t)"; floor_title = "up to 5 units of the table''s last digit (1e-6): rounding, not the system"'
 parting = "\
 set multiplot layout 2, 1 title \"Two Lorenz trajectories that start 0.000001 apart in y\" font \",14\";\
 set lmargin 12; set rmargin 4;\
 unset logscale y; set xrange [0:70]; set yrange [-22:30];\
-set ylabel \"x\"; unset xlabel; set grid; set key top left horizontal box opaque;\
+set ylabel \"x\"; unset xlabel; set grid; set key at graph 0.01, graph 0.98 left top vertical box opaque;\
 unset arrow; unset label; unset object;\
 set arrow 1 from t_milli, graph 0 to t_milli, graph 1 nohead dt 2 lc rgb \"#606060\";\
 set arrow 2 from t_unit, graph 0 to t_unit, graph 1 nohead dt 2 lc rgb \"#606060\";\
 plot \"Twinflux.dat\" using 1:2 with lines lw 1.2 lc rgb \"#1f5fbf\" title \"trajectory 0, from (0, 1, 1)\",\
      \"\" using 1:5 with lines lw 1.2 lc rgb \"#d9381e\" title \"trajectory 1, from (0, 1.000001, 1)\";\
-set logscale y; set format y \"10^{%L}\"; set yrange [1e-7:1e3]; set key bottom right vertical;\
+set logscale y; set format y power_format; set yrange [1e-7:1e3]; set key at graph 0.99, first 2e-5 right bottom vertical;\
 set ylabel \"separation (largest coordinate difference)\"; set xlabel \"time\";\
 set label 1 sprintf(\"0.001 at t = %.3f\", t_milli) at t_milli, 0.001 right offset -1, 0.8;\
 set label 2 sprintf(\"1 at t = %.3f\", t_unit) at t_unit, 1 right offset -1, 0.8;\
 set object 1 rectangle from graph 0, first 1e-7 to graph 1, first FLOOR behind fc rgb \"#e4e4e4\" fs solid noborder;\
-set label 3 \"up to 5 units of the table's last digit (10^{-6}): rounding, not the system\" at graph 0.01, first 5e-7 tc rgb \"#606060\";\
+set label 3 floor_title at graph 0.01, first 5e-7 tc rgb \"#606060\";\
 plot \"Twinflux.dat\" using 1:(d = separation($2, $3, $4, $5, $6, $7), d > FLOOR ? d : NaN) with lines lw 1 lc rgb \"#303030\" title \"separation\",\
-     guide(x) with lines dt 3 lw 2 lc rgb \"#2a9d3a\" title sprintf(\"growth at the largest Lyapunov exponent, e^{%.3f t}\", LYAPUNOV),\
+     guide(x) with lines dt 3 lw 2 lc rgb \"#2a9d3a\" title sprintf(growth_title, LYAPUNOV),\
      \"+\" using (t_milli):(0.001) with points pt 7 ps 1.5 lc rgb \"#d9381e\" title \"first reaches 0.001 and 1\",\
      \"+\" using (t_unit):(1) with points pt 7 ps 1.5 lc rgb \"#d9381e\" notitle;\
 unset multiplot;\
@@ -202,6 +206,7 @@ picture_problems(script, pictures) = on_windows ? "" \
 problems = ""
 if (!exists("showing")) {
     set terminal pngcairo enhanced size 1200,900 font "Sans,11"
+    eval superscripts
     set output "parting.png"
     @parting
     set output
@@ -361,6 +366,11 @@ if (window eq "windows" && !exists("showing")) {
         # alone, so a wxt window, whose gnuplot lives on, is left still by making
         # another one current; it is never drawn, so it never opens.
         unset mouse
+        if (window eq "x11") {
+            eval plain_powers
+        } else {
+            eval superscripts
+        }
         @parting
         if (window eq "wxt") {
             set terminal wxt 1

@@ -60,5 +60,8 @@ for f in counts/*; do
     awk '/^cmd:/ { sub(/^cmd: */, ""); cmd = $0 } /^(totals|summary):/ { n = $2 }
          END { printf "%d\t%s\n", n, cmd }' "$f"
 done | sort -t "$(printf '\t')" -k1,1nr | awk -F '\t' '
-    { total += $1; printf "  %14\047d  %s\n", $1, $2 }
-    END { printf "  %14\047d  all %d processes\n", total, NR }'
+    function grouped(n,   s, out) { s = sprintf("%d", n); out = ""
+        while (length(s) > 3) { out = "," substr(s, length(s) - 2) out; s = substr(s, 1, length(s) - 3) }
+        return s out }
+    { total += $1; printf "  %15s  %s\n", grouped($1), $2 }
+    END { printf "  %15s  all %d processes\n", grouped(total), NR }'

@@ -58,10 +58,10 @@ echo "instructions, whole headless run, by process (callgrind --trace-children=y
 for f in counts/*; do
     # "cmd:" names the process; "totals:" (or "summary:") holds its count.
     awk '/^cmd:/ { sub(/^cmd: */, ""); cmd = $0 } /^(totals|summary):/ { n = $2 }
-         END { printf "%d\t%s\n", n, cmd }' "$f"
+         END { printf "%s\t%s\n", n, cmd }' "$f"
 done | sort -t "$(printf '\t')" -k1,1nr | awk -F '\t' '
-    function grouped(n,   s, out) { s = sprintf("%d", n); out = ""
+    function grouped(n,   s, out) { s = sprintf("%.0f", n); out = ""
         while (length(s) > 3) { out = "," substr(s, length(s) - 2) out; s = substr(s, 1, length(s) - 3) }
         return s out }
-    { total += $1; printf "  %15s  %s\n", grouped($1), $2 }
+    { total += $1; printf "  %15s  %s\n", grouped($1), length($2) > 72 ? substr($2, 1, 69) "..." : $2 }
     END { printf "  %15s  all %d processes\n", grouped(total), NR }'

@@ -6,7 +6,7 @@
 
 # Not "set encoding utf8": gnuplot warns about it under a locale that is not
 # UTF-8, and the file terminals take the scripts' UTF-8 text as it is anyway.
-set title "The Lorenz attractor, traced from two starting points 0.000001 apart in y" font ",14"
+set title "The Lorenz attractor, traced from two starts 0.000001 apart in y" font ",14"
 set xlabel "x"
 set ylabel "y"
 set zlabel "z" rotate parallel

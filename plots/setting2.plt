@@ -71,7 +71,7 @@ if (exists("animation")) {
     do for [s = 1:|SEG_END|] {
     do for [k = 1:SEG_FRAMES[s]] {
         last = s == |SEG_END| && k == SEG_FRAMES[s]
-        t_frame = t_from + (SEG_END[s] - t_from) * k / SEG_FRAMES[s]
+        t_frame = t_from + (SEG_END[s] - t_from) * k / (1.0 * SEG_FRAMES[s])
         eval sprintf("set termoption delay %d", last ? END_HOLD : SEG_DELAY[s])
         # The kept row nearest t_frame: row 2i holds the states at time 2i STEP.
         i = int(t_frame / (2 * STEP) + 0.5)

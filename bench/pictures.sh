@@ -63,5 +63,6 @@ done | sort -t "$(printf '\t')" -k1,1nr | awk -F '\t' '
     function grouped(n,   s, out) { s = sprintf("%.0f", n); out = ""
         while (length(s) > 3) { out = "," substr(s, length(s) - 2) out; s = substr(s, 1, length(s) - 3) }
         return s out }
-    { total += $1; printf "  %15s  %s\n", grouped($1), length($2) > 72 ? substr($2, 1, 69) "..." : $2 }
+    { total += $1; cmd = $2; if (length(cmd) > 72) cmd = substr(cmd, 1, 69) "..."
+      printf "  %15s  %s\n", grouped($1), cmd }
     END { printf "  %15s  all %d processes\n", grouped(total), NR }'

@@ -1,23 +1,29 @@
 # The Lorenz attractor as both trajectories of Twinflux.dat trace it.
 # Writes attractor.png; where a display answers, also shows it in a window
 # that can still be rotated with the mouse after gnuplot has returned.
-# gnuplot -e 'window="wxt"' setting.plt picks the window's terminal by hand
-# (window="" for none).
+# gnuplot -e "window='wxt'" setting.plt picks the window's terminal by hand
+# (window='' for none), alike in sh and cmd.
 
 # Not "set encoding utf8": gnuplot warns about it under a locale that is not
 # UTF-8, and the file terminals take the scripts' UTF-8 text as it is anyway.
-set title "The Lorenz attractor, traced from two starting points 0.000001 apart in y" font ",14"
+set title "The Lorenz attractor, traced from two starts 0.000001 apart in y" font ",14"
 set xlabel "x"
 set ylabel "y"
 set zlabel "z" rotate parallel
-set view 68, 38, 1, 1.1
+# Scaled up, so that no wide empty band stays below.
+set view 68, 38, 1.12, 1.1
 set xyplane 0
 set grid
 set key top left box opaque samplen 3 spacing 1.3
 set border 4095 lc rgb "#808080"
 
-# Semi-transparent, so that where the two coincide both stay visible.
-plot_attractor = 'splot "Twinflux.dat" using 2:3:4 with lines lw 1.2 lc rgb "#601f5fbf" title "trajectory 0, from (0, 1, 1)", "" using 5:6:7 with lines lw 1.2 lc rgb "#60d9381e" title "trajectory 1, from (0, 1.000001, 1)"'
+# Semi-transparent, so that where the two coincide both stay visible: red
+# over blue reads as a darker purplish red, which the key names. The common
+# start is marked.
+$START << EOD
+0 1 1
+EOD
+plot_attractor = 'splot "Twinflux.dat" using 2:3:4 with lines lw 1.2 lc rgb "#601f5fbf" title "trajectory 0, from (0, 1, 1)", "" using 5:6:7 with lines lw 1.2 lc rgb "#60d9381e" title "trajectory 1, from (0, 1.000001, 1)", NaN with lines lw 2.5 lc rgb "#964f61" title "both, still together (red over blue)", $START with points pt 7 ps 2 lc rgb "#000000" title "the common start (0, 1, 1)"'
 
 # ---- Picture checks (the same text in setting.plt and setting2.plt) ----
 on_windows = strstrt(" " . GPVAL_TERMINALS . " ", " windows ") > 0
@@ -166,13 +172,23 @@ is_window(name) = name eq "wxt" || name eq "qt" || name eq "x11" || name eq "win
 
 # A qt or x11 window outlives gnuplot under -persist, but no longer rotates:
 # a gnuplot of its own in the background keeps it live until it is closed.
-if ((window eq "qt" || window eq "x11") && !exists("holding")) {
-    # The script's path as the shell's $1.
-    system("set -- " . sh_word(ARG0) . "; gnuplot -e \"window='" . window . "'; holding=1\" \"$1\" </dev/null >/dev/null 2>&1 &")
+# On Windows the window's gnuplot stays while it is open, and the command
+# processor waits for it: a detached one ("start") holds it instead, so that
+# the program returns and the parting window opens beside this one.
+if ((window eq "qt" || window eq "x11" || window eq "windows") && !exists("holding")) {
+    if (window eq "windows") {
+        # Windows forbids " in a file's name; no shell of Windows reads $ or `.
+        system(sprintf('start "" wgnuplot -e "holding=1" "%s"', ARG0))
+    } else {
+        # The script's path as the shell's $1.
+        system("set -- " . sh_word(ARG0) . "; gnuplot -e \"window='" . window . "'; holding=1\" \"$1\" </dev/null >/dev/null 2>&1 &")
+    }
 } else {
     if (window ne "") {
-        eval "set terminal " . window . " size 1000,750" \
-            . (is_window(window) ? ' title "twinflux: the attractor (drag to rotate)"' : "")
+        # Both windows fit a 1366x768 screen side by side with their frames,
+        # toolbars and status lines; this one at the left.
+        eval "set terminal " . window . " size 660,600" \
+            . (is_window(window) ? ' position 0,0 title "twinflux: the attractor (drag to rotate)"' : "")
         @plot_attractor
         if (exists("holding")) {
             pause mouse close

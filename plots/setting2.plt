@@ -3,73 +3,129 @@
 # first reaches 0.001 and 1 and a guide line for growth at the Lorenz
 # system's largest Lyapunov exponent. Writes parting.png and the animation
 # parting.gif; where a display answers, also shows the picture in a window.
-# gnuplot -e 'window="wxt"' setting2.plt picks the window's terminal by hand
-# (window="" for none).
+# gnuplot -e "window='wxt'" setting2.plt picks the window's terminal by hand
+# (window='' for none), alike in sh and cmd.
 
 # Not "set encoding utf8": gnuplot warns about it under a locale that is not
 # UTF-8, and the file terminals take the scripts' UTF-8 text as it is anyway.
 LYAPUNOV = 0.906  # per unit of time
 STEP = 0.005
-FRAMES = 90  # of the animation
+FRAMES = 85  # of the animation: the segments' frames below
+# At or below: a few units of the table's last digit, where rounding is as
+# large as the difference.
+FLOOR = 5.5e-6
 
 # Separation: the largest difference of a coordinate between the trajectories.
 max(a, b) = a > b ? a : b
+min(a, b) = a < b ? a : b
 separation(x0, y0, z0, x1, y1, z1) = max(abs(x1 - x0), max(abs(y1 - y0), abs(z1 - z0)))
 
-# The animation, when this script is run for it (see below): trajectory 0 as
-# a dot inside trajectory 1's ring, both with short trails, over the attractor
-# in grey; the time and the separation as text, and the separation so far on
-# a log scale (log10 on a linear axis) below right. Most frames go to the
-# parting, t from 18 to 30.
+# The animation, when this script is run for it (see below): above, the
+# attractor seen as in attractor.png, trajectory 0 a blue dot inside
+# trajectory 1's red ring, each with a short trail; below, x of both against
+# time and their separation on a log scale, drawn up to a cursor at the
+# frame's time. Paced by what happens: a hold on the start, the twenty
+# together-years in a few frames, the parting (t 16 to 30) slowly, the rest
+# fast, and a hold on the end. Every point costs gnuplot about ten thousand
+# instructions, so each frame draws little more than a thousand.
 if (exists("animation")) {
-    TRAIL = 150  # rows, 0.75 units of time
-    frame_time(k) = k < 12 ? 1.5 * k : k < 72 ? 18 + 0.2 * (k - 12) : k < 82 ? 30 + 4 * (k - 72) : 70  # then a hold
+    # Segments of the run: each is (end time, frames, delay in 1/100 s), and
+    # its frames are spread evenly from the previous segment's end.
+    array SEG_END[5] = [0, 16, 20, 30, 70]
+    array SEG_FRAMES[5] = [1, 8, 8, 60, 8]
+    array SEG_DELAY[5] = [200, 25, 12, 10, 25]
+    END_HOLD = 300  # the last frame's delay
+    # The view of attractor.png (68 degrees about x, 38 about z), projected
+    # here so that each frame is a cheap 2D plot.
+    CZ = cos(38 * pi / 180); SZ = sin(38 * pi / 180); CX = cos(68 * pi / 180); SX = sin(68 * pi / 180)
+    h(x, y) = x * CZ + y * SZ
+    v(x, y, z) = (y * CZ - x * SZ) * CX + z * SX
+    WIDTH = 40  # the attractor's extent in x, for the distance's sense
+    TRAIL = 100  # rows, half a unit of time
 
-    # The table, read once: plotting from memory is faster than from the file.
-    set table $T
-    plot "Twinflux.dat" using 2:3:4:5:6:7 with table
-    unset table
-    stats $T using 1 nooutput
+    # Every other row is enough for a dot and its trail.
+    stats "Twinflux.dat" using 1 nooutput
     ROWS = STATS_records
-    array D[ROWS]
-    stats $T using (D[int($0) + 1] = separation($1, $2, $3, $4, $5, $6)) nooutput
+    N = int(ROWS / 2)
+    array H0[N]; array V0[N]; array H1[N]; array V1[N]; array D[N]
+    stats "Twinflux.dat" using (i = int($0) + 1, \
+        H0[i] = h($2, $3), V0[i] = v($2, $3, $4), H1[i] = h($5, $6), V1[i] = v($5, $6, $7), \
+        D[i] = separation($2, $3, $4, $5, $6, $7)) every 2::1 nooutput
+    # The grey attractor behind: trajectory 0 from t = 10 to 30.
     set table $ATTRACTOR
-    plot $T using 1:2:3 every 3 with table
+    plot "Twinflux.dat" using (h($2, $3)):(v($2, $3, $4)) every 4::(ROWS / 7)::(3 * ROWS / 7) with table
+    unset table
+    # The strips: time; x of both, and where they look alike (within 0.3 of
+    # 44, a pixel) x once more; the separation's log10, none below the floor.
+    set table $STRIP
+    plot "Twinflux.dat" using ($1 + STEP):2:5:(abs($5 - $2) < 0.3 ? $2 : NaN) \
+        :(d = separation($2, $3, $4, $5, $6, $7), d > FLOOR ? log10(d) : NaN) every 25 with table
     unset table
 
-    set terminal gif animate delay 8 loop 0 size 640,480 font "Sans,9"
+    # gd's own bitmap font: a TrueType label costs a frame more than all its lines.
+    set terminal gif animate noenhanced delay 8 loop 0 size 720,540 giant
     set output "parting.gif"
     unset key
-    set xyplane 0
-    do for [k = 0:FRAMES - 1] {
-        # The row, from 0, whose states are nearest frame_time(k): a row holds
-        # the states one step after its time field.
-        r = int(frame_time(k) / STEP + 0.5) - 1
-        r = r < 0 ? 0 : r < ROWS ? r : ROWS - 1
-        r0 = r > TRAIL ? r - TRAIL : 0
+    set style fill solid 1 noborder
+    t_from = 0
+    do for [s = 1:|SEG_END|] {
+    do for [k = 1:SEG_FRAMES[s]] {
+        last = s == |SEG_END| && k == SEG_FRAMES[s]
+        t_frame = t_from + (SEG_END[s] - t_from) * k / (1.0 * SEG_FRAMES[s])
+        eval sprintf("set termoption delay %d", last ? END_HOLD : SEG_DELAY[s])
+        # The kept row nearest t_frame: row 2i holds the states at time 2i STEP.
+        i = int(t_frame / (2 * STEP) + 0.5)
+        i = i < 1 ? 1 : i > N ? N : i
+        t = 2 * i * STEP
+        i0 = i > TRAIL / 2 ? i - TRAIL / 2 : 1
+        d = D[i]
         set multiplot
-        set origin 0, 0; set size 1, 1
-        set view 68, 38, 1.25, 1.1
-        set xrange [-20:20]; set yrange [-26:28]; set zrange [0:50]
+        set label 1 "Two Lorenz trajectories: the same equations, starts 0.000001 apart in y" at screen 0.02, 0.96
+        set label 2 sprintf("t = %.2f", t) at screen 0.02, 0.91
+        set label 3 d <= FLOOR ? "apart by 0.000005 or less, the table's last digit" \
+            : sprintf("apart by %s, %s of the attractor's width", \
+                sprintf(sprintf("%%.%df", max(0, min(6, 2 - floor(log10(d))))), d), \
+                d / WIDTH >= 0.01 ? sprintf("%.0f %%", 100 * d / WIDTH) : "under 1 %") at screen 0.02, 0.865
+        set label 4 "trajectory 0, from (0, 1, 1)" at screen 0.02, 0.455 \
+            point pt 7 ps 1.5 lc rgb "#1f5fbf" offset 1.5, 0 tc rgb "#1f5fbf"
+        set label 5 "trajectory 1, from (0, 1.000001, 1)" at screen 0.02, 0.415 \
+            point pt 6 ps 2 lw 2 lc rgb "#d9381e" offset 1.5, 0 tc rgb "#d9381e"
+        set label 6 "this colour below: both, still together" at screen 0.98, 0.415 right tc rgb "#964f61"
+        set lmargin at screen 0.02; set rmargin at screen 0.98
+        set tmargin at screen 0.84; set bmargin at screen 0.40
         unset border; unset tics
-        set label 1 sprintf("t = %.3f", (r + 1) * STEP) at screen 0.03, 0.94 font ",14"
-        set label 2 sprintf("apart by %.6f", D[r + 1]) at screen 0.03, 0.885 font ",11"
-        set label 3 "● trajectory 0, from (0, 1, 1)" at screen 0.03, 0.09 tc rgb "#1f5fbf"
-        set label 4 "○ trajectory 1, from (0, 1.000001, 1)" at screen 0.03, 0.05 tc rgb "#d9381e"
-        splot $ATTRACTOR using 1:2:3 with lines lc rgb "#d8d8d8", \
-            $T using 4:5:6 every ::r0::r with lines lw 2 lc rgb "#d9381e", \
-            $T using 1:2:3 every ::r0::r with lines lw 1 lc rgb "#1f5fbf", \
-            $T using 4:5:6 every ::r::r with points pt 6 ps 2.2 lw 2 lc rgb "#d9381e", \
-            $T using 1:2:3 every ::r::r with points pt 7 ps 1.1 lc rgb "#1f5fbf"
+        set xrange [-30:30]; set yrange [-4:50]
+        plot $ATTRACTOR with lines lc rgb "#d0d0d0", \
+            [j=i0:i] "+" using (H1[j]):(V1[j]) with lines lw 2 lc rgb "#d9381e", \
+            [j=i0:i] "+" using (H0[j]):(V0[j]) with lines lc rgb "#1f5fbf", \
+            [j=i:i] "+" using (H1[j]):(V1[j]) with points pt 6 ps 3.5 lw 2 lc rgb "#d9381e", \
+            [j=i:i] "+" using (H0[j]):(V0[j]) with points pt 7 ps 2 lc rgb "#1f5fbf"
         unset label
-        set origin 0.60, 0.03; set size 0.38, 0.30
-        set border 3; set xrange [0:70]; set yrange [-7:3]
-        set xtics 0, 20, 60 nomirror font ",7"; set ytics ("10⁻⁶" -6, "0.001" -3, "1" 0) nomirror font ",7"
-        set title "separation so far" font ",8" offset 0, -0.8
-        # Floored at the table's last digit, where the two print alike.
-        plot D every 5::1::(r + 1) using (($1 - 1) * STEP):(log10(max($2, 1e-6))) with lines lc rgb "#303030"
-        unset title
+        # The strips below, drawn up to the cursor.
+        n = int(t / (25 * STEP))
+        set border 3 lc rgb "#808080"
+        set xrange [0:70]
+        set arrow 1 from t, graph 0 to t, graph 1 nohead lc rgb "#606060" front
+        set lmargin at screen 0.12; set rmargin at screen 0.97
+        set tmargin at screen 0.38; set bmargin at screen 0.24
+        set yrange [-22:22]; set ytics -20, 20, 20 nomirror; unset xtics
+        set label 1 "x" at screen 0.03, screen 0.31
+        plot $STRIP using 1:3 every ::0::n with lines lc rgb "#d9381e", \
+            "" using 1:2 every ::0::n with lines lc rgb "#1f5fbf", \
+            "" using 1:4 every ::0::n with lines lc rgb "#964f61"
+        unset label
+        set tmargin at screen 0.21; set bmargin at screen 0.08
+        set yrange [-7:2]; set ytics ("1e-6" -6, "0.001" -3, "1" 0) nomirror
+        set xtics 0, 10, 70 nomirror
+        set label 1 "apart" at screen 0.02, screen 0.225
+        set label 2 "time" at screen 0.97, screen 0.02 right
+        set object 1 rectangle from graph 0, graph 0 to graph 1, first log10(FLOOR) behind fc rgb "#e4e4e4"
+        set label 3 "rounding: the table's last digit" at graph 0.01, first -6.6 tc rgb "#707070"
+        plot $STRIP using 1:5 every ::0::n with lines lc rgb "#303030"
+        unset label; unset object 1; unset arrow 1; unset xtics; unset ytics
         unset multiplot
+    }
+    t_from = SEG_END[s]
     }
     unset output
     exit
@@ -86,26 +142,32 @@ stats "Twinflux.dat" using (d = separation($2, $3, $4, $5, $6, $7), \
 t_mid = (t_milli + t_unit) / 2
 guide(t) = sqrt(0.001) * exp(LYAPUNOV * (t - t_mid))
 
+# Exponents as superscripts, or, where the terminal's fonts place none
+# (x11), as plain text.
+superscripts = 'power_format = "10^{%L}"; growth_title = "growth at the largest Lyapunov exponent, e^{%.3f t}"; floor_title = "up to 5 units of the table''s last digit (10^{-6}): rounding, not the system"'
+plain_powers = 'power_format = "1e%L"; growth_title = "growth at the largest Lyapunov exponent, exp(%.3f t)"; floor_title = "up to 5 units of the table''s last digit (1e-6): rounding, not the system"'
 parting = "\
 set multiplot layout 2, 1 title \"Two Lorenz trajectories that start 0.000001 apart in y\" font \",14\";\
 set lmargin 12; set rmargin 4;\
 unset logscale y; set xrange [0:70]; set yrange [-22:30];\
-set ylabel \"x\"; unset xlabel; set grid; set key top left horizontal box opaque;\
-unset arrow; unset label;\
+set ylabel \"x\"; unset xlabel; set grid; set key at graph 0.01, graph 0.98 left top vertical box opaque;\
+unset arrow; unset label; unset object;\
 set arrow 1 from t_milli, graph 0 to t_milli, graph 1 nohead dt 2 lc rgb \"#606060\";\
 set arrow 2 from t_unit, graph 0 to t_unit, graph 1 nohead dt 2 lc rgb \"#606060\";\
 plot \"Twinflux.dat\" using 1:2 with lines lw 1.2 lc rgb \"#1f5fbf\" title \"trajectory 0, from (0, 1, 1)\",\
      \"\" using 1:5 with lines lw 1.2 lc rgb \"#d9381e\" title \"trajectory 1, from (0, 1.000001, 1)\";\
-set logscale y; set format y \"10^{%L}\"; set yrange [1e-7:1e3]; set key bottom right vertical;\
+set logscale y; set format y power_format; set yrange [1e-7:1e3]; set key at graph 0.99, first 2e-5 right bottom vertical;\
 set ylabel \"separation (largest coordinate difference)\"; set xlabel \"time\";\
 set label 1 sprintf(\"0.001 at t = %.3f\", t_milli) at t_milli, 0.001 right offset -1, 0.8;\
 set label 2 sprintf(\"1 at t = %.3f\", t_unit) at t_unit, 1 right offset -1, 0.8;\
-plot \"Twinflux.dat\" using 1:(d = separation($2, $3, $4, $5, $6, $7), d > 0 ? d : NaN) with lines lw 1 lc rgb \"#303030\" title \"separation\",\
-     guide(x) with lines dt 3 lw 2 lc rgb \"#2a9d3a\" title sprintf(\"growth at the largest Lyapunov exponent, e^{%.3f t}\", LYAPUNOV),\
+set object 1 rectangle from graph 0, first 1e-7 to graph 1, first FLOOR behind fc rgb \"#e4e4e4\" fs solid noborder;\
+set label 3 floor_title at graph 0.01, first 5e-7 tc rgb \"#606060\";\
+plot \"Twinflux.dat\" using 1:(d = separation($2, $3, $4, $5, $6, $7), d > FLOOR ? d : NaN) with lines lw 1 lc rgb \"#303030\" title \"separation\",\
+     guide(x) with lines dt 3 lw 2 lc rgb \"#2a9d3a\" title sprintf(growth_title, LYAPUNOV),\
      \"+\" using (t_milli):(0.001) with points pt 7 ps 1.5 lc rgb \"#d9381e\" title \"first reaches 0.001 and 1\",\
      \"+\" using (t_unit):(1) with points pt 7 ps 1.5 lc rgb \"#d9381e\" notitle;\
 unset multiplot;\
-set format y; unset logscale y"
+unset object; set format y; unset logscale y"
 
 # ---- Picture checks (the same text in setting.plt and setting2.plt) ----
 on_windows = strstrt(" " . GPVAL_TERMINALS . " ", " windows ") > 0
@@ -140,49 +202,54 @@ picture_problems(script, pictures) = on_windows ? "" \
     : system("set -- " . sh_word(script) . " " . pictures . "; " . check_pictures)
 # ---- End of the picture checks ----
 
-set terminal pngcairo enhanced size 1200,900 font "Sans,11"
-set output "parting.png"
-@parting
-set output
+# A gnuplot started below only to show the window on Windows draws no file.
+problems = ""
+if (!exists("showing")) {
+    set terminal pngcairo enhanced size 1200,900 font "Sans,11"
+    eval superscripts
+    set output "parting.png"
+    @parting
+    set output
 
-# The animation comes from a gnuplot of its own (this script again, its path
-# the shell's $1), whose messages and status are read here: the output ends
-# in a line with its exit status, or the signal that killed it (which the
-# shell itself would report on stderr, outside these messages). The gif
-# terminal reports its frame count on stderr, which is no news; anything
-# else is passed on.
-animate = 'exec 2>/dev/null; (exec gnuplot -e animation=1 "$1" 2>&1); \
-status=$?; [ $status -le 128 ] || status=SIG$(kill -l $status); printf "\n%s" $status'
-if (on_windows) {
-    # Windows forbids " in a file's name.
-    output = system(sprintf('gnuplot -e animation=1 "%s" 2>&1', ARG0))
-    output = output . "\n" . GPVAL_SYSTEM_ERRNO
-} else {
-    output = system("set -- " . sh_word(ARG0) . "; " . animate)
-}
-after_newline(s) = (newline_at = strstrt(s, "\n"), newline_at == 0 ? s : after_newline(s[newline_at + 1:]))
-status = after_newline(output)
-messages = output[1:strlen(output) - strlen(status) - 1]
-while (strlen(messages) > 0 && messages[strlen(messages):] eq "\n") {
-    messages = messages[1:strlen(messages) - 1]
-}
-last_line = after_newline(messages)
-frames_at = strlen(last_line) - strlen(" frames in animation sequence") + 1
-if (frames_at > 1 && strstrt(last_line, " frames in animation sequence") == frames_at) {
-    messages = messages eq last_line ? "" : messages[1:strlen(messages) - strlen(last_line) - 1]
-}
-if (strlen(messages) > 0) {
-    print messages
-}
-failure = status eq "0" ? "" \
-    : strstrt(status, "SIG") == 1 ? "its gnuplot was killed by " . status \
-    : "its gnuplot exited with status " . status
-problems = picture_problems("setting2.plt", "parting.png '' parting.gif " . sh_word(failure))
-if (on_windows && failure ne "") {
-    problems = "setting2.plt: parting.gif was not written completely (" . failure . ")"
-}
-if (strlen(problems) > 0) {
-    print problems
+    # The animation comes from a gnuplot of its own (this script again, its path
+    # the shell's $1), whose messages and status are read here: the output ends
+    # in a line with its exit status, or the signal that killed it (which the
+    # shell itself would report on stderr, outside these messages). The gif
+    # terminal reports its frame count on stderr, which is no news; anything
+    # else is passed on.
+    animate = 'exec 2>/dev/null; (exec gnuplot -e animation=1 "$1" 2>&1); \
+    status=$?; [ $status -le 128 ] || status=SIG$(kill -l $status); printf "\n%s" $status'
+    if (on_windows) {
+        # Windows forbids " in a file's name.
+        output = system(sprintf('gnuplot -e animation=1 "%s" 2>&1', ARG0))
+        output = output . "\n" . GPVAL_SYSTEM_ERRNO
+    } else {
+        output = system("set -- " . sh_word(ARG0) . "; " . animate)
+    }
+    after_newline(s) = (newline_at = strstrt(s, "\n"), newline_at == 0 ? s : after_newline(s[newline_at + 1:]))
+    status = after_newline(output)
+    messages = output[1:strlen(output) - strlen(status) - 1]
+    while (strlen(messages) > 0 && messages[strlen(messages):] eq "\n") {
+        messages = messages[1:strlen(messages) - 1]
+    }
+    last_line = after_newline(messages)
+    frames_at = strlen(last_line) - strlen(" frames in animation sequence") + 1
+    if (frames_at > 1 && strstrt(last_line, " frames in animation sequence") == frames_at) {
+        messages = messages eq last_line ? "" : messages[1:strlen(messages) - strlen(last_line) - 1]
+    }
+    if (strlen(messages) > 0) {
+        print messages
+    }
+    failure = status eq "0" ? "" \
+        : strstrt(status, "SIG") == 1 ? "its gnuplot was killed by " . status \
+        : "its gnuplot exited with status " . status
+    problems = picture_problems("setting2.plt", "parting.png '' parting.gif " . sh_word(failure))
+    if (on_windows && failure ne "") {
+        problems = "setting2.plt: parting.gif was not written completely (" . failure . ")"
+    }
+    if (strlen(problems) > 0) {
+        print problems
+    }
 }
 
 # ---- The display check (the same text in setting.plt and setting2.plt) ----
@@ -284,17 +351,30 @@ if (!exists("window")) {
 is_window(name) = name eq "wxt" || name eq "qt" || name eq "x11" || name eq "windows"
 # ---- End of the display check ----
 
-if (window ne "") {
-    eval "set terminal " . window . " enhanced size 1000,750" \
-        . (is_window(window) ? ' title "twinflux: how the two part"' : "")
-    # A redraw (wheel, zoom, a hot key, the toolbar) would show only the last
-    # panel of the two. Mouse and hot keys act on gnuplot's current window
-    # alone, so a wxt window, whose gnuplot lives on, is left still by making
-    # another one current; it is never drawn, so it never opens.
-    unset mouse
-    @parting
-    if (window eq "wxt") {
-        set terminal wxt 1
+# On Windows a gnuplot showing a window stays while it is open, and the
+# command processor would wait for it: a detached one ("start") shows it.
+if (window eq "windows" && !exists("showing")) {
+    # Windows forbids " in a file's name; no shell of Windows reads $ or `.
+    system(sprintf('start "" wgnuplot -persist -e "showing=1" "%s"', ARG0))
+} else {
+    if (window ne "") {
+        # Beside the attractor's window, both fitting a 1366x768 screen.
+        eval "set terminal " . window . " enhanced size 660,600" \
+            . (is_window(window) ? ' position 683,0 title "twinflux: how the two part"' : "")
+        # A redraw (wheel, zoom, a hot key, the toolbar) would show only the last
+        # panel of the two. Mouse and hot keys act on gnuplot's current window
+        # alone, so a wxt window, whose gnuplot lives on, is left still by making
+        # another one current; it is never drawn, so it never opens.
+        unset mouse
+        if (window eq "x11") {
+            eval plain_powers
+        } else {
+            eval superscripts
+        }
+        @parting
+        if (window eq "wxt") {
+            set terminal wxt 1
+        }
     }
 }
 

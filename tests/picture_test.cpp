@@ -119,7 +119,8 @@ struct Gif {
     unsigned width = 0;
     unsigned height = 0;
     int frames = 0;
-    bool loops = false;  // carries the looping extension
+    int loop_count = -1;  // the NETSCAPE2.0 extension's: 0 is forever, -1 none
+    std::vector<unsigned> delays;  // each frame's, in 1/100 s
 };
 
 // Walks a GIF89a file's blocks.
@@ -148,7 +149,13 @@ Gif read_gif(const std::string& gif)
             break;
         }
         if (byte(at) == 0x21) {  // an extension: label, then sub-blocks
-            info.loops = info.loops || gif.compare(at + 3, 11, "NETSCAPE2.0") == 0;
+            if (byte(at + 1) == 0xF9 && byte(at + 2) == 4) {  // a frame's graphic control: its delay
+                info.delays.push_back(byte(at + 4) | byte(at + 5) << 8);
+            }
+            if (byte(at + 1) == 0xFF && byte(at + 2) == 11 && gif.compare(at + 3, 11, "NETSCAPE2.0") == 0
+                && byte(at + 14) == 3 && byte(at + 15) == 1) {
+                info.loop_count = static_cast<int>(byte(at + 16) | byte(at + 17) << 8);
+            }
             at += 2;
             skip_sub_blocks();
         } else if (byte(at) == 0x2C) {  // an image: descriptor, colours, LZW data
@@ -167,16 +174,22 @@ Gif read_gif(const std::string& gif)
     return info;
 }
 
+// The animation as the README describes it: 720x540, 85 frames, the first
+// held 2 s and the last 3 s (at least 1.5 s and 2 s), looping forever.
 void expect_animation(const std::string& path)
 {
     const std::string gif = read_file(path);
     EXPECT_LE(gif.size(), 2u << 20) << path;
     const Gif info = read_gif(gif);
     EXPECT_TRUE(info.whole) << path;
-    EXPECT_EQ(info.width, 640u);
-    EXPECT_EQ(info.height, 480u);
-    EXPECT_GE(info.frames, 50);
-    EXPECT_TRUE(info.loops);
+    EXPECT_EQ(info.width, 720u);
+    EXPECT_EQ(info.height, 540u);
+    EXPECT_EQ(info.frames, 85);
+    ASSERT_EQ(info.delays.size(), static_cast<std::size_t>(info.frames));
+    ASSERT_FALSE(info.delays.empty());
+    EXPECT_GE(info.delays.front(), 150u);
+    EXPECT_GE(info.delays.back(), 200u);
+    EXPECT_EQ(info.loop_count, 0) << "0 loops forever";
 }
 
 class PictureTest : public testing::Test {
@@ -337,7 +350,7 @@ TEST_F(PictureTest, APictureThatIsNotWrittenWholeIsSaidAndFailsTheRun)
          [](const std::string& dir, RunOptions&) { return fs::create_directory(dir + "/parting.gif"); },
          {},
          "setting2.plt: parting.gif was not written (its gnuplot exited with status 1)"},
-        // The table fits; the animation, 1.7 MB, does not.
+        // The table fits; the animation, 1.1 MB, does not.
         {"a file-size limit that cuts the animation",
          [](const std::string&, RunOptions& options) {
              options.file_size_limit = 1000000;
@@ -442,28 +455,36 @@ TEST_F(PictureTest, NothingIsSaidInAnyLocale)
     expect_animation(dir + "/parting.gif");
 }
 
-// A small table: trajectory 1 is trajectory 0 moved by 0.0005 in y and
-// 0.0007 in z, and in x by 0.002 from t = 0.5 on and by 2 from t = 1.
+// A small table: trajectory 0 is (t, 2t, 10 + t); trajectory 1 the same,
+// moved by 0.0004 in each coordinate but one, which parts: by nothing before
+// t = 0.25 (the two print alike), by 0.0004 until t = 0.5, by 0.002 until
+// t = 1, by exactly 1 at t = 1 (1 and 2, 2 and 3, 11 and 12 print and read
+// exactly), and by 2 from then on.
 const int FIXTURE_ROWS = 400;
-double fixture_x_gap(int row)
+double fixture_gap(int row)
 {
-    return row < 100 ? 0 : row < 200 ? 0.002 : 2;
+    return row < 50 ? 0 : row < 100 ? 0.0004 : row < 200 ? 0.002 : row == 200 ? 1 : 2;
 }
 
-std::string fixture_table()
+std::string fixture_table(int parting = 0)
 {
     std::string table;
     char row[200];
     for (int i = 0; i < FIXTURE_ROWS; ++i) {
         const double t = i * 0.005;
-        std::snprintf(row, sizeof row, "%f %f %f %f %f %f %f \r\n", t, t, 2 * t, 10 + t, t + fixture_x_gap(i),
-                      2 * t + 0.0005, 10 + t + 0.0007);
+        const double at[3] = {t, 2 * t, 10 + t};
+        double moved[3];
+        for (int k = 0; k < 3; ++k) {
+            moved[k] = at[k] + (k == parting ? fixture_gap(i) : i < 50 ? 0 : 0.0004);
+        }
+        std::snprintf(row, sizeof row, "%f %f %f %f %f %f %f \r\n", t, at[0], at[1], at[2], moved[0], moved[1],
+                      moved[2]);
         table += row;
     }
     return table;
 }
 
-TEST_F(PictureTest, TheAttractorDrawsTrajectoryOneFromItsOwnColumns)
+TEST_F(PictureTest, TheAttractorDrawsEachTrajectoryFromItsOwnColumns)
 {
     const std::string dir = plot_dir(false);
     write_file(dir + "/Twinflux.dat", fixture_table());
@@ -471,7 +492,8 @@ TEST_F(PictureTest, TheAttractorDrawsTrajectoryOneFromItsOwnColumns)
     gnuplot_in(dir, "-e 'window=\"\"' setting.plt -e 'set table \"curves.txt\"; @plot_attractor; unset table'"
                " 2>/dev/null", &status);
     ASSERT_EQ(status, 0);
-    // Two curves, each as lines "x y z type"; the second must be columns 5-7.
+    // The curves, each as lines "x y z type": the first must be columns 2-4,
+    // the second columns 5-7 (then the key's entries and the start).
     std::istringstream in(read_file(dir + "/curves.txt"));
     std::vector<std::vector<double>> curves;
     for (std::string line; std::getline(in, line);) {
@@ -484,21 +506,25 @@ TEST_F(PictureTest, TheAttractorDrawsTrajectoryOneFromItsOwnColumns)
             curves.back().insert(curves.back().end(), {x, y, z});
         }
     }
-    ASSERT_EQ(curves.size(), 2u);
+    ASSERT_GE(curves.size(), 2u);
+    ASSERT_EQ(curves[0].size(), 3u * FIXTURE_ROWS);
     ASSERT_EQ(curves[1].size(), 3u * FIXTURE_ROWS);
     for (int i = 0; i < FIXTURE_ROWS; i += 133) {
         const double t = i * 0.005;
         const std::size_t at = 3 * static_cast<std::size_t>(i);
+        const double off = i < 50 ? 0 : 0.0004;
+        EXPECT_NEAR(curves[0][at], t, 1e-9) << i;
         EXPECT_NEAR(curves[0][at + 1], 2 * t, 1e-9) << i;
-        EXPECT_NEAR(curves[1][at], t + fixture_x_gap(i), 1e-9) << i;
-        EXPECT_NEAR(curves[1][at + 1], 2 * t + 0.0005, 1e-9) << i;
-        EXPECT_NEAR(curves[1][at + 2], 10 + t + 0.0007, 1e-9) << i;
+        EXPECT_NEAR(curves[0][at + 2], 10 + t, 1e-9) << i;
+        EXPECT_NEAR(curves[1][at], t + fixture_gap(i), 1e-9) << i;
+        EXPECT_NEAR(curves[1][at + 1], 2 * t + off, 1e-9) << i;
+        EXPECT_NEAR(curves[1][at + 2], 10 + t + off, 1e-9) << i;
     }
 }
 
 struct Marks {
     const char* name;
-    bool real_table;    // else the fixture
+    int parting;        // the fixture's coordinate that parts, or -1 for the real table
     const char* milli;  // when the separation first reaches 0.001
     const char* unit;   // and 1
     const char* milli_line;  // those times where gnuplot shows the dashed lines
@@ -507,20 +533,24 @@ struct Marks {
 
 TEST_F(PictureTest, ThePartingMarksSitWhereTheTableParts)
 {
-    // gnuplot's own account of the labels and lines the script drew.
+    // gnuplot's own account of the labels, lines and the floor's band the
+    // script drew. Each fixture parts in one coordinate only, and by exactly
+    // 1 first at t = 1.
     const Marks cases[] = {
-        {"the real table", true, "18.425", "23.925", "18.4250", "23.9250"},
-        {"the fixture", false, "0.500", "1.000", "0.500000", "1.00000"},
+        {"the real table", -1, "18.425", "23.925", "18.4250", "23.9250"},
+        {"a fixture parting in x", 0, "0.500", "1.000", "0.500000", "1.00000"},
+        {"a fixture parting in y", 1, "0.500", "1.000", "0.500000", "1.00000"},
+        {"a fixture parting in z", 2, "0.500", "1.000", "0.500000", "1.00000"},
     };
     for (const Marks& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string dir = plot_dir(c.real_table);
-        if (!c.real_table) {
-            write_file(dir + "/Twinflux.dat", fixture_table());
+        const std::string dir = plot_dir(c.parting < 0);
+        if (c.parting >= 0) {
+            write_file(dir + "/Twinflux.dat", fixture_table(c.parting));
         }
         int status = 0;
-        const std::string shown =
-            gnuplot_in(dir, "-e 'window=\"\"' setting2.plt -e 'show label; show arrow' 2>&1 >/dev/null", &status);
+        const std::string shown = gnuplot_in(
+            dir, "-e 'window=\"\"' setting2.plt -e 'show label; show arrow; show object' 2>&1 >/dev/null", &status);
         EXPECT_EQ(status, 0);
         const std::string milli = c.milli;
         const std::string unit = c.unit;
@@ -529,6 +559,36 @@ TEST_F(PictureTest, ThePartingMarksSitWhereTheTableParts)
         EXPECT_NE(shown.find("from (" + std::string(c.milli_line) + ", graph 0"), std::string::npos) << shown;
         EXPECT_NE(shown.find("from (" + std::string(c.unit_line) + ", graph 0"), std::string::npos) << shown;
     }
+}
+
+TEST_F(PictureTest, TheFloorIsABandAndNoSeparationIsDrawnInIt)
+{
+    // The fixture's first 50 rows print alike, the next 50 differ by 0.0004.
+    const std::string dir = plot_dir(false);
+    write_file(dir + "/Twinflux.dat", fixture_table());
+    int status = 0;
+    const std::string shown = gnuplot_in(
+        dir, "-e 'window=\"\"' setting2.plt -e 'set table \"parting.txt\"; @parting; unset table;"
+             " eval sprintf(\"print %g\", FLOOR)' 2>&1 >/dev/null", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(shown, "5.5e-06\n");
+    // The separation is the third curve (after x of both): undefined ("u")
+    // in the band, drawn ("i") above it.
+    std::istringstream in(read_file(dir + "/parting.txt"));
+    int curve = 0;
+    std::vector<std::string> kinds;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("# Curve", 0) == 0 && line.rfind("# Curve title", 0) != 0) {
+            ++curve;
+        } else if (curve == 3 && !line.empty() && line[0] != '#') {
+            kinds.push_back(line.substr(line.find_last_not_of(" ")));
+        }
+    }
+    ASSERT_EQ(kinds.size(), static_cast<std::size_t>(FIXTURE_ROWS));
+    EXPECT_EQ(kinds[0], "u");
+    EXPECT_EQ(kinds[49], "u");
+    EXPECT_EQ(kinds[50], "i");
+    EXPECT_EQ(kinds[399], "i");
 }
 
 TEST_F(PictureTest, TheWindowBranchDrawsOnAnyTerminalItIsGiven)
@@ -573,7 +633,7 @@ protected:
             const std::string fd = std::to_string(fds[1]);
             const std::string name = ":" + std::to_string(n);
             freopen("/dev/null", "w", stderr);
-            execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-listen",
+            execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1366x768x24", "-listen",
                    "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -663,6 +723,39 @@ protected:
         return id.substr(0, id.find('\n'));
     }
 
+    // A window's place and size on the screen.
+    struct Geometry {
+        int x = -1, y = -1, width = 0, height = 0;
+    };
+    Geometry geometry(const std::string& id)
+    {
+        std::istringstream in(x("xdotool getwindowgeometry --shell " + id));
+        Geometry g;
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t eq = line.find('=');
+            if (eq == std::string::npos) {
+                continue;
+            }
+            const std::string name = line.substr(0, eq);
+            const int value = std::atoi(line.c_str() + eq + 1);
+            for (auto [field, slot] : {std::pair{"X", &g.x}, {"Y", &g.y}, {"WIDTH", &g.width}, {"HEIGHT", &g.height}}) {
+                if (name == field) {
+                    *slot = value;
+                }
+            }
+        }
+        return g;
+    }
+
+    // With a frame about 8 pixels wide, a title bar of 30 and a task bar of
+    // 40, a window fits a 1366x768 screen.
+    static void expect_fits_a_laptop(const Geometry& g, const char* name)
+    {
+        EXPECT_GT(g.width, 0) << name;
+        EXPECT_LE(g.x + g.width + 8, 1366) << name;
+        EXPECT_LE(g.y + g.height + 30 + 8 + 40, 768) << name;
+    }
+
     std::string screenshot(const std::string& id, const std::string& path)
     {
         x("import -window " + id + " png:" + shell_quote(path));
@@ -695,6 +788,13 @@ TEST_F(LiveWindowTest, BothWindowsOpenTheRunReturnsAndTheAttractorStillTurns)
     ASSERT_FALSE(attractor.empty());
     ASSERT_FALSE(parting.empty());
 
+    // Side by side, each fitting a laptop's screen.
+    const Geometry left = geometry(attractor);
+    const Geometry right = geometry(parting);
+    expect_fits_a_laptop(left, "the attractor");
+    expect_fits_a_laptop(right, "the parting");
+    EXPECT_LE(left.x + left.width + 16, right.x) << "the windows overlap";
+
     // A drag with the first button turns the attractor.
     EXPECT_TRUE(turns(attractor, dir)) << "the attractor did not turn";
 
@@ -707,7 +807,7 @@ TEST_F(LiveWindowTest, BothWindowsOpenTheRunReturnsAndTheAttractorStillTurns)
     screenshot(parting, dir + "/used.png");
     // Only the plot counts: the status line below it shows where the mouse is.
     auto plot_area = [&](const std::string& png) {
-        return capture("convert " + shell_quote(png) + " -crop 1000x750+0+40 +repage ppm:- | md5sum");
+        return capture("convert " + shell_quote(png) + " -crop 660x600+0+40 +repage ppm:- | md5sum");
     };
     EXPECT_EQ(plot_area(dir + "/still.png"), plot_area(dir + "/used.png"));
 }
@@ -762,5 +862,49 @@ TEST_F(LiveWindowTest, AQtWindowPickedByHandStillTurnsWhenRunFromAnOddFolder)
     fs::remove(dir + ".out");
     fs::remove(dir + ".err");
 }
+
+// The window terminals a user may pick by hand: each shows the attractor,
+// fitting the screen, and it still turns after gnuplot has returned.
+class HandPickedWindowTest : public LiveWindowTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(HandPickedWindowTest, TheAttractorWindowStaysAndTurns)
+{
+    const std::string dir = plot_dir();
+    const std::string terminal = GetParam();
+    if ((" " + capture("gnuplot -e 'print GPVAL_TERMINALS' 2>&1")).find(" " + terminal + " ") == std::string::npos) {
+        GTEST_SKIP() << "this gnuplot has no " << terminal << " terminal";
+    }
+    int status = 0;
+    capture("cd " + shell_quote(dir) + " && setsid env DISPLAY=" + display +
+                " gnuplot -persist -e \"window='" + terminal + "'\" setting.plt </dev/null >/dev/null 2>&1",
+            &status);
+    EXPECT_EQ(status, 0);
+    std::string id;
+    for (int i = 0; i < 50 && id.empty(); ++i) {
+        id = window("twinflux: the attractor (drag to rotate)");
+        if (id.empty()) {
+            usleep(100000);
+        }
+    }
+    ASSERT_FALSE(id.empty()) << "no " << terminal << " window";
+    usleep(500000);
+    ASSERT_FALSE(window("twinflux: the attractor (drag to rotate)").empty()) << "the window closed";
+    expect_fits_a_laptop(geometry(id), GetParam());
+    // A window may show before its picture is drawn in it.
+    std::string before;
+    for (int i = 0; i < 50 && (before = screenshot(id, dir + "/before.png")).size() <= 10000; ++i) {
+        usleep(100000);
+    }
+    x("xdotool mousemove --window " + id + " 330 300 sleep 0.2 mousedown 1"
+      " mousemove_relative 40 10 sleep 0.1 mousemove_relative 40 10 sleep 0.1 mousemove_relative 40 10"
+      " sleep 0.1 mouseup 1 sleep 0.5");
+    const std::string after = screenshot(id, dir + "/after.png");
+    EXPECT_GT(before.size(), 10000u);
+    EXPECT_TRUE(before != after) << "the attractor did not turn";
+    // The holding gnuplot ends with its window.
+    x("xdotool windowclose " + id + " 2>/dev/null");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, HandPickedWindowTest, testing::Values("x11", "wxt"));
 
 } // namespace

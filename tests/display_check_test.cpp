@@ -108,6 +108,11 @@ struct CheckCase {
     const char* live;
 };
 
+void PrintTo(const CheckCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 std::string x_socket(int n)
 {
     return x_socket_path(n);

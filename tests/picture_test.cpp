@@ -778,21 +778,23 @@ protected:
         return last;
     }
 
-    // Shows setting.plt's attractor as "gnuplot -persist" with this window
-    // terminal picked by hand and sets id to its window's; skips where
-    // gnuplot has no such terminal.
-    void show_by_hand(const std::string& dir, const std::string& terminal, std::string& id)
+    // Shows a script's window (by default setting.plt's attractor) as
+    // "gnuplot -persist" with this window terminal picked by hand and sets id
+    // to its window's; skips where gnuplot has no such terminal.
+    void show_by_hand(const std::string& dir, const std::string& terminal, std::string& id,
+                      const std::string& script = "setting.plt",
+                      const std::string& title = "twinflux: the attractor (drag to rotate)")
     {
         if ((" " + capture("gnuplot -e 'print GPVAL_TERMINALS' 2>&1")).find(" " + terminal + " ") == std::string::npos) {
             GTEST_SKIP() << "this gnuplot has no " << terminal << " terminal";
         }
         int status = 0;
         capture("cd " + shell_quote(dir) + " && setsid env DISPLAY=" + display +
-                    " gnuplot -persist -e \"window='" + terminal + "'\" setting.plt </dev/null >/dev/null 2>&1",
+                    " gnuplot -persist -e \"window='" + terminal + "'\" " + script + " </dev/null >/dev/null 2>&1",
                 &status);
         EXPECT_EQ(status, 0);
         for (int i = 0; i < 50 && id.empty(); ++i) {
-            id = window("twinflux: the attractor (drag to rotate)");
+            id = window(title);
             if (id.empty()) {
                 usleep(100000);
             }
@@ -967,5 +969,34 @@ TEST_P(WheelWindowTest, ADragTurnsTheAttractorAndTheWheelLeavesItInItsBox)
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, WheelWindowTest, testing::Values("x11", "wxt", "qt"));
+
+// The still parting window's status line, which reads the pointer against
+// the last panel's axes (the separation's log scale gave "y = inf" over the
+// upper panel), shows nothing over either panel.
+class PartingWindowReadoutTest : public LiveWindowTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(PartingWindowReadoutTest, ThePointerShowsNoNonsenseInTheStatusLine)
+{
+    const std::string dir = plot_dir();
+    std::string id;
+    show_by_hand(dir, GetParam(), id, "setting2.plt", "twinflux: how the two part");
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    drawn(id, dir + "/still.png");
+    const Geometry g = geometry(id);
+    for (const auto& [panel, y] : {std::pair{"upper", 150}, {"lower", 450}}) {
+        const std::string png = dir + "/" + panel + ".png";
+        x("xdotool mousemove --window " + id + " 330 " + std::to_string(y) + " sleep 0.3 mousemove_relative 5 3 sleep 1");
+        screenshot(id, png);
+        // The status line, short of the resize grip: one plain colour.
+        const std::string line = "500x14+8+" + std::to_string(g.height - 19);
+        EXPECT_EQ(capture("convert " + shell_quote(png) + " -crop " + line + " +repage -format %k info:"), "1")
+            << "text in the status line over the " << panel << " panel";
+    }
+    x("xdotool windowclose " + id + " 2>/dev/null");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, PartingWindowReadoutTest, testing::Values("wxt", "qt"));
 
 } // namespace

@@ -92,7 +92,7 @@ if (exists("animation")) {
             point pt 6 ps 2 lw 2 lc rgb "#d9381e" offset 1.5, 0 tc rgb "#d9381e"
         set label 6 "this colour below: both, still together" at screen 0.98, 0.415 right tc rgb "#964f61"
         set lmargin at screen 0.02; set rmargin at screen 0.98
-        set tmargin at screen 0.84; set bmargin at screen 0.40
+        set tmargin at screen 0.865; set bmargin at screen 0.425
         unset border; unset tics
         set xrange [-30:30]; set yrange [-4:50]
         plot $ATTRACTOR with lines lc rgb "#d0d0d0", \

@@ -237,6 +237,23 @@ TEST_F(PictureTest, WithoutADisplayTheRunDrawsBothPicturesAndTheAnimationSilentl
     expect_animation(dir + "/parting.gif");
 }
 
+// In every frame the dots, rings and trails keep off the caption and the
+// legend's together entry (the start's ring once sat on "this colour below").
+TEST_F(PictureTest, TheMovingDotsKeepOffTheCaptionAndTheLegend)
+{
+    const std::string dir = plot_dir();
+    int status = 0;
+    gnuplot_in(dir, "-e animation=1 setting2.plt 2>/dev/null", &status);
+    ASSERT_EQ(status, 0);
+    expect_animation(dir + "/parting.gif");
+    for (const auto& [what, box] : {std::pair{"the caption", "720x86+0+0"}, {"the together entry", "370x24+350+302"}}) {
+        // One line per frame that holds a dot's blue or a ring's red there.
+        const std::string found = capture("convert " + shell_quote(dir + "/parting.gif") + " -coalesce -crop " + box +
+                                          " +repage -format '%s: %c\\n' histogram:info: | grep -i -e D9381E -e 1F5FBF");
+        EXPECT_EQ(found, "") << what;
+    }
+}
+
 struct DeadDisplay {
     const char* name;
     std::vector<std::string> env;

@@ -784,12 +784,11 @@ protected:
     std::string drawn(const std::string& id, const std::string& path)
     {
         std::string last = screenshot(id, path);
-        for (int i = 0; i < 50; ++i) {
+        int same = 0;  // a second alike: a drag's quick preview may hold for a moment
+        for (int i = 0; i < 60 && same < 5; ++i) {
             usleep(200000);
             const std::string now = screenshot(id, path);
-            if (now.size() > 10000 && now == last) {
-                break;
-            }
+            same = now.size() > 10000 && now == last ? same + 1 : 0;
             last = now;
         }
         return last;

@@ -187,9 +187,19 @@ if ((window eq "qt" || window eq "x11" || window eq "windows") && !exists("holdi
     if (window ne "") {
         # Both windows fit a 1366x768 screen side by side with their frames,
         # toolbars and status lines; this one at the left.
+        # The mouse wheel scrolls the axes' ranges, which slides the attractor
+        # out of its box; ranges written into the command itself are put back
+        # on every redraw, so the wheel leaves the picture as it is, while a
+        # drag still rotates it. They are those that autoscaling chose.
+        if (exists("holding")) {
+            set terminal unknown
+            @plot_attractor
+        }
+        in_ranges = sprintf("splot [%.17g:%.17g] [%.17g:%.17g] [%.17g:%.17g]", \
+            GPVAL_X_MIN, GPVAL_X_MAX, GPVAL_Y_MIN, GPVAL_Y_MAX, GPVAL_Z_MIN, GPVAL_Z_MAX)
         eval "set terminal " . window . " size 660,600" \
             . (is_window(window) ? ' position 0,0 title "twinflux: the attractor (drag to rotate)"' : "")
-        @plot_attractor
+        eval in_ranges . plot_attractor[6:]
         if (exists("holding")) {
             pause mouse close
         }

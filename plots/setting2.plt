@@ -92,7 +92,7 @@ if (exists("animation")) {
             point pt 6 ps 2 lw 2 lc rgb "#d9381e" offset 1.5, 0 tc rgb "#d9381e"
         set label 6 "this colour below: both, still together" at screen 0.98, 0.415 right tc rgb "#964f61"
         set lmargin at screen 0.02; set rmargin at screen 0.98
-        set tmargin at screen 0.84; set bmargin at screen 0.40
+        set tmargin at screen 0.865; set bmargin at screen 0.425
         unset border; unset tics
         set xrange [-30:30]; set yrange [-4:50]
         plot $ATTRACTOR with lines lc rgb "#d0d0d0", \
@@ -146,6 +146,11 @@ guide(t) = sqrt(0.001) * exp(LYAPUNOV * (t - t_mid))
 # (x11), as plain text.
 superscripts = 'power_format = "10^{%L}"; growth_title = "growth at the largest Lyapunov exponent, e^{%.3f t}"; floor_title = "up to 5 units of the table''s last digit (10^{-6}): rounding, not the system"'
 plain_powers = 'power_format = "1e%L"; growth_title = "growth at the largest Lyapunov exponent, exp(%.3f t)"; floor_title = "up to 5 units of the table''s last digit (1e-6): rounding, not the system"'
+# A window's status line reads the pointer against the last plot's axes, the
+# separation's log scale, and shows "y = inf" over the upper panel: in a
+# window a last, empty plot with no axes leaves it nothing to read.
+last_panel = ""
+no_readout = "unset arrow; unset label; unset object; unset key; unset border; unset tics; unset grid; unset xlabel; unset ylabel; unset logscale y; plot [0:1] [0:1] NaN notitle"
 parting = "\
 set multiplot layout 2, 1 title \"Two Lorenz trajectories that start 0.000001 apart in y\" font \",14\";\
 set lmargin 12; set rmargin 4;\
@@ -166,6 +171,7 @@ plot \"Twinflux.dat\" using 1:(d = separation($2, $3, $4, $5, $6, $7), d > FLOOR
      guide(x) with lines dt 3 lw 2 lc rgb \"#2a9d3a\" title sprintf(growth_title, LYAPUNOV),\
      \"+\" using (t_milli):(0.001) with points pt 7 ps 1.5 lc rgb \"#d9381e\" title \"first reaches 0.001 and 1\",\
      \"+\" using (t_unit):(1) with points pt 7 ps 1.5 lc rgb \"#d9381e\" notitle;\
+eval last_panel;\
 unset multiplot;\
 unset object; set format y; unset logscale y"
 
@@ -366,6 +372,7 @@ if (window eq "windows" && !exists("showing")) {
         # alone, so a wxt window, whose gnuplot lives on, is left still by making
         # another one current; it is never drawn, so it never opens.
         unset mouse
+        last_panel = no_readout
         if (window eq "x11") {
             eval plain_powers
         } else {

@@ -237,6 +237,23 @@ TEST_F(PictureTest, WithoutADisplayTheRunDrawsBothPicturesAndTheAnimationSilentl
     expect_animation(dir + "/parting.gif");
 }
 
+// In every frame the dots, rings and trails keep off the caption and the
+// legend's together entry (the start's ring once sat on "this colour below").
+TEST_F(PictureTest, TheMovingDotsKeepOffTheCaptionAndTheLegend)
+{
+    const std::string dir = plot_dir();
+    int status = 0;
+    gnuplot_in(dir, "-e animation=1 setting2.plt 2>/dev/null", &status);
+    ASSERT_EQ(status, 0);
+    expect_animation(dir + "/parting.gif");
+    for (const auto& [what, box] : {std::pair{"the caption", "720x86+0+0"}, {"the together entry", "370x24+350+302"}}) {
+        // One line per frame that holds a dot's blue or a ring's red there.
+        const std::string found = capture("convert " + shell_quote(dir + "/parting.gif") + " -coalesce -crop " + box +
+                                          " +repage -format '%s: %c\\n' histogram:info: | grep -i -e D9381E -e 1F5FBF");
+        EXPECT_EQ(found, "") << what;
+    }
+}
+
 struct DeadDisplay {
     const char* name;
     std::vector<std::string> env;
@@ -762,6 +779,45 @@ protected:
         return read_file(path);
     }
 
+    // The window's picture once it has been drawn and stays as it is (a
+    // window may show before its picture, and a redraw takes its time).
+    std::string drawn(const std::string& id, const std::string& path)
+    {
+        std::string last = screenshot(id, path);
+        int same = 0;  // a second alike: a drag's quick preview may hold for a moment
+        for (int i = 0; i < 60 && same < 5; ++i) {
+            usleep(200000);
+            const std::string now = screenshot(id, path);
+            same = now.size() > 10000 && now == last ? same + 1 : 0;
+            last = now;
+        }
+        return last;
+    }
+
+    // Shows a script's window (by default setting.plt's attractor) as
+    // "gnuplot -persist" with this window terminal picked by hand and sets id
+    // to its window's; skips where gnuplot has no such terminal.
+    void show_by_hand(const std::string& dir, const std::string& terminal, std::string& id,
+                      const std::string& script = "setting.plt",
+                      const std::string& title = "twinflux: the attractor (drag to rotate)")
+    {
+        if ((" " + capture("gnuplot -e 'print GPVAL_TERMINALS' 2>&1")).find(" " + terminal + " ") == std::string::npos) {
+            GTEST_SKIP() << "this gnuplot has no " << terminal << " terminal";
+        }
+        int status = 0;
+        capture("cd " + shell_quote(dir) + " && setsid env DISPLAY=" + display +
+                    " gnuplot -persist -e \"window='" + terminal + "'\" " + script + " </dev/null >/dev/null 2>&1",
+                &status);
+        EXPECT_EQ(status, 0);
+        for (int i = 0; i < 50 && id.empty(); ++i) {
+            id = window(title);
+            if (id.empty()) {
+                usleep(100000);
+            }
+        }
+        ASSERT_FALSE(id.empty()) << "no " << terminal << " window";
+    }
+
     pid_t xvfb = -1;
     int number = -1;
     std::string display;
@@ -870,31 +926,15 @@ class HandPickedWindowTest : public LiveWindowTest, public testing::WithParamInt
 TEST_P(HandPickedWindowTest, TheAttractorWindowStaysAndTurns)
 {
     const std::string dir = plot_dir();
-    const std::string terminal = GetParam();
-    if ((" " + capture("gnuplot -e 'print GPVAL_TERMINALS' 2>&1")).find(" " + terminal + " ") == std::string::npos) {
-        GTEST_SKIP() << "this gnuplot has no " << terminal << " terminal";
-    }
-    int status = 0;
-    capture("cd " + shell_quote(dir) + " && setsid env DISPLAY=" + display +
-                " gnuplot -persist -e \"window='" + terminal + "'\" setting.plt </dev/null >/dev/null 2>&1",
-            &status);
-    EXPECT_EQ(status, 0);
     std::string id;
-    for (int i = 0; i < 50 && id.empty(); ++i) {
-        id = window("twinflux: the attractor (drag to rotate)");
-        if (id.empty()) {
-            usleep(100000);
-        }
+    show_by_hand(dir, GetParam(), id);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
     }
-    ASSERT_FALSE(id.empty()) << "no " << terminal << " window";
     usleep(500000);
     ASSERT_FALSE(window("twinflux: the attractor (drag to rotate)").empty()) << "the window closed";
     expect_fits_a_laptop(geometry(id), GetParam());
-    // A window may show before its picture is drawn in it.
-    std::string before;
-    for (int i = 0; i < 50 && (before = screenshot(id, dir + "/before.png")).size() <= 10000; ++i) {
-        usleep(100000);
-    }
+    const std::string before = drawn(id, dir + "/before.png");
     x("xdotool mousemove --window " + id + " 330 300 sleep 0.2 mousedown 1"
       " mousemove_relative 40 10 sleep 0.1 mousemove_relative 40 10 sleep 0.1 mousemove_relative 40 10"
       " sleep 0.1 mouseup 1 sleep 0.5");
@@ -906,5 +946,73 @@ TEST_P(HandPickedWindowTest, TheAttractorWindowStaysAndTurns)
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, HandPickedWindowTest, testing::Values("x11", "wxt"));
+
+// The mouse wheel scrolls gnuplot's ranges; over the attractor it must not
+// slide the curves out of their box (where it did, a third of them went).
+class WheelWindowTest : public LiveWindowTest, public testing::WithParamInterface<const char*> {
+protected:
+    // The share of the picture's pixels that are coloured: the curves, not
+    // the white, grey and black of the box, grid and text.
+    double coloured(const std::string& png)
+    {
+        return std::atof(capture("convert " + shell_quote(png) +
+                                 " -colorspace HSL -channel G -separate +channel -threshold 30% -format '%[fx:mean]' info:")
+                             .c_str());
+    }
+};
+
+TEST_P(WheelWindowTest, ADragTurnsTheAttractorAndTheWheelLeavesItInItsBox)
+{
+    const std::string dir = plot_dir();
+    std::string id;
+    show_by_hand(dir, GetParam(), id);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    drawn(id, dir + "/before.png");
+    // Turned first, so that the wheel meets a view of the user's own.
+    EXPECT_TRUE(turns(id, dir)) << "the attractor did not turn";
+    drawn(id, dir + "/turned.png");
+    const double shown = coloured(dir + "/turned.png");
+    EXPECT_GT(shown, 0.03) << "no curves to begin with";
+    for (const char* wheel : {"4", "5 click 5 click 5 click 5 click 5 click 5 click 5 click 5"}) {
+        x("xdotool mousemove --window " + id + " 330 300 sleep 0.2 click 4 sleep 0.2 click 4 sleep 0.2 click " +
+          wheel + " sleep 2");
+        drawn(id, dir + "/wheeled.png");
+        EXPECT_GT(coloured(dir + "/wheeled.png"), 0.95 * shown) << "wheel " << wheel << ": curves left the box";
+    }
+    x("xdotool windowclose " + id + " 2>/dev/null");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, WheelWindowTest, testing::Values("x11", "wxt", "qt"));
+
+// The still parting window's status line, which reads the pointer against
+// the last panel's axes (the separation's log scale gave "y = inf" over the
+// upper panel), shows nothing over either panel.
+class PartingWindowReadoutTest : public LiveWindowTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(PartingWindowReadoutTest, ThePointerShowsNoNonsenseInTheStatusLine)
+{
+    const std::string dir = plot_dir();
+    std::string id;
+    show_by_hand(dir, GetParam(), id, "setting2.plt", "twinflux: how the two part");
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    drawn(id, dir + "/still.png");
+    const Geometry g = geometry(id);
+    for (const auto& [panel, y] : {std::pair{"upper", 150}, {"lower", 450}}) {
+        const std::string png = dir + "/" + panel + ".png";
+        x("xdotool mousemove --window " + id + " 330 " + std::to_string(y) + " sleep 0.3 mousemove_relative 5 3 sleep 1");
+        screenshot(id, png);
+        // The status line, short of the resize grip: one plain colour.
+        const std::string line = "500x14+8+" + std::to_string(g.height - 19);
+        EXPECT_EQ(capture("convert " + shell_quote(png) + " -crop " + line + " +repage -format %k info:"), "1")
+            << "text in the status line over the " << panel << " panel";
+    }
+    x("xdotool windowclose " + id + " 2>/dev/null");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, PartingWindowReadoutTest, testing::Values("wxt", "qt"));
 
 } // namespace

@@ -30,6 +30,24 @@ console.log(`the folder, index.html with its files: ${served} bytes gzipped (${(
 console.log(`the one-file page, twinflux.html: ${onefile} bytes (${(onefile / 1024).toFixed(1)} KiB; at most 400 KB), ` +
             `${gzipSync(readFileSync(join(folder, 'twinflux.html')), { level: 9 }).length} gzipped`);
 
+// Frames per second over three seconds, as requestAnimationFrame sees them in page.
+function framesPerSecond(page) {
+  return page.evaluate(() => new Promise((done) => {
+    let frames = 0;
+    let first = null;
+    const tick = (now) => {
+      if (first === null) first = now;
+      if (now - first >= 3000) {
+        done(frames / ((now - first) / 1000));
+        return;
+      }
+      ++frames;
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  }));
+}
+
 const server = await serve(folder);
 const browser = await puppeteer.launch({
   executablePath: env.CHROMIUM || '/usr/bin/chromium',
@@ -85,20 +103,7 @@ try {
   await page.goto(`http://127.0.0.1:${server.port}/`);
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('The table is ready'));
   const cdp = await page.createCDPSession();
-  const fps = () => page.evaluate(() => new Promise((done) => {
-    let frames = 0;
-    let first = null;
-    const tick = (now) => {
-      if (first === null) first = now;
-      if (now - first >= 3000) {
-        done(frames / ((now - first) / 1000));
-        return;
-      }
-      ++frames;
-      requestAnimationFrame(tick);
-    };
-    requestAnimationFrame(tick);
-  }));
+  const fps = () => framesPerSecond(page);
   for (const rate of [1, 4]) {
     await cdp.send('Emulation.setCPUThrottlingRate', { rate });
     await page.evaluate(() => document.getElementById('play').textContent === 'Play' && document.getElementById('play').click());
@@ -121,20 +126,7 @@ try {
   console.log(await explorer.evaluate(() => `law: ${document.getElementById('law-progress').textContent} ` +
                                              `cloud: ${document.getElementById('cloud-progress').textContent}`));
   const cloudCdp = await explorer.createCDPSession();
-  const cloudFps = () => explorer.evaluate(() => new Promise((done) => {
-    let frames = 0;
-    let first = null;
-    const tick = (now) => {
-      if (first === null) first = now;
-      if (now - first >= 3000) {
-        done(frames / ((now - first) / 1000));
-        return;
-      }
-      ++frames;
-      requestAnimationFrame(tick);
-    };
-    requestAnimationFrame(tick);
-  }));
+  const cloudFps = () => framesPerSecond(explorer);
   await explorer.evaluate(() => document.getElementById('play').click());
   for (const rate of [1, 4]) {
     await cloudCdp.send('Emulation.setCPUThrottlingRate', { rate });

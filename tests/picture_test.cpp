@@ -818,6 +818,19 @@ protected:
         ASSERT_FALSE(id.empty()) << "no " << terminal << " window";
     }
 
+    // The program, run in dir with DISPLAY as given, in a group of its own
+    // whose gnuplots TearDown ends.
+    RunResult run_on_display(const std::string& dir, const std::string& display_name)
+    {
+        const char* path = std::getenv("PATH");
+        RunOptions options =
+            on_path(path != nullptr ? path : "/usr/bin:/bin", {"DISPLAY=" + display_name, "WAYLAND_DISPLAY"});
+        options.own_group = true;
+        const pid_t pid = start_program(TWINFLUX_EXE, dir, options);
+        groups.push_back(pid);
+        return finish_program(pid, dir);
+    }
+
     pid_t xvfb = -1;
     int number = -1;
     std::string display;
@@ -827,12 +840,7 @@ protected:
 TEST_F(LiveWindowTest, BothWindowsOpenTheRunReturnsAndTheAttractorStillTurns)
 {
     const std::string dir = plot_dir();
-    const char* path = std::getenv("PATH");
-    RunOptions options = on_path(path != nullptr ? path : "/usr/bin:/bin", {"DISPLAY=" + display, "WAYLAND_DISPLAY"});
-    options.own_group = true;
-    const pid_t pid = start_program(TWINFLUX_EXE, dir, options);
-    groups.push_back(pid);
-    const RunResult r = finish_program(pid, dir);
+    const RunResult r = run_on_display(dir, display);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     expect_png(dir + "/attractor.png", 1200, 900);
@@ -876,12 +884,7 @@ TEST_P(LiveDisplayFormTest, BothWindowsOpenWhereverDisplayNamesTheServer)
     std::string form = GetParam();
     form.replace(form.find('N'), 1, std::to_string(number));
     const std::string dir = plot_dir();
-    const char* path = std::getenv("PATH");
-    RunOptions options = on_path(path != nullptr ? path : "/usr/bin:/bin", {"DISPLAY=" + form, "WAYLAND_DISPLAY"});
-    options.own_group = true;
-    const pid_t pid = start_program(TWINFLUX_EXE, dir, options);
-    groups.push_back(pid);
-    const RunResult r = finish_program(pid, dir);
+    const RunResult r = run_on_display(dir, form);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(window("twinflux: the attractor (drag to rotate)").empty());

@@ -43,24 +43,63 @@ if (exists("animation")) {
     WIDTH = 40  # the attractor's extent in x, for the distance's sense
     TRAIL = 100  # rows, half a unit of time
 
-    # Every other row is enough for a dot and its trail.
-    stats "Twinflux.dat" using 1 nooutput
-    ROWS = STATS_records
-    N = int(ROWS / 2)
-    array H0[N]; array V0[N]; array H1[N]; array V1[N]; array D[N]
+    # Every other row is enough for a dot and its trail: the table (14000
+    # rows, t = 0.005 to 70) read once, up to t = 70, into arrays whose entry
+    # i holds the states at time 2i STEP; N of them.
+    N = int(70 / (2 * STEP) + 0.5)
+    array H0[N]; array V0[N]; array H1[N]; array V1[N]; array D[N]; array X0[N]; array X1[N]
     stats "Twinflux.dat" using (i = int($0) + 1, \
         H0[i] = h($2, $3), V0[i] = v($2, $3, $4), H1[i] = h($5, $6), V1[i] = v($5, $6, $7), \
-        D[i] = separation($2, $3, $4, $5, $6, $7)) every 2::1 nooutput
-    # The grey attractor behind: trajectory 0 from t = 10 to 30.
+        X0[i] = $2, X1[i] = $5, D[i] = separation($2, $3, $4, $5, $6, $7)) every 2::1::(2 * N - 1) nooutput
+    N = STATS_records
+    # Each frame reads what it draws from a datablock, which costs gnuplot less
+    # than evaluating the arrays again, and every row it reads costs a few
+    # thousand instructions, so the blocks hold no more than each picture needs.
+    # The grey attractor behind: trajectory 0 from t = 12 to 27, without the
+    # points that a straight line past them would miss by under 0.7 px (HS and
+    # VS pixels to the unit, as the frame below draws it).
+    HS = 0.96 * 720 / 60; VS = 0.44 * 540 / 54; TOL = 0.7
+    off_line(m, a, e) = abs(((H0[m] - H0[a]) * (V0[e] - V0[a]) - (V0[m] - V0[a]) * (H0[e] - H0[a])) * HS * VS) \
+        / sqrt(((H0[e] - H0[a]) * HS) ** 2 + ((V0[e] - V0[a]) * VS) ** 2 + 1e-9) > TOL
+    # Whether the line from entry a to entry e misses one of m .. e - 1.
+    misses(m, a, e) = m < e && (off_line(m, a, e) || misses(m + 1, a, e))
+    last = int(min(27 / (2 * STEP), N)); first = int(min(12 / (2 * STEP), last / 2))
+    array KEPT[N]; KEPT[1] = first; kept = 1; a = first
+    # These passes over "+" plot into a scratch block: stats would sample it
+    # over the last plot's range, not its own.
+    set table $SCRATCH
+    plot sample [e=first + 2:last:1] "+" \
+        using (misses(a + 1, a, e) ? (a = e - 1, kept = kept + 1, KEPT[kept] = a) : 0):(0) with table
+    kept = kept + 1; KEPT[kept] = last
     set table $ATTRACTOR
-    plot "Twinflux.dat" using (h($2, $3)):(v($2, $3, $4)) every 4::(ROWS / 7)::(3 * ROWS / 7) with table
+    plot sample [k=1:kept:1] "+" using (H0[KEPT[k]]):(V0[KEPT[k]]) with table
     unset table
-    # The strips: time; x of both, and where they look alike (within 0.3 of
-    # 44, a pixel) x once more; the separation's log10, none below the floor.
-    set table $STRIP
-    plot "Twinflux.dat" using ($1 + STEP):2:5:(abs($5 - $2) < 0.3 ? $2 : NaN) \
-        :(d = separation($2, $3, $4, $5, $6, $7), d > FLOOR ? log10(d) : NaN) every 25 with table
+    # The strips, a row for every STRIP entries, k = 0, 1 ... for entry
+    # 1 + STRIP k: x of both from just before they first look apart (further
+    # than 0.3 of 44, a pixel); x once more where they look alike, up to the
+    # last time they do; the separation's log10 above the floor, from the first
+    # time it is.
+    STRIP = 12
+    K = int((N - 1) / STRIP)
+    entry(k) = 1 + STRIP * k
+    alike(k) = abs(X1[entry(k)] - X0[entry(k)]) < 0.3
+    apart_from = -1; alike_to = 0; above_from = -1
+    set table $SCRATCH
+    plot sample [k=0:K:1] "+" using (alike(k) ? alike_to = k : apart_from < 0 ? apart_from = k : 0, \
+        above_from < 0 && D[entry(k)] > FLOOR ? above_from = k : 0):(0) with table
+    apart_from = apart_from < 1 ? 0 : apart_from - 1
+    set table $APART
+    plot sample [k=apart_from:K:1] "+" using (2 * STEP * entry(k)):(X0[entry(k)]):(X1[entry(k)]) with table
+    set table $ALIKE
+    plot sample [k=0:alike_to:1] "+" using (2 * STEP * entry(k)):(alike(k) ? X0[entry(k)] : NaN) with table
+    set table $ABOVE
+    plot sample [k=above_from:K:1] "+" using (2 * STEP * entry(k)):(D[entry(k)] > FLOOR ? log10(D[entry(k)]) : NaN) with table
     unset table
+    undefine $SCRATCH
+    # A pixel in the attractor's units, for lines two pixels wide drawn as
+    # three of one: gd draws a wider line through a brush, at some thousand
+    # instructions a pixel.
+    PX = 60 / (0.96 * 720); PY = 54 / (0.44 * 540)
 
     # gd's own bitmap font: a TrueType label costs a frame more than all its lines.
     set terminal gif animate noenhanced delay 8 loop 0 size 720,540 giant
@@ -89,20 +128,22 @@ if (exists("animation")) {
         set label 4 "trajectory 0, from (0, 1, 1)" at screen 0.02, 0.455 \
             point pt 7 ps 1.5 lc rgb "#1f5fbf" offset 1.5, 0 tc rgb "#1f5fbf"
         set label 5 "trajectory 1, from (0, 1.000001, 1)" at screen 0.02, 0.415 \
-            point pt 6 ps 2 lw 2 lc rgb "#d9381e" offset 1.5, 0 tc rgb "#d9381e"
+            point pt 6 ps 2 lc rgb "#d9381e" offset 1.5, 0 tc rgb "#d9381e"
+        set label 7 "" at screen 0.02, 0.415 point pt 6 ps 1.7 lc rgb "#d9381e"
         set label 6 "this colour below: both, still together" at screen 0.98, 0.415 right tc rgb "#964f61"
         set lmargin at screen 0.02; set rmargin at screen 0.98
         set tmargin at screen 0.865; set bmargin at screen 0.425
         unset border; unset tics
         set xrange [-30:30]; set yrange [-4:50]
         plot $ATTRACTOR with lines lc rgb "#d0d0d0", \
-            [j=i0:i] "+" using (H1[j]):(V1[j]) with lines lw 2 lc rgb "#d9381e", \
-            [j=i0:i] "+" using (H0[j]):(V0[j]) with lines lc rgb "#1f5fbf", \
-            [j=i:i] "+" using (H1[j]):(V1[j]) with points pt 6 ps 3.5 lw 2 lc rgb "#d9381e", \
-            [j=i:i] "+" using (H0[j]):(V0[j]) with points pt 7 ps 2 lc rgb "#1f5fbf"
+            for [o = 0:2] [j=i0:i:1] "+" using (H1[j] + (o == 1) * PX):(V1[j] + (o == 2) * PY) \
+                with lines lc rgb "#d9381e", \
+            [j=i0:i:1] "+" using (H0[j]):(V0[j]) with lines lc rgb "#1f5fbf", \
+            for [r in "3.9 3.6 3.3"] [j=i:i:1] "+" using (H1[j]):(V1[j]) with points pt 6 ps real(r) lc rgb "#d9381e", \
+            [j=i:i:1] "+" using (H0[j]):(V0[j]) with points pt 7 ps 2 lc rgb "#1f5fbf"
         unset label
         # The strips below, drawn up to the cursor.
-        n = int(t / (25 * STEP))
+        n = int((t / (2 * STEP) - 1) / STRIP)
         set border 3 lc rgb "#808080"
         set xrange [0:70]
         set arrow 1 from t, graph 0 to t, graph 1 nohead lc rgb "#606060" front
@@ -110,9 +151,10 @@ if (exists("animation")) {
         set tmargin at screen 0.38; set bmargin at screen 0.24
         set yrange [-22:22]; set ytics -20, 20, 20 nomirror; unset xtics
         set label 1 "x" at screen 0.03, screen 0.31
-        plot $STRIP using 1:3 every ::0::n with lines lc rgb "#d9381e", \
-            "" using 1:2 every ::0::n with lines lc rgb "#1f5fbf", \
-            "" using 1:4 every ::0::n with lines lc rgb "#964f61"
+        # Up to row n of the strips; a block's first row alone draws nothing.
+        plot $APART using 1:3 every ::0::max(0, n - apart_from) with lines lc rgb "#d9381e", \
+            "" using 1:2 every ::0::max(0, n - apart_from) with lines lc rgb "#1f5fbf", \
+            $ALIKE using 1:2 every ::0::min(n, alike_to) with lines lc rgb "#964f61"
         unset label
         set tmargin at screen 0.21; set bmargin at screen 0.08
         set yrange [-7:2]; set ytics ("1e-6" -6, "0.001" -3, "1" 0) nomirror
@@ -121,7 +163,7 @@ if (exists("animation")) {
         set label 2 "time" at screen 0.97, screen 0.02 right
         set object 1 rectangle from graph 0, graph 0 to graph 1, first log10(FLOOR) behind fc rgb "#e4e4e4"
         set label 3 "rounding: the table's last digit" at graph 0.01, first -6.6 tc rgb "#707070"
-        plot $STRIP using 1:5 every ::0::n with lines lc rgb "#303030"
+        plot $ABOVE using 1:2 every ::0::max(0, n - above_from) with lines lc rgb "#303030"
         unset label; unset object 1; unset arrow 1; unset xtics; unset ytics
         unset multiplot
     }

@@ -209,7 +209,7 @@ set label 1 sprintf(\"0.001 at t = %.3f\", t_milli) at t_milli, 0.001 right offs
 set label 2 sprintf(\"1 at t = %.3f\", t_unit) at t_unit, 1 right offset -1, 0.8;\
 set object 1 rectangle from graph 0, first 1e-7 to graph 1, first FLOOR behind fc rgb \"#e4e4e4\" fs solid noborder;\
 set label 3 floor_title at graph 0.01, first 5e-7 tc rgb \"#606060\";\
-plot \"Twinflux.dat\" using 1:(d = separation($2, $3, $4, $5, $6, $7), d > FLOOR ? d : NaN) with lines lw 1 lc rgb \"#303030\" title \"separation\",\
+plot \"Twinflux.dat\" every 2 using 1:(d = separation($2, $3, $4, $5, $6, $7), d > FLOOR ? d : NaN) with lines lw 1 lc rgb \"#303030\" title \"separation\",\
      guide(x) with lines dt 3 lw 2 lc rgb \"#2a9d3a\" title sprintf(growth_title, LYAPUNOV),\
      \"+\" using (t_milli):(0.001) with points pt 7 ps 1.5 lc rgb \"#d9381e\" title \"first reaches 0.001 and 1\",\
      \"+\" using (t_unit):(1) with points pt 7 ps 1.5 lc rgb \"#d9381e\" notitle;\

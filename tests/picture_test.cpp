@@ -589,8 +589,9 @@ TEST_F(PictureTest, TheFloorIsABandAndNoSeparationIsDrawnInIt)
              " eval sprintf(\"print %g\", FLOOR)' 2>&1 >/dev/null", &status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(shown, "5.5e-06\n");
-    // The separation is the third curve (after x of both): undefined ("u")
-    // in the band, drawn ("i") above it.
+    // The separation is the third curve (after x of both), drawn from every
+    // other row (seven to a pixel in parting.png): undefined ("u") in the
+    // band, drawn ("i") above it.
     std::istringstream in(read_file(dir + "/parting.txt"));
     int curve = 0;
     std::vector<std::string> kinds;
@@ -601,11 +602,11 @@ TEST_F(PictureTest, TheFloorIsABandAndNoSeparationIsDrawnInIt)
             kinds.push_back(line.substr(line.find_last_not_of(" ")));
         }
     }
-    ASSERT_EQ(kinds.size(), static_cast<std::size_t>(FIXTURE_ROWS));
+    ASSERT_EQ(kinds.size(), static_cast<std::size_t>(FIXTURE_ROWS / 2));
     EXPECT_EQ(kinds[0], "u");
-    EXPECT_EQ(kinds[49], "u");
-    EXPECT_EQ(kinds[50], "i");
-    EXPECT_EQ(kinds[399], "i");
+    EXPECT_EQ(kinds[48 / 2], "u");
+    EXPECT_EQ(kinds[50 / 2], "i");
+    EXPECT_EQ(kinds[398 / 2], "i");
 }
 
 TEST_F(PictureTest, TheWindowBranchDrawsOnAnyTerminalItIsGiven)

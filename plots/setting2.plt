@@ -42,6 +42,7 @@ if (exists("animation")) {
     v(x, y, z) = (y * CZ - x * SZ) * CX + z * SX
     WIDTH = 40  # the attractor's extent in x, for the distance's sense
     TRAIL = 100  # rows, half a unit of time
+    WIDTH_PX = 680; HEIGHT_PX = 510  # each frame's; its encoding costs as many pixels
 
     # Every other row is enough for a dot and its trail: the table (14000
     # rows, t = 0.005 to 70) read once, up to t = 70, into arrays whose entry
@@ -58,7 +59,7 @@ if (exists("animation")) {
     # The grey attractor behind: trajectory 0 from t = 12 to 27, without the
     # points that a straight line past them would miss by under 0.7 px (HS and
     # VS pixels to the unit, as the frame below draws it).
-    HS = 0.96 * 720 / 60; VS = 0.44 * 540 / 54; TOL = 0.7
+    HS = 0.96 * WIDTH_PX / 60; VS = 0.44 * HEIGHT_PX / 54; TOL = 0.7
     off_line(m, a, e) = abs(((H0[m] - H0[a]) * (V0[e] - V0[a]) - (V0[m] - V0[a]) * (H0[e] - H0[a])) * HS * VS) \
         / sqrt(((H0[e] - H0[a]) * HS) ** 2 + ((V0[e] - V0[a]) * VS) ** 2 + 1e-9) > TOL
     # Whether the line from entry a to entry e misses one of m .. e - 1.
@@ -88,21 +89,26 @@ if (exists("animation")) {
     plot sample [k=0:K:1] "+" using (alike(k) ? alike_to = k : apart_from < 0 ? apart_from = k : 0, \
         above_from < 0 && D[entry(k)] > FLOOR ? above_from = k : 0):(0) with table
     apart_from = apart_from < 1 ? 0 : apart_from - 1
+    above_from = above_from < 0 ? K + 1 : above_from
+    # $APART and $ABOVE start with an empty row (k = apart_from - 1 and
+    # above_from - 1), which a frame before their first reads alone.
     set table $APART
-    plot sample [k=apart_from:K:1] "+" using (2 * STEP * entry(k)):(X0[entry(k)]):(X1[entry(k)]) with table
+    plot sample [k=apart_from - 1:K:1] "+" using (2 * STEP * entry(k)) \
+        :(k < apart_from ? NaN : X0[entry(k)]):(k < apart_from ? NaN : X1[entry(k)]) with table
     set table $ALIKE
     plot sample [k=0:alike_to:1] "+" using (2 * STEP * entry(k)):(alike(k) ? X0[entry(k)] : NaN) with table
     set table $ABOVE
-    plot sample [k=above_from:K:1] "+" using (2 * STEP * entry(k)):(D[entry(k)] > FLOOR ? log10(D[entry(k)]) : NaN) with table
+    plot sample [k=above_from - 1:K:1] "+" using (2 * STEP * entry(k)) \
+        :(k < above_from || D[entry(k)] <= FLOOR ? NaN : log10(D[entry(k)])) with table
     unset table
     undefine $SCRATCH
     # A pixel in the attractor's units, for lines two pixels wide drawn as
     # three of one: gd draws a wider line through a brush, at some thousand
     # instructions a pixel.
-    PX = 60 / (0.96 * 720); PY = 54 / (0.44 * 540)
+    PX = 1 / HS; PY = 1 / VS
 
     # gd's own bitmap font: a TrueType label costs a frame more than all its lines.
-    set terminal gif animate noenhanced delay 8 loop 0 size 720,540 giant
+    eval sprintf("set terminal gif animate noenhanced delay 8 loop 0 size %d,%d giant", WIDTH_PX, HEIGHT_PX)
     set output "parting.gif"
     unset key
     set style fill solid 1 noborder
@@ -130,7 +136,7 @@ if (exists("animation")) {
         set label 5 "trajectory 1, from (0, 1.000001, 1)" at screen 0.02, 0.415 \
             point pt 6 ps 2 lc rgb "#d9381e" offset 1.5, 0 tc rgb "#d9381e"
         set label 7 "" at screen 0.02, 0.415 point pt 6 ps 1.7 lc rgb "#d9381e"
-        set label 6 "this colour below: both, still together" at screen 0.98, 0.415 right tc rgb "#964f61"
+        set label 6 "this colour below: both together" at screen 0.98, 0.415 right tc rgb "#964f61"
         set lmargin at screen 0.02; set rmargin at screen 0.98
         set tmargin at screen 0.865; set bmargin at screen 0.425
         unset border; unset tics
@@ -151,9 +157,9 @@ if (exists("animation")) {
         set tmargin at screen 0.38; set bmargin at screen 0.24
         set yrange [-22:22]; set ytics -20, 20, 20 nomirror; unset xtics
         set label 1 "x" at screen 0.03, screen 0.31
-        # Up to row n of the strips; a block's first row alone draws nothing.
-        plot $APART using 1:3 every ::0::max(0, n - apart_from) with lines lc rgb "#d9381e", \
-            "" using 1:2 every ::0::max(0, n - apart_from) with lines lc rgb "#1f5fbf", \
+        # The strips up to their row n.
+        plot $APART using 1:3 every ::0::max(0, n - apart_from + 1) with lines lc rgb "#d9381e", \
+            "" using 1:2 every ::0::max(0, n - apart_from + 1) with lines lc rgb "#1f5fbf", \
             $ALIKE using 1:2 every ::0::min(n, alike_to) with lines lc rgb "#964f61"
         unset label
         set tmargin at screen 0.21; set bmargin at screen 0.08
@@ -163,7 +169,7 @@ if (exists("animation")) {
         set label 2 "time" at screen 0.97, screen 0.02 right
         set object 1 rectangle from graph 0, graph 0 to graph 1, first log10(FLOOR) behind fc rgb "#e4e4e4"
         set label 3 "rounding: the table's last digit" at graph 0.01, first -6.6 tc rgb "#707070"
-        plot $ABOVE using 1:2 every ::0::max(0, n - above_from) with lines lc rgb "#303030"
+        plot $ABOVE using 1:2 every ::0::max(0, n - above_from + 1) with lines lc rgb "#303030"
         unset label; unset object 1; unset arrow 1; unset xtics; unset ytics
         unset multiplot
     }

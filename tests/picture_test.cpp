@@ -174,7 +174,7 @@ Gif read_gif(const std::string& gif)
     return info;
 }
 
-// The animation as the README describes it: 720x540, 85 frames, the first
+// The animation as the README describes it: 680x510, 85 frames, the first
 // held 2 s and the last 3 s (at least 1.5 s and 2 s), looping forever.
 void expect_animation(const std::string& path)
 {
@@ -182,8 +182,8 @@ void expect_animation(const std::string& path)
     EXPECT_LE(gif.size(), 2u << 20) << path;
     const Gif info = read_gif(gif);
     EXPECT_TRUE(info.whole) << path;
-    EXPECT_EQ(info.width, 720u);
-    EXPECT_EQ(info.height, 540u);
+    EXPECT_EQ(info.width, 680u);
+    EXPECT_EQ(info.height, 510u);
     EXPECT_EQ(info.frames, 85);
     ASSERT_EQ(info.delays.size(), static_cast<std::size_t>(info.frames));
     ASSERT_FALSE(info.delays.empty());
@@ -246,7 +246,7 @@ TEST_F(PictureTest, TheMovingDotsKeepOffTheCaptionAndTheLegend)
     gnuplot_in(dir, "-e animation=1 setting2.plt 2>/dev/null", &status);
     ASSERT_EQ(status, 0);
     expect_animation(dir + "/parting.gif");
-    for (const auto& [what, box] : {std::pair{"the caption", "720x86+0+0"}, {"the together entry", "370x24+350+302"}}) {
+    for (const auto& [what, box] : {std::pair{"the caption", "680x81+0+0"}, {"the together entry", "300x24+370+287"}}) {
         // One line per frame that holds a dot's blue or a ring's red there.
         const std::string found = capture("convert " + shell_quote(dir + "/parting.gif") + " -coalesce -crop " + box +
                                           " +repage -format '%s: %c\\n' histogram:info: | grep -i -e D9381E -e 1F5FBF");

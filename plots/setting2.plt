@@ -179,6 +179,39 @@ if (exists("animation")) {
     exit
 }
 
+# ---- Picture checks (the same text in setting.plt and setting2.plt) ----
+on_windows = strstrt(" " . GPVAL_TERMINALS . " ", " windows ") > 0
+
+# A value as one word for the shell, so that no character of it is run:
+# inside single quotes nothing is special, and a quote is written '\''.
+sh_quoted(s) = (quote_at = strstrt(s, "'"), quote_at == 0 ? s \
+    : s[1:quote_at - 1] . "'\\''" . sh_quoted(s[quote_at + 1:]))
+sh_word(s) = "'" . sh_quoted(s) . "'"
+
+# Run after "set -- <script> <picture> <reason> ...": one line per picture
+# that is missing or cut short (a PNG ends in its IEND chunk, a GIF in a
+# block terminator and its trailer), or whose writer failed for the reason
+# given ("" when it did not).
+check_pictures = 'script=$1; shift; \
+while [ $# -ge 2 ]; do \
+  f=$1; why=$2; shift 2; problem=; \
+  if [ ! -f "$f" ]; then problem="was not written"; \
+  else \
+    case $f in *.png) end=0000000049454e44ae426082 ;; *) end=003b ;; esac; \
+    [ "$(tail -c $((${#end} / 2)) "$f" | od -An -tx1 | tr -d " \n")" = "$end" ] || problem="was not written completely"; \
+  fi; \
+  [ -z "$why" ] || problem="${problem:-was not written completely} ($why)"; \
+  [ -z "$problem" ] || echo "$script: $f $problem"; \
+done'
+
+# What is wrong with the pictures, given as "<picture> <reason> ..." in shell
+# words: a line for each, or "". On Windows, where gnuplot cannot read a file
+# that may be missing without warnings of its own, the pictures are not
+# checked there.
+picture_problems(script, pictures) = on_windows ? "" \
+    : system("set -- " . sh_word(script) . " " . pictures . "; " . check_pictures)
+# ---- End of the picture checks ----
+
 # The first times at which the separation reaches 0.001 and 1, from the table.
 t_milli = -1
 t_unit = -1
@@ -223,62 +256,43 @@ eval last_panel;\
 unset multiplot;\
 unset object; set format y; unset logscale y"
 
-# ---- Picture checks (the same text in setting.plt and setting2.plt) ----
-on_windows = strstrt(" " . GPVAL_TERMINALS . " ", " windows ") > 0
-
-# A value as one word for the shell, so that no character of it is run:
-# inside single quotes nothing is special, and a quote is written '\''.
-sh_quoted(s) = (quote_at = strstrt(s, "'"), quote_at == 0 ? s \
-    : s[1:quote_at - 1] . "'\\''" . sh_quoted(s[quote_at + 1:]))
-sh_word(s) = "'" . sh_quoted(s) . "'"
-
-# Run after "set -- <script> <picture> <reason> ...": one line per picture
-# that is missing or cut short (a PNG ends in its IEND chunk, a GIF in a
-# block terminator and its trailer), or whose writer failed for the reason
-# given ("" when it did not).
-check_pictures = 'script=$1; shift; \
-while [ $# -ge 2 ]; do \
-  f=$1; why=$2; shift 2; problem=; \
-  if [ ! -f "$f" ]; then problem="was not written"; \
-  else \
-    case $f in *.png) end=0000000049454e44ae426082 ;; *) end=003b ;; esac; \
-    [ "$(tail -c $((${#end} / 2)) "$f" | od -An -tx1 | tr -d " \n")" = "$end" ] || problem="was not written completely"; \
-  fi; \
-  [ -z "$why" ] || problem="${problem:-was not written completely} ($why)"; \
-  [ -z "$problem" ] || echo "$script: $f $problem"; \
-done'
-
-# What is wrong with the pictures, given as "<picture> <reason> ..." in shell
-# words: a line for each, or "". On Windows, where gnuplot cannot read a file
-# that may be missing without warnings of its own, the pictures are not
-# checked there.
-picture_problems(script, pictures) = on_windows ? "" \
-    : system("set -- " . sh_word(script) . " " . pictures . "; " . check_pictures)
-# ---- End of the picture checks ----
-
 # A gnuplot started below only to show the window on Windows draws no file.
 problems = ""
 if (!exists("showing")) {
     set terminal pngcairo enhanced size 1200,900 font "Sans,11"
     eval superscripts
     set output "parting.png"
+
+    # The animation comes from a gnuplot of its own (this script again, its
+    # path the shell's $1), started once parting.png could be opened, so that
+    # it runs while parting.png is drawn. Its messages and status are read
+    # below: the output ends in a line with its exit status, or the signal
+    # that killed it (which the shell itself would report on stderr, outside
+    # these messages). The gif terminal reports its frame count on stderr,
+    # which is no news; anything else is passed on. A print pipe is gnuplot's
+    # one way to start a command without waiting for it, and closing the pipe
+    # waits for it; the output goes to a file of mktemp's. With none (or on
+    # Windows), the animation runs after parting.png.
+    animate = 'exec 2>/dev/null </dev/null; (exec gnuplot -e animation=1 "$1" 2>&1); \
+    status=$?; [ $status -le 128 ] || status=SIG$(kill -l $status); printf "\n%s" $status'
+    collected = on_windows ? "" : system("mktemp 2>/dev/null")
+    if (collected ne "") {
+        set print "| set -- " . sh_word(ARG0) . " " . sh_word(collected) . '; exec >"$2"; ' . animate
+    }
     @parting
     set output
 
-    # The animation comes from a gnuplot of its own (this script again, its path
-    # the shell's $1), whose messages and status are read here: the output ends
-    # in a line with its exit status, or the signal that killed it (which the
-    # shell itself would report on stderr, outside these messages). The gif
-    # terminal reports its frame count on stderr, which is no news; anything
-    # else is passed on.
-    animate = 'exec 2>/dev/null; (exec gnuplot -e animation=1 "$1" 2>&1); \
-    status=$?; [ $status -le 128 ] || status=SIG$(kill -l $status); printf "\n%s" $status'
     if (on_windows) {
         # Windows forbids " in a file's name.
         output = system(sprintf('gnuplot -e animation=1 "%s" 2>&1', ARG0))
         output = output . "\n" . GPVAL_SYSTEM_ERRNO
     } else {
-        output = system("set -- " . sh_word(ARG0) . "; " . animate)
+        if (collected ne "") {
+            unset print
+            output = system("set -- " . sh_word(collected) . '; cat -- "$1"; rm -f -- "$1"')
+        } else {
+            output = system("set -- " . sh_word(ARG0) . "; " . animate)
+        }
     }
     after_newline(s) = (newline_at = strstrt(s, "\n"), newline_at == 0 ? s : after_newline(s[newline_at + 1:]))
     status = after_newline(output)

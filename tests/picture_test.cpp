@@ -367,7 +367,7 @@ TEST_F(PictureTest, APictureThatIsNotWrittenWholeIsSaidAndFailsTheRun)
          [](const std::string& dir, RunOptions&) { return fs::create_directory(dir + "/parting.gif"); },
          {},
          "setting2.plt: parting.gif was not written (its gnuplot exited with status 1)"},
-        // The table fits; the animation, 1.1 MB, does not.
+        // The table fits; the animation, 1.08 MB, does not.
         {"a file-size limit that cuts the animation",
          [](const std::string&, RunOptions& options) {
              options.file_size_limit = 1000000;
@@ -386,8 +386,11 @@ TEST_F(PictureTest, APictureThatIsNotWrittenWholeIsSaidAndFailsTheRun)
     for (const BrokenPictures& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string dir = dirs.emplace_back(make_temp_dir());
+        // Where the animation's messages wait for setting2.plt to read them.
+        const std::string tmp = dirs.emplace_back(make_temp_dir());
         const char* path = std::getenv("PATH");
-        RunOptions options = on_path(path != nullptr ? path : "/usr/bin:/bin", {"DISPLAY", "WAYLAND_DISPLAY"});
+        RunOptions options =
+            on_path(path != nullptr ? path : "/usr/bin:/bin", {"DISPLAY", "WAYLAND_DISPLAY", "TMPDIR=" + tmp});
         options.time_limit = RUN_LIMIT;
         if (!c.setup(dir, options)) {
             // Only root mounts a file system; CI runs as root.
@@ -411,6 +414,30 @@ TEST_F(PictureTest, APictureThatIsNotWrittenWholeIsSaidAndFailsTheRun)
         const std::string last = std::string(c.last_line) + "\n";
         EXPECT_GE(r.err.size(), last.size());
         EXPECT_EQ(r.err.substr(r.err.size() - std::min(r.err.size(), last.size())), last) << r.err;
+        EXPECT_TRUE(fs::is_empty(tmp));
+    }
+}
+
+// The animation runs beside parting.png's drawing, its messages kept in a
+// temporary file until setting2.plt reads them; with nowhere to keep them it
+// runs after parting.png instead. Either way the run is the same and leaves
+// no file behind.
+TEST_F(PictureTest, TheAnimationRunsBesideParting_pngAndLeavesNoFileBehind)
+{
+    const std::string tmp = dirs.emplace_back(make_temp_dir());
+    const std::pair<const char*, std::string> cases[] = {
+        {"a temporary folder", tmp},
+        {"none that can be written", tmp + "/missing"},
+    };
+    for (const auto& [name, folder] : cases) {
+        SCOPED_TRACE(name);
+        const std::string dir = plot_dir();
+        const RunResult r = run_in(dir, {"DISPLAY", "WAYLAND_DISPLAY", "TMPDIR=" + folder}, RUN_LIMIT);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        expect_png(dir + "/parting.png", 1200, 900);
+        expect_animation(dir + "/parting.gif");
+        EXPECT_TRUE(fs::is_empty(tmp));
     }
 }
 

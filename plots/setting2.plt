@@ -440,6 +440,8 @@ if (window eq "windows" && !exists("showing")) {
         } else {
             eval superscripts
         }
+        # Narrower than parting.png: a shorter key keeps off the curve and the marks.
+        growth_title = window eq "x11" ? "Lyapunov growth, exp(%.3f t)" : "Lyapunov growth, e^{%.3f t}"
         @parting
         if (window eq "wxt") {
             set terminal wxt 1

@@ -57,9 +57,9 @@ if (exists("animation")) {
     # than evaluating the arrays again, and every row it reads costs a few
     # thousand instructions, so the blocks hold no more than each picture needs.
     # The grey attractor behind: trajectory 0 from t = 12 to 27, without the
-    # points that a straight line past them would miss by under 0.7 px (HS and
+    # points that a straight line past them would miss by under a pixel (HS and
     # VS pixels to the unit, as the frame below draws it).
-    HS = 0.96 * WIDTH_PX / 60; VS = 0.44 * HEIGHT_PX / 54; TOL = 0.7
+    HS = 0.96 * WIDTH_PX / 60; VS = 0.44 * HEIGHT_PX / 54; TOL = 1.0
     off_line(m, a, e) = abs(((H0[m] - H0[a]) * (V0[e] - V0[a]) - (V0[m] - V0[a]) * (H0[e] - H0[a])) * HS * VS) \
         / sqrt(((H0[e] - H0[a]) * HS) ** 2 + ((V0[e] - V0[a]) * VS) ** 2 + 1e-9) > TOL
     # Whether the line from entry a to entry e misses one of m .. e - 1.
@@ -80,7 +80,7 @@ if (exists("animation")) {
     # than 0.3 of 44, a pixel); x once more where they look alike, up to the
     # last time they do; the separation's log10 above the floor, from the first
     # time it is.
-    STRIP = 12
+    STRIP = 14
     K = int((N - 1) / STRIP)
     entry(k) = 1 + STRIP * k
     alike(k) = abs(X1[entry(k)] - X0[entry(k)]) < 0.3

@@ -26,8 +26,9 @@ separation(x0, y0, z0, x1, y1, z1) = max(abs(x1 - x0), max(abs(y1 - y0), abs(z1 
 # time and their separation on a log scale, drawn up to a cursor at the
 # frame's time. Paced by what happens: a hold on the start, the twenty
 # together-years in a few frames, the parting (t 16 to 30) slowly, the rest
-# fast, and a hold on the end. Every point costs gnuplot about ten thousand
-# instructions, so each frame draws little more than a thousand.
+# fast, and a hold on the end. Encoding a frame costs gd some 17 million
+# instructions, and every row that gnuplot reads and every point it draws a
+# few thousand, so the frames are small and draw little more than a thousand.
 if (exists("animation")) {
     # Segments of the run: each is (end time, frames, delay in 1/100 s), and
     # its frames are spread evenly from the previous segment's end.
@@ -103,8 +104,8 @@ if (exists("animation")) {
     unset table
     undefine $SCRATCH
     # A pixel in the attractor's units, for lines two pixels wide drawn as
-    # three of one: gd draws a wider line through a brush, at some thousand
-    # instructions a pixel.
+    # three of one: gd draws a wider line through a brush, at some three
+    # thousand instructions a pixel.
     PX = 1 / HS; PY = 1 / VS
 
     # gd's own bitmap font: a TrueType label costs a frame more than all its lines.

@@ -21,7 +21,7 @@ inline U128 mul_64x64_halves(std::uint64_t a, std::uint64_t b)
 
 // The full product a * b. WebAssembly has 128-bit integers but no such
 // multiply: each product is a call to compiler-rt's __multi3, which
-// multiplies all 128 bits; the halves, inlined, take a third of the time.
+// multiplies all 128 bits; the halves, inlined, make a run a tenth faster.
 inline U128 mul_64x64(std::uint64_t a, std::uint64_t b)
 {
 #if defined(__SIZEOF_INT128__) && !defined(__wasm__)

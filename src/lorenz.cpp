@@ -67,10 +67,21 @@ TWINFLUX_ALWAYS_INLINE Triple<T> triple(T x, T y, T z)
     return {x, y, z};
 }
 
+// The parts of a step. In WebAssembly they are functions of their own: V8
+// runs a function first as its baseline compiler made it and swaps in the
+// optimized code once that is compiled, and a whole step in one function took
+// it about 30 ms to optimize, as long as a run. Apart, each is optimized
+// within a few ms and the calls cost little. Elsewhere they are inlined.
+#if defined(__wasm__)
+#define TWINFLUX_STEP_PART TWINFLUX_NOINLINE
+#else
+#define TWINFLUX_STEP_PART TWINFLUX_ALWAYS_INLINE
+#endif
+
 // The unrounded derivative times h, stored as a double: all three from the
 // same point.
 template <typename O>
-TWINFLUX_ALWAYS_INLINE Triple<O> increments(Triple<O> at, Parameters<O> p)
+TWINFLUX_STEP_PART Triple<O> increments(Triple<O> at, Parameters<O> p)
 {
     return {round_to_double(dx(at.x, at.y, p.sigma) * widen(p.h)),
             round_to_double(dy(at.x, at.y, at.z, p.rho) * widen(p.h)),
@@ -101,20 +112,38 @@ TWINFLUX_ALWAYS_INLINE auto combine(O start, O k1, O k2, O k3, O k4)
     return sum * E(ONE_SIXTH) + widen(start);
 }
 
+// The half-step point from start and k.
+template <typename O>
+TWINFLUX_STEP_PART Triple<O> half_point(Triple<O> start, Triple<O> k)
+{
+    return triple(half_step(start.x, k.x), half_step(start.y, k.y), half_step(start.z, k.z));
+}
+
+// The full-step point from start and k.
+template <typename O>
+TWINFLUX_STEP_PART Triple<O> full_point(Triple<O> start, Triple<O> k)
+{
+    return triple(full_step(start.x, k.x), full_step(start.y, k.y), full_step(start.z, k.z));
+}
+
+// The new point from start and the four stages, before its rounding to double.
+template <typename O>
+TWINFLUX_STEP_PART auto combined(Triple<O> start, Triple<O> k1, Triple<O> k2, Triple<O> k3, Triple<O> k4)
+{
+    using E = decltype(widen(start.x));
+    return Triple<E>{combine(start.x, k1.x, k2.x, k3.x, k4.x), combine(start.y, k1.y, k2.y, k3.y, k4.y),
+                     combine(start.z, k1.z, k2.z, k3.z, k4.z)};
+}
+
 // One step from `start`: the new point, before its rounding to double.
 template <typename O>
 TWINFLUX_ALWAYS_INLINE auto step(Triple<O> start, Parameters<O> p)
 {
     const Triple<O> k1 = increments(start, p);
-    const Triple<O> k2 =
-        increments(triple(half_step(start.x, k1.x), half_step(start.y, k1.y), half_step(start.z, k1.z)), p);
-    const Triple<O> k3 =
-        increments(triple(half_step(start.x, k2.x), half_step(start.y, k2.y), half_step(start.z, k2.z)), p);
-    const Triple<O> k4 =
-        increments(triple(full_step(start.x, k3.x), full_step(start.y, k3.y), full_step(start.z, k3.z)), p);
-    using E = decltype(widen(start.x));
-    return Triple<E>{combine(start.x, k1.x, k2.x, k3.x, k4.x), combine(start.y, k1.y, k2.y, k3.y, k4.y),
-                     combine(start.z, k1.z, k2.z, k3.z, k4.z)};
+    const Triple<O> k2 = increments(half_point(start, k1), p);
+    const Triple<O> k3 = increments(half_point(start, k2), p);
+    const Triple<O> k4 = increments(full_point(start, k3), p);
+    return combined(start, k1, k2, k3, k4);
 }
 
 template <typename O>

@@ -9,19 +9,27 @@ struct U128 {
     std::uint64_t lo;
 };
 
-// The full product a * b.
-inline U128 mul_64x64(std::uint64_t a, std::uint64_t b)
+// The full product a * b from four 32-bit products.
+inline U128 mul_64x64_halves(std::uint64_t a, std::uint64_t b)
 {
-#if defined(__SIZEOF_INT128__)
-    __extension__ typedef unsigned __int128 u128;
-    const u128 p = static_cast<u128>(a) * b;
-    return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
-#else
     const std::uint64_t a_lo = a & 0xFFFFFFFFu, a_hi = a >> 32;
     const std::uint64_t b_lo = b & 0xFFFFFFFFu, b_hi = b >> 32;
     const std::uint64_t ll = a_lo * b_lo, lh = a_lo * b_hi, hl = a_hi * b_lo, hh = a_hi * b_hi;
     const std::uint64_t mid = (ll >> 32) + (lh & 0xFFFFFFFFu) + (hl & 0xFFFFFFFFu);
     return {hh + (lh >> 32) + (hl >> 32) + (mid >> 32), (mid << 32) | (ll & 0xFFFFFFFFu)};
+}
+
+// The full product a * b. WebAssembly has 128-bit integers but no such
+// multiply: each product is a call to compiler-rt's __multi3, which
+// multiplies all 128 bits; the halves, inlined, make a run a tenth faster.
+inline U128 mul_64x64(std::uint64_t a, std::uint64_t b)
+{
+#if defined(__SIZEOF_INT128__) && !defined(__wasm__)
+    __extension__ typedef unsigned __int128 u128;
+    const u128 p = static_cast<u128>(a) * b;
+    return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
+#else
+    return mul_64x64_halves(a, b);
 #endif
 }
 

@@ -4,7 +4,17 @@
 window.twinfluxEngine = (() => {
   const queue = [];
   let listener = null;
-  const deliver = (message) => (listener ? listener(message) : queue.push(message));
+  // The page is laid out once the table is there (or after 300 ms): its first
+  // layout, its fonts above all, takes the thread that starts the worker and
+  // then receives the table for some 30 to 60 ms.
+  const root = document.documentElement;
+  const reveal = () => root.classList.remove('engine-starting');
+  setTimeout(reveal, 300);
+  root.classList.add('engine-starting');
+  const deliver = (message) => {
+    reveal();
+    if (listener) listener(message); else queue.push(message);
+  };
   const engine = {
     listen(f) {
       listener = f;

@@ -42,8 +42,15 @@ const read = (name) => {
   return name === 'app.js' ? replaceOnce(text, '@TWINFLUX_TABLE_SHA256@', tableSha256, name) : text;
 };
 const files = ['index.html', 'style.css', 'boot.js', 'app.js', 'worker.js', 'explore_worker.js'];
+for (const name of files.slice(1)) {
+  if (/<\/(style|script)/i.test(read(name))) throw new Error(`${name} would end its inline element early`);
+}
+// boot.js goes inline in both forms: fetched, it would start the run a round
+// trip later.
+const boot = `<script>\n${read('boot.js')}</script>`;
 mkdirSync(out, { recursive: true });
-for (const name of files) writeFileSync(join(out, name), read(name));
+for (const name of files.filter((n) => n !== 'index.html' && n !== 'boot.js')) writeFileSync(join(out, name), read(name));
+writeFileSync(join(out, 'index.html'), replaceOnce(read('index.html'), '<script src="boot.js"></script>', boot));
 const wasm = withoutCustomSections(readFileSync(program));
 writeFileSync(join(out, 'twinflux.wasm'), wasm);
 const explore = withoutCustomSections(readFileSync(explorer));
@@ -51,9 +58,6 @@ writeFileSync(join(out, 'twinflux_explore.wasm'), explore);
 // Inlined, the modules go gzipped: the worker unpacks them with DecompressionStream.
 const inline = (bytes) => gzipSync(bytes, { level: 9 }).toString('base64');
 
-for (const name of files.slice(1)) {
-  if (/<\/(style|script)/i.test(read(name))) throw new Error(`${name} would end its inline element early`);
-}
 let page = read('index.html');
 page = replaceOnce(page, '<link rel="stylesheet" href="style.css">', `<style>\n${read('style.css')}</style>`);
 // The worker and the module come first, so that boot.js starts the run
@@ -61,7 +65,7 @@ page = replaceOnce(page, '<link rel="stylesheet" href="style.css">', `<style>\n$
 page = replaceOnce(page, '<script src="boot.js"></script>',
   `<script id="twinflux-worker" type="text/plain">\n${read('worker.js')}</script>\n` +
   `<script id="twinflux-wasm" type="application/octet-stream">${inline(wasm)}</script>\n` +
-  `<script>\n${read('boot.js')}</script>`);
+  boot);
 // The explorer is needed only once the table is there.
 page = replaceOnce(page, '<script src="app.js"></script>',
   `<script id="twinflux-explore-worker" type="text/plain">\n${read('explore_worker.js')}</script>\n` +

@@ -295,6 +295,20 @@ const cases = {
     }
   }),
 
+  // A module that never arrives: the page still shows its words and its views,
+  // not a page held blank until a table comes.
+  'engine-stalls': () => withBrowser([], async (browser, port) => {
+    const page = await browser.newPage();
+    await page.setRequestInterception(true);
+    page.on('request', (request) => (request.url().endsWith('/twinflux.wasm') ? null : request.continue()));
+    await page.goto(`http://127.0.0.1:${port}/?pause`);
+    await page.waitForFunction(() => document.getElementById('view').getBoundingClientRect().height > 0 &&
+                                     document.querySelector('footer').getBoundingClientRect().height > 0,
+                               { timeout: 10000 });
+    assert.equal(await text(page, 'status'), 'Computing the table…');
+    assert.equal(await page.$eval('#download', (e) => e.getAttribute('aria-disabled')), 'true');
+  }),
+
   // The folder's page opened from disk: words that point to the one-file page.
   'folder-from-file': () => withBrowser([], async (browser) => {
     const page = await open(browser, pathToFileURL(join(folder, 'index.html')).href);

@@ -4,9 +4,9 @@
 window.twinfluxEngine = (() => {
   const queue = [];
   let listener = null;
-  // The page is laid out once the table is there (or after 300 ms): its first
-  // layout, its fonts above all, takes the thread that starts the worker and
-  // then receives the table for some 30 to 60 ms.
+  // The views are laid out once the table is there (or after 300 ms), the
+  // header at once: their layout, its fonts above all, takes the thread that
+  // starts the worker and then receives the table for some 30 to 60 ms.
   const root = document.documentElement;
   const reveal = () => root.classList.remove('engine-starting');
   setTimeout(reveal, 300);

@@ -16,12 +16,15 @@ const $ = (id) => document.getElementById(id);
 const params = new URLSearchParams(location.search);
 const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)').matches;
 
+// The controls, disabled in the page until there is a table for them to move.
+const CONTROLS = ['play', 'time', 'speed', 'dy-decade', 'dy', 'dy-apply', 'cloud-toggle'];
+
 function fail(reason) {
   $('status').textContent = 'The table could not be computed here.';
   const box = $('failure');
   box.textContent = reason;
   box.hidden = false;
-  for (const id of ['play', 'time', 'speed', 'dy-decade', 'dy', 'dy-apply', 'cloud-toggle']) $(id).disabled = true;
+  for (const id of CONTROLS) $(id).disabled = true;
 }
 
 // --- numbers in words -----------------------------------------------------
@@ -471,6 +474,7 @@ function showDigest(digest, table) {
 }
 
 function show(tableData) {
+  for (const id of CONTROLS) $(id).disabled = false;
   const decoder = new TextDecoder();
   const slider = $('time');
   const play = $('play');

@@ -307,6 +307,9 @@ const cases = {
                                { timeout: 10000 });
     assert.equal(await text(page, 'status'), 'Computing the table…');
     assert.equal(await page.$eval('#download', (e) => e.getAttribute('aria-disabled')), 'true');
+    // Shown, but not to be moved before there is a table.
+    assert.deepEqual(await page.$$eval('#play, #time, #speed, #dy, #dy-apply, #cloud-toggle', (es) => es.map((e) => e.disabled)),
+                     [true, true, true, true, true, true]);
   }),
 
   // The folder's page opened from disk: words that point to the one-file page.

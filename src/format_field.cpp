@@ -1,6 +1,7 @@
 #include "format_field.h"
 
 #include <charconv>
+#include <cstdio>
 
 namespace field_detail {
 
@@ -37,7 +38,13 @@ char* format_general(char* out, double v)
     const int s = biased == 0 ? 1074 : 1075 - static_cast<int>(biased);  // v = m * 2^-s
     if (s < -10) {
         // |v| >= 2^63, inf or nan: far outside the table's values.
+#if defined(__wasi__)
+        // The C library's printf, exact here too: to_chars would bring some
+        // 100 KB of tables into the module that the page downloads.
+        return out + std::snprintf(out, FIELD_MAX + 1, "%.6f", v);
+#else
         return std::to_chars(out, out + FIELD_MAX, v, std::chars_format::fixed, 6).ptr;
+#endif
     }
     std::uint64_t integer = 0;
     std::uint64_t micros = 0;

@@ -336,6 +336,7 @@ function setupSeparation(data, marks, cloud) {
 
   const cursor = canvas.parentElement.querySelector('.cursor');
   const marker = canvas.parentElement.querySelector('.marker');
+  marker.hidden = false;  // hidden in the page until the chart has a point for it
   function draw(r) {
     if (!frame) drawCache();
     const f = frame;

@@ -160,6 +160,13 @@ const cases = {
     const fields = line.trim().split(' ').map(Number);
     const apart = Math.max(...[1, 2, 3].map((i) => Math.abs(fields[i + 3] - fields[i])));
     assert.equal(await text(page, 'apart'), apart.toPrecision(3));
+    // The separation's marker at t = 25, on its chart.
+    const marker = await page.$eval('.marker', (e) => {
+      const m = e.getBoundingClientRect();
+      const chart = document.getElementById('separation').getBoundingClientRect();
+      return { x: (m.left + m.right) / 2 - chart.left, width: m.width, chart: chart.width };
+    });
+    assert.ok(marker.width > 0 && marker.x > marker.chart * 0.3 && marker.x < marker.chart * 0.45, JSON.stringify(marker));
     await dotMovedFrom(page, undefined);
     // Blue at the dot, red on the ring, and the two drawn apart.
     const seen = await page.evaluate(() => {
@@ -310,6 +317,8 @@ const cases = {
     // Shown, but not to be moved before there is a table.
     assert.deepEqual(await page.$$eval('#play, #time, #speed, #dy, #dy-apply, #cloud-toggle', (es) => es.map((e) => e.disabled)),
                      [true, true, true, true, true, true]);
+    // No chart marker before there is a chart (it would sit in its corner).
+    assert.equal(await page.$eval('.marker', (e) => e.getBoundingClientRect().width), 0);
   }),
 
   // The folder's page opened from disk: words that point to the one-file page.

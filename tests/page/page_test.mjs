@@ -315,8 +315,9 @@ const cases = {
     assert.equal(await text(page, 'status'), 'Computing the table…');
     assert.equal(await page.$eval('#download', (e) => e.getAttribute('aria-disabled')), 'true');
     // Shown, but not to be moved before there is a table.
-    assert.deepEqual(await page.$$eval('#play, #time, #speed, #dy, #dy-apply, #cloud-toggle', (es) => es.map((e) => e.disabled)),
-                     [true, true, true, true, true, true]);
+    assert.deepEqual(await page.$$eval('#play, #time, #speed, #dy-decade, #dy, #dy-apply, #cloud-toggle',
+                                       (es) => es.map((e) => e.disabled)),
+                     [true, true, true, true, true, true, true]);
     // No chart marker before there is a chart (it would sit in its corner).
     assert.equal(await page.$eval('.marker', (e) => e.getBoundingClientRect().width), 0);
   }),

@@ -62,15 +62,6 @@ std::string check_text()
     return block.substr(block.find('\n') + 1, block.rfind("EOD") - block.find('\n') - 1);
 }
 
-std::string shell_quote(const std::string& s)
-{
-    std::string quoted = "'";
-    for (char c : s) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
 struct Answer {
     std::string live;  // what the check printed
     double seconds;
@@ -236,24 +227,34 @@ TEST_P(DisplayCheckCaseTest, CountsOnlyAServerThatAnswers)
 {
     const DisplayClaim claim;
     const int n = claim.number;
-    ASSERT_GE(n, 0) << "no display number from 50 to 69 is free";
+    ASSERT_GE(n, 0) << "no display number from " << FIRST_CLAIMED_DISPLAY << " on is free";
     const std::string dir = make_temp_dir();
     Answer answer;
     std::string first_request;
-    {
-        Servers setup;
-        GetParam().setup(setup, n, dir);
-        ASSERT_FALSE(HasFatalFailure());
-        answer = run_check(dir, setup.env);
-        if (!setup.listeners.empty()) {
-            first_request = setup.listeners.front()->first_request();
+    // The check gives a server one second to answer. A live server's case is
+    // tried again when the check used up its second without hearing it:
+    // that a starved machine ran the server too late says nothing of the check.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        {
+            Servers setup;
+            GetParam().setup(setup, n, dir);
+            ASSERT_FALSE(HasFatalFailure());
+            answer = run_check(dir, setup.env);
+            first_request = setup.listeners.empty() ? "" : setup.listeners.front()->first_request();
+        }
+        // The socket files the servers leave behind.
+        fs::remove(x_socket_path(n));
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            fs::remove(entry.path());
+        }
+        if (answer.live == GetParam().live || answer.seconds < 1.0) {
+            break;
         }
     }
-    fs::remove(x_socket_path(n));
     fs::remove_all(dir);
     EXPECT_EQ(answer.live, GetParam().live);
     // Not a speed figure: without a limit a silent server would keep it for good.
-    EXPECT_LT(answer.seconds, 10.0);
+    EXPECT_LT(answer.seconds, 15.0);
     // What a live server was asked: an X connection setup (MSB first,
     // protocol 11, no authorization) or Wayland's wl_display.sync.
     if (first_request.size() == 12 && first_request[0] == 'B') {

@@ -196,10 +196,7 @@ TEST_F(PlotTest, CtrlCDuringThePlotEndsTheRunAndNoSecondPlotStarts)
         RunOptions options = on_path(standin_path(bin));
         options.own_group = true;
         const pid_t pid = start_program(TWINFLUX_EXE, dir, options);
-        for (int i = 0; i < 1000 && !started("setting.plt"); ++i) {
-            usleep(10000);
-        }
-        ASSERT_TRUE(started("setting.plt"));
+        ASSERT_TRUE(eventually([&] { return started("setting.plt"); })) << "the first plot did not start";
         // A terminal's Ctrl-C: SIGINT to the whole foreground process group.
         kill(-pid, SIGINT);
         const RunResult r = finish_program(pid, dir);
@@ -273,10 +270,7 @@ TEST_F(PlotTest, CtrlCThatTheParentIgnoresSparesThePlots)
     options.ignored = {SIGINT, SIGQUIT};
     options.own_group = true;
     const pid_t pid = start_program(TWINFLUX_EXE, dir, options);
-    for (int i = 0; i < 1000 && !started("setting.plt"); ++i) {
-        usleep(10000);
-    }
-    ASSERT_TRUE(started("setting.plt"));
+    ASSERT_TRUE(eventually([&] { return started("setting.plt"); })) << "the first plot did not start";
     kill(-pid, SIGINT);
     kill(-pid, SIGQUIT);
     const RunResult r = finish_program(pid, dir);

@@ -1,6 +1,7 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -9,11 +10,49 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+double wait_seconds()
+{
+    return std::string(TWINFLUX_EMULATOR).empty() ? 60 : 240;
+}
+
+bool eventually(const std::function<bool()>& done, double seconds, double poll)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        if (done()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        usleep(static_cast<useconds_t>(poll * 1e6));
+    }
+}
+
+std::string read_line(int fd, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::string line;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd wait = {fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0) {
+            return line;
+        }
+        char c;
+        if (read(fd, &c, 1) != 1 || c == '\n') {
+            return line;
+        }
+        line += c;
+    }
+}
 
 std::string make_temp_dir()
 {
@@ -147,6 +186,30 @@ std::string make_standin_gnuplot(const std::string& first, const std::string& se
 std::string standin_path(const std::string& bin)
 {
     return bin + ":/usr/bin:/bin";
+}
+
+std::string capture(const std::string& command, int* status)
+{
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buf[4096];
+    for (std::size_t n; pipe != nullptr && (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) {
+        text.append(buf, n);
+    }
+    const int result = pipe != nullptr ? pclose(pipe) : -1;
+    if (status != nullptr) {
+        *status = result;
+    }
+    return text;
+}
+
+std::string shell_quote(const std::string& s)
+{
+    std::string quoted = "'";
+    for (char c : s) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
 }
 
 std::string read_file(const std::string& path)

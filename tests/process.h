@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,25 @@ std::string make_standin_gnuplot(const std::string& first, const std::string& se
 
 // PATH with the stand-in's folder first, then the system's tools.
 std::string standin_path(const std::string& bin);
+
+// How long a test waits for something outside it (a window, a server, a
+// process, a file) before it fails: generous, so that a loaded machine
+// passes; four times as long under an emulator.
+double wait_seconds();
+
+// Whether done() holds, asked every poll seconds until it does or the
+// deadline has passed.
+bool eventually(const std::function<bool()>& done, double seconds = wait_seconds(), double poll = 0.05);
+
+// A line read from fd (without its newline), waiting at most seconds for
+// it; what came before the deadline or the end otherwise.
+std::string read_line(int fd, double seconds);
+
+// What a shell command prints on standard output; its wait status in status.
+std::string capture(const std::string& command, int* status = nullptr);
+
+// s as one word for the shell.
+std::string shell_quote(const std::string& s);
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& text);

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -168,59 +169,74 @@ std::string x_socket_path(int n)
 
 namespace {
 
-std::string lock_path(int n)
+// Whether a live X server holds n by its lock file /tmp/.X<n>-lock.
+bool locked_by_a_server(int n)
 {
-    return "/tmp/.X" + std::to_string(n) + "-lock";
+    std::ifstream in("/tmp/.X" + std::to_string(n) + "-lock");
+    long owner = 0;
+    if (!in.is_open()) {
+        return false;
+    }
+    if (!(in >> owner) || owner <= 0) {
+        return true;  // being written, or not a server's: not ours to take
+    }
+    return kill(static_cast<pid_t>(owner), 0) == 0 || errno == EPERM;
 }
 
-// Creates n's lock file as an X server does, taking over one whose process is gone.
-bool lock(int n)
+// Whether nothing serves display n: no server's lock, no socket file, no
+// abstract socket and no TCP port on any address.
+bool free_display(int n)
 {
-    const std::string path = lock_path(n);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
-        if (fd >= 0) {
-            char pid[16];
-            std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(getpid()));
-            const bool written = write(fd, pid, 11) == 11;
-            close(fd);
-            return written;
-        }
-        std::ifstream in(path);
-        long owner = 0;
-        if (!(in >> owner) || owner <= 0 || kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) {
-            return false;
-        }
-        std::filesystem::remove(path);
+    if (locked_by_a_server(n) || std::filesystem::exists(std::filesystem::symlink_status(x_socket_path(n)))) {
+        return false;
     }
-    return false;
+    const int abstract = listen_unix(std::string(1, '\0') + x_socket_path(n));
+    if (abstract < 0) {
+        return false;
+    }
+    close(abstract);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(6000 + n));
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    const bool port_free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return port_free;
 }
 
 } // namespace
 
 DisplayClaim::DisplayClaim()
 {
-    for (int n = 50; n < 70 && number < 0; ++n) {
-        if (!lock(n)) {
+    const std::string dir = "/tmp/twinflux-display-claims";
+    if (mkdir(dir.c_str(), 01777) == 0) {
+        chmod(dir.c_str(), 01777);
+    }
+    // Each process starts somewhere else in the pool, so that parallel tests
+    // seldom try the same numbers.
+    const auto start = static_cast<int>((static_cast<unsigned>(getpid()) * 7919u) % CLAIMED_DISPLAYS);
+    for (int i = 0; i < CLAIMED_DISPLAYS; ++i) {
+        const int n = FIRST_CLAIMED_DISPLAY + (start + i) % CLAIMED_DISPLAYS;
+        const int claim = open((dir + "/" + std::to_string(n)).c_str(), O_RDONLY | O_CREAT, 0666);
+        if (claim < 0) {
             continue;
         }
-        const int port = listen_tcp(6000 + n);
-        if (port >= 0 && !std::filesystem::exists(std::filesystem::symlink_status(x_socket_path(n)))) {
+        if (flock(claim, LOCK_EX | LOCK_NB) == 0 && free_display(n)) {
             number = n;
-        } else {
-            std::filesystem::remove(lock_path(n));
+            fd = claim;
+            return;
         }
-        if (port >= 0) {
-            close(port);
-        }
+        close(claim);
     }
 }
 
-void DisplayClaim::release()
+DisplayClaim::~DisplayClaim()
 {
-    if (number >= 0) {
-        std::filesystem::remove(lock_path(number));
-        number = -1;
+    if (fd >= 0) {
+        close(fd);
     }
 }
 

@@ -55,22 +55,32 @@ private:
     std::vector<int> clients;
 };
 
-// An X display number of this suite's own (50 to 69), held as an X server
-// holds it, by its lock file /tmp/.X<n>-lock, so that neither a server nor
-// another run of these tests takes it meanwhile; with no socket or TCP port
-// in use. number is -1 when all are taken.
+// An X display number of this suite's own, free of any server (no lock
+// file of a live server, no socket file, no abstract socket, no TCP port),
+// held from the claim until the claim is destroyed, so that no other test,
+// of this run or another, takes it meanwhile, while a server of the test's
+// own (Xvfb) or the test's sockets take the number itself. The hold is a
+// lock on a file of the suite's (flock), which the kernel gives up when
+// its last holder ends, also when killed: children inherit it, so a server
+// that outlives its test still holds its number. The numbers come from a
+// pool far wider than any machine's parallel jobs need; number is -1 when
+// none is free.
 class DisplayClaim {
 public:
     DisplayClaim();
-    ~DisplayClaim() { release(); }
+    ~DisplayClaim();
     DisplayClaim(const DisplayClaim&) = delete;
     DisplayClaim& operator=(const DisplayClaim&) = delete;
 
-    // Gives the number up, for an X server about to take it.
-    void release();
-
     int number = -1;
+
+private:
+    int fd = -1;
 };
+
+// The pool DisplayClaim draws from, for messages.
+inline constexpr int FIRST_CLAIMED_DISPLAY = 100;
+inline constexpr int CLAIMED_DISPLAYS = 800;
 
 // Where X keeps the socket of display n, made if missing.
 std::string x_socket_path(int n);

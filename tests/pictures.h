@@ -1,0 +1,76 @@
+#pragma once
+// What the picture tests share: the scripts beside a table, gnuplot run on
+// them, and checks of the files they write.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+// The tools that are not on PATH, as a list for a message.
+std::string missing(std::initializer_list<const char*> tools);
+
+// A folder with both plot scripts and, unless told otherwise, the real table.
+std::string make_plot_dir(bool with_table = true);
+
+// Runs gnuplot with these arguments in dir; its standard output.
+std::string gnuplot_in(const std::string& dir, const std::string& arguments, int* status = nullptr);
+
+// A PNG file's signature, its header's size, and its closing chunk.
+void expect_png(const std::string& path, unsigned width, unsigned height);
+
+struct Gif {
+    bool whole = false;  // read to its trailer, and nothing after it
+    unsigned width = 0;
+    unsigned height = 0;
+    int frames = 0;
+    int loop_count = -1;  // the NETSCAPE2.0 extension's: 0 is forever, -1 none
+    std::vector<unsigned> delays;  // each frame's, in 1/100 s
+};
+
+// Walks a GIF89a file's blocks.
+Gif read_gif(const std::string& gif);
+
+// The animation as the README describes it: 680x510, 85 frames, the first
+// held 2 s and the last 3 s (at least 1.5 s and 2 s), looping forever.
+void expect_animation(const std::string& path);
+
+// Skips without gnuplot (fails where TWINFLUX_REQUIRE_GNUPLOT is set) and
+// removes the folders its tests made.
+class PictureTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::string gone = missing({"gnuplot"}); !gone.empty()) {
+            if (std::getenv("TWINFLUX_REQUIRE_GNUPLOT") != nullptr) {
+                FAIL() << "gnuplot is required here but not on PATH";
+            }
+            GTEST_SKIP() << "gnuplot is not on PATH (Debian: apt-get install gnuplot-nox)";
+        }
+    }
+    void TearDown() override
+    {
+        for (const std::string& dir : dirs) {
+            std::filesystem::remove_all(dir);
+        }
+    }
+
+    std::string plot_dir(bool with_table = true) { return dirs.emplace_back(make_plot_dir(with_table)); }
+
+    // The program as a user runs it, with the real gnuplot on PATH.
+    RunResult run_in(const std::string& dir, std::vector<std::string> env, double time_limit = 0)
+    {
+        const char* path = std::getenv("PATH");
+        RunOptions options = on_path(path != nullptr ? path : "/usr/bin:/bin", std::move(env));
+        options.time_limit = time_limit;
+        return run_program(TWINFLUX_EXE, dir, options);
+    }
+
+    std::vector<std::string> dirs;
+};

@@ -1,0 +1,425 @@
+// Live windows on a real X server (Xvfb): the windows that gnuplot shows,
+// that they fit, stay and turn under the mouse. CI sets
+// TWINFLUX_REQUIRE_DISPLAY so that none of these can skip there.
+
+#include <gtest/gtest.h>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "pictures.h"
+#include "process.h"
+#include "servers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A real X server for one test, and the windows that gnuplot shows on it.
+class LiveWindowTest : public PictureTest {
+protected:
+    void SetUp() override
+    {
+        PictureTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        if (const std::string gone = missing({"Xvfb", "xdotool", "import"}); !gone.empty()) {
+            if (std::getenv("TWINFLUX_REQUIRE_DISPLAY") != nullptr) {
+                FAIL() << gone << " required here but not on PATH";
+            }
+            GTEST_SKIP() << gone << " not on PATH (Debian: xvfb, xdotool, imagemagick)";
+        }
+        // A number of this test's own, held while its server lives; Xvfb
+        // reports the number once it serves, over TCP too.
+        claim = std::make_unique<DisplayClaim>();
+        const int n = claim->number;
+        ASSERT_GE(n, 0) << "no display number from " << FIRST_CLAIMED_DISPLAY << " to "
+                        << FIRST_CLAIMED_DISPLAY + CLAIMED_DISPLAYS - 1 << " is free";
+        const std::string log = dirs.emplace_back(make_temp_dir()) + "/xvfb.log";
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t parent = getpid();
+        xvfb = fork();
+        ASSERT_GE(xvfb, 0);
+        if (xvfb == 0) {
+            // Ends with this test's process, however that ends.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) {
+                _exit(126);
+            }
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            const std::string name = ":" + std::to_string(n);
+            if (freopen(log.c_str(), "w", stderr) == nullptr) {
+                _exit(126);
+            }
+            execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1366x768x24", "-listen",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        const std::string reported = read_line(fds[0], wait_seconds());
+        close(fds[0]);
+        ASSERT_EQ(reported, std::to_string(n))
+            << "Xvfb did not report display " << n << " within " << wait_seconds() << " s: " << read_file(log);
+        number = n;
+        display = ":" + reported;
+    }
+
+    // Starts a shell command in dir, in a process group of its own that
+    // TearDown ends; its output goes to dir's neighbours .out and .err.
+    pid_t start_by_hand(const std::string& dir, const std::string& command)
+    {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setpgid(0, 0);
+            if (chdir(dir.c_str()) != 0 || !freopen((dir + ".out").c_str(), "w", stdout) ||
+                !freopen((dir + ".err").c_str(), "w", stderr)) {
+                _exit(126);
+            }
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        setpgid(pid, pid);
+        groups.push_back(pid);
+        return pid;
+    }
+
+    // The id of the window with this title, once it shows, or "" when it
+    // has not shown by the deadline.
+    std::string await_window(const std::string& title)
+    {
+        std::string id;
+        eventually([&] { return !(id = window(title)).empty(); });
+        return id;
+    }
+
+    // Whether a drag with the first button changes what the window shows,
+    // once drawn (the redraw may take its time on a busy machine).
+    bool turns(const std::string& id, const std::string& dir)
+    {
+        x("xdotool windowraise " + id + " sleep 0.3");
+        const std::string before = drawn(id, dir + "/before.png");
+        EXPECT_GT(before.size(), 10000u);
+        x("xdotool mousemove --window " + id + " 500 400 sleep 0.2 mousedown 1"
+          " mousemove_relative 40 10 sleep 0.1 mousemove_relative 40 10 sleep 0.1 mousemove_relative 40 10"
+          " sleep 0.1 mouseup 1");
+        return before.size() > 10000 && eventually([&] {
+                   const std::string after = screenshot(id, dir + "/after.png");
+                   return after.size() > 10000 && after != before;
+               }, wait_seconds(), 0.5);
+    }
+
+    void TearDown() override
+    {
+        for (const pid_t group : groups) {
+            kill(-group, SIGTERM);
+        }
+        if (xvfb > 0) {
+            kill(xvfb, SIGTERM);
+            waitpid(xvfb, nullptr, 0);
+        }
+        claim.reset();
+        PictureTest::TearDown();
+    }
+
+    // An X client's command on this display. It may not wait for good: an
+    // xdotool blocked on a server that a window holds ends at the deadline.
+    std::string x(const std::string& command)
+    {
+        return capture("DISPLAY=" + display + " timeout -k 5 " + std::to_string(static_cast<int>(wait_seconds())) +
+                       " " + command);
+    }
+
+    // The id of the window with this title, or "" when there is none.
+    std::string window(const std::string& title)
+    {
+        std::string pattern = "^";
+        for (char c : title) {
+            pattern += std::string(std::strchr("()[].*+?^$|\\", c) != nullptr ? "\\" : "") + c;
+        }
+        std::string id = x("xdotool search --name " + shell_quote(pattern + "$") + " 2>/dev/null");
+        return id.substr(0, id.find('\n'));
+    }
+
+    // A window's place and size on the screen.
+    struct Geometry {
+        int x = -1, y = -1, width = 0, height = 0;
+    };
+    Geometry geometry(const std::string& id)
+    {
+        std::istringstream in(x("xdotool getwindowgeometry --shell " + id));
+        Geometry g;
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t eq = line.find('=');
+            if (eq == std::string::npos) {
+                continue;
+            }
+            const std::string name = line.substr(0, eq);
+            const int value = std::atoi(line.c_str() + eq + 1);
+            for (auto [field, slot] : {std::pair{"X", &g.x}, {"Y", &g.y}, {"WIDTH", &g.width}, {"HEIGHT", &g.height}}) {
+                if (name == field) {
+                    *slot = value;
+                }
+            }
+        }
+        return g;
+    }
+
+    // With a frame about 8 pixels wide, a title bar of 30 and a task bar of
+    // 40, a window fits a 1366x768 screen.
+    static void expect_fits_a_laptop(const Geometry& g, const char* name)
+    {
+        EXPECT_GT(g.width, 0) << name;
+        EXPECT_LE(g.x + g.width + 8, 1366) << name;
+        EXPECT_LE(g.y + g.height + 30 + 8 + 40, 768) << name;
+    }
+
+    std::string screenshot(const std::string& id, const std::string& path)
+    {
+        x("import -window " + id + " png:" + shell_quote(path));
+        return read_file(path);
+    }
+
+    // The window's picture once it has been drawn and stays as it is (a
+    // window may show before its picture, and a redraw takes its time).
+    std::string drawn(const std::string& id, const std::string& path)
+    {
+        std::string last = screenshot(id, path);
+        int same = 0;  // a second alike: a drag's quick preview may hold for a moment
+        eventually([&] {
+            const std::string now = screenshot(id, path);
+            same = now.size() > 10000 && now == last ? same + 1 : 0;
+            last = now;
+            return same >= 5;
+        }, wait_seconds(), 0.2);
+        return last;
+    }
+
+    // Shows a script's window (by default setting.plt's attractor) as
+    // "gnuplot -persist" with this window terminal picked by hand and sets id
+    // to its window's; skips where gnuplot has no such terminal.
+    void show_by_hand(const std::string& dir, const std::string& terminal, std::string& id,
+                      const std::string& script = "setting.plt",
+                      const std::string& title = "twinflux: the attractor (drag to rotate)")
+    {
+        if ((" " + capture("gnuplot -e 'print GPVAL_TERMINALS' 2>&1")).find(" " + terminal + " ") == std::string::npos) {
+            GTEST_SKIP() << "this gnuplot has no " << terminal << " terminal";
+        }
+        int status = 0;
+        capture("cd " + shell_quote(dir) + " && setsid env DISPLAY=" + display +
+                    " gnuplot -persist -e \"window='" + terminal + "'\" " + script + " </dev/null >/dev/null 2>&1",
+                &status);
+        EXPECT_EQ(status, 0);
+        id = await_window(title);
+        ASSERT_FALSE(id.empty()) << "no " << terminal << " window within " << wait_seconds() << " s";
+    }
+
+    // The program, run in dir with DISPLAY as given, in a group of its own
+    // whose gnuplots TearDown ends.
+    RunResult run_on_display(const std::string& dir, const std::string& display_name)
+    {
+        const char* path = std::getenv("PATH");
+        RunOptions options =
+            on_path(path != nullptr ? path : "/usr/bin:/bin", {"DISPLAY=" + display_name, "WAYLAND_DISPLAY"});
+        options.own_group = true;
+        const pid_t pid = start_program(TWINFLUX_EXE, dir, options);
+        groups.push_back(pid);
+        return finish_program(pid, dir);
+    }
+
+    std::unique_ptr<DisplayClaim> claim;
+    pid_t xvfb = -1;
+    int number = -1;
+    std::string display;
+    std::vector<pid_t> groups;  // process groups whose gnuplots live on
+};
+
+TEST_F(LiveWindowTest, BothWindowsOpenTheRunReturnsAndTheAttractorStillTurns)
+{
+    const std::string dir = plot_dir();
+    const RunResult r = run_on_display(dir, display);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    expect_png(dir + "/attractor.png", 1200, 900);
+    expect_animation(dir + "/parting.gif");
+
+    // The program has returned; its windows are there and stay.
+    const std::string attractor = await_window("twinflux: the attractor (drag to rotate)");
+    const std::string parting = await_window("twinflux: how the two part");
+    ASSERT_FALSE(attractor.empty());
+    ASSERT_FALSE(parting.empty());
+
+    // Side by side, each fitting a laptop's screen.
+    const Geometry left = geometry(attractor);
+    const Geometry right = geometry(parting);
+    expect_fits_a_laptop(left, "the attractor");
+    expect_fits_a_laptop(right, "the parting");
+    EXPECT_LE(left.x + left.width + 16, right.x) << "the windows overlap";
+
+    // A drag with the first button turns the attractor.
+    EXPECT_TRUE(turns(attractor, dir)) << "the attractor did not turn";
+
+    // Nothing a user does in the parting window changes its two panels.
+    x("xdotool windowraise " + parting + " sleep 0.3");
+    drawn(parting, dir + "/still.png");
+    x("xdotool mousemove --window " + parting + " 500 600 click 4 click 4 click 5 sleep 0.2"
+      " mousedown 3 mousemove_relative 100 50 mouseup 3 click 3 key --window " + parting + " a l g e u"
+      " sleep 0.3 mousemove --window " + parting + " 110 20 click 1 sleep 0.5");
+    drawn(parting, dir + "/used.png");
+    // Only the plot counts: the status line below it shows where the mouse is.
+    auto plot_area = [&](const std::string& png) {
+        return capture("convert " + shell_quote(png) + " -crop 660x600+0+40 +repage ppm:- | md5sum");
+    };
+    EXPECT_EQ(plot_area(dir + "/still.png"), plot_area(dir + "/used.png"));
+}
+
+class LiveDisplayFormTest : public LiveWindowTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(LiveDisplayFormTest, BothWindowsOpenWhereverDisplayNamesTheServer)
+{
+    // The form's "N" is the server's number.
+    std::string form = GetParam();
+    form.replace(form.find('N'), 1, std::to_string(number));
+    const std::string dir = plot_dir();
+    const RunResult r = run_on_display(dir, form);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(await_window("twinflux: the attractor (drag to rotate)").empty());
+    EXPECT_FALSE(await_window("twinflux: how the two part").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(, LiveDisplayFormTest, testing::Values("unix:N", "127.0.0.1:N.0"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return info.index == 0 ? std::string("unix") : std::string("tcp");
+                         });
+
+TEST_F(LiveWindowTest, AQtWindowPickedByHandStillTurnsWhenRunFromAnOddFolder)
+{
+    // The qt window's own gnuplot, in the background, keeps it live; it gets
+    // the script's path, shell characters and all, as data.
+    const std::string parent = dirs.emplace_back(make_temp_dir());
+    const std::string dir = parent + "/a $(touch ran) \"q\" 'b'";
+    fs::create_directory(dir);
+    fs::copy_file(plot_dir() + "/Twinflux.dat", dir + "/Twinflux.dat");
+    fs::copy_file(fs::path(TWINFLUX_PLOTS_DIR) / "setting.plt", fs::path(dir) / "setting.plt");
+    const pid_t pid = start_by_hand(dir, "DISPLAY=" + display + " exec gnuplot -e 'window=\"qt\"' " +
+                                             shell_quote(dir + "/setting.plt"));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_file(dir + ".err"), "");
+    const std::string id = await_window("twinflux: the attractor (drag to rotate)");
+    ASSERT_FALSE(id.empty()) << "no qt window";
+    // Time for a background gnuplot that did not wait to end, and its window with it.
+    usleep(2000000);
+    ASSERT_EQ(window("twinflux: the attractor (drag to rotate)"), id) << "the qt window closed";
+    EXPECT_TRUE(turns(id, parent)) << "the qt window does not turn";
+    EXPECT_FALSE(fs::exists(dir + "/ran"));
+    fs::remove(dir + ".out");
+    fs::remove(dir + ".err");
+}
+
+// The window terminals a user may pick by hand: each shows the attractor,
+// fitting the screen, and it still turns after gnuplot has returned.
+class HandPickedWindowTest : public LiveWindowTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(HandPickedWindowTest, TheAttractorWindowStaysAndTurns)
+{
+    const std::string dir = plot_dir();
+    std::string id;
+    show_by_hand(dir, GetParam(), id);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    usleep(500000);
+    ASSERT_FALSE(window("twinflux: the attractor (drag to rotate)").empty()) << "the window closed";
+    expect_fits_a_laptop(geometry(id), GetParam());
+    EXPECT_TRUE(turns(id, dir)) << "the attractor did not turn";
+    // The holding gnuplot ends with its window.
+    x("xdotool windowclose " + id + " 2>/dev/null");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, HandPickedWindowTest, testing::Values("x11", "wxt"));
+
+// The mouse wheel scrolls gnuplot's ranges; over the attractor it must not
+// slide the curves out of their box (where it did, a third of them went).
+class WheelWindowTest : public LiveWindowTest, public testing::WithParamInterface<const char*> {
+protected:
+    // The share of the picture's pixels that are coloured: the curves, not
+    // the white, grey and black of the box, grid and text.
+    double coloured(const std::string& png)
+    {
+        return std::atof(capture("convert " + shell_quote(png) +
+                                 " -colorspace HSL -channel G -separate +channel -threshold 30% -format '%[fx:mean]' info:")
+                             .c_str());
+    }
+};
+
+TEST_P(WheelWindowTest, ADragTurnsTheAttractorAndTheWheelLeavesItInItsBox)
+{
+    const std::string dir = plot_dir();
+    std::string id;
+    show_by_hand(dir, GetParam(), id);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    drawn(id, dir + "/before.png");
+    // Turned first, so that the wheel meets a view of the user's own.
+    EXPECT_TRUE(turns(id, dir)) << "the attractor did not turn";
+    drawn(id, dir + "/turned.png");
+    const double shown = coloured(dir + "/turned.png");
+    EXPECT_GT(shown, 0.03) << "no curves to begin with";
+    for (const char* wheel : {"4", "5 click 5 click 5 click 5 click 5 click 5 click 5 click 5"}) {
+        x("xdotool mousemove --window " + id + " 330 300 sleep 0.2 click 4 sleep 0.2 click 4 sleep 0.2 click " +
+          wheel + " sleep 2");
+        drawn(id, dir + "/wheeled.png");
+        EXPECT_GT(coloured(dir + "/wheeled.png"), 0.95 * shown) << "wheel " << wheel << ": curves left the box";
+    }
+    x("xdotool windowclose " + id + " 2>/dev/null");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, WheelWindowTest, testing::Values("x11", "wxt", "qt"));
+
+// The still parting window's status line, which reads the pointer against
+// the last panel's axes (the separation's log scale gave "y = inf" over the
+// upper panel), shows nothing over either panel.
+class PartingWindowReadoutTest : public LiveWindowTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(PartingWindowReadoutTest, ThePointerShowsNoNonsenseInTheStatusLine)
+{
+    const std::string dir = plot_dir();
+    std::string id;
+    show_by_hand(dir, GetParam(), id, "setting2.plt", "twinflux: how the two part");
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    drawn(id, dir + "/still.png");
+    const Geometry g = geometry(id);
+    for (const auto& [panel, y] : {std::pair{"upper", 150}, {"lower", 450}}) {
+        const std::string png = dir + "/" + panel + ".png";
+        x("xdotool mousemove --window " + id + " 330 " + std::to_string(y) + " sleep 0.3 mousemove_relative 5 3 sleep 1");
+        screenshot(id, png);
+        // The status line, short of the resize grip: one plain colour.
+        const std::string line = "500x14+8+" + std::to_string(g.height - 19);
+        EXPECT_EQ(capture("convert " + shell_quote(png) + " -crop " + line + " +repage -format %k info:"), "1")
+            << "text in the status line over the " << panel << " panel";
+    }
+    x("xdotool windowclose " + id + " 2>/dev/null");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, PartingWindowReadoutTest, testing::Values("wxt", "qt"));
+
+} // namespace
+

@@ -16,6 +16,8 @@ import { pathToFileURL } from 'node:url';
 import { serve } from './serve.mjs';
 
 const SKIP = 77;
+// How long any wait for the browser may take: generous, for a loaded machine.
+const WAIT = 60000;
 const [name, pageArg, programArg, runnerArg, TABLE_SHA256, toolArg] = argv.slice(2);
 const [program, runner] = [resolve(programArg), resolve(runnerArg)];
 // The explorer computed natively, with the same arithmetic (tests/page/parting_times.cpp).
@@ -60,7 +62,7 @@ const onefile = (query = '') => pathToFileURL(join(folder, 'twinflux.html')).hre
 // Runs body(browser, port) with the page's folder served on port when body
 // takes it (a case that opens the one-file page holds no port).
 async function withBrowser(args, body) {
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true,
+  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, timeout: WAIT,
                                            args: ['--no-sandbox', ...args] });
   const server = body.length > 1 ? await serve(folder) : null;
   try {
@@ -73,6 +75,7 @@ async function withBrowser(args, body) {
 
 async function open(browser, url, { width = 1280, height = 800, before } = {}) {
   const page = await browser.newPage();
+  page.setDefaultTimeout(WAIT);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.setViewport({ width, height });
@@ -80,7 +83,7 @@ async function open(browser, url, { width = 1280, height = 800, before } = {}) {
   await page.goto(url);
   // Ready: the views drawn, or the failure said.
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('The table is ready') ||
-                                   !document.getElementById('failure').hidden, { timeout: 20000 });
+                                   !document.getElementById('failure').hidden, { timeout: WAIT });
   page.errors = errors;
   return page;
 }
@@ -90,7 +93,7 @@ const text = (page, id) => page.$eval(`#${id}`, (e) => e.textContent);
 // Where the blue dot was drawn, once a frame has drawn it somewhere other than at `unlike`.
 const dotMovedFrom = (page, unlike) => page.waitForFunction(
   (was) => { const d = document.getElementById('view').dataset.dot0; return d && d !== was && d; },
-  { timeout: 10000 }, unlike).then((handle) => handle.jsonValue());
+  { timeout: WAIT }, unlike).then((handle) => handle.jsonValue());
 
 async function downloadBytes(page) {
   const base64 = await page.evaluate(async () => {
@@ -311,7 +314,7 @@ const cases = {
     await page.goto(`http://127.0.0.1:${port}/?pause`);
     await page.waitForFunction(() => document.getElementById('view').getBoundingClientRect().height > 0 &&
                                      document.querySelector('footer').getBoundingClientRect().height > 0,
-                               { timeout: 10000 });
+                               { timeout: WAIT });
     assert.equal(await text(page, 'status'), 'Computing the table…');
     assert.equal(await page.$eval('#download', (e) => e.getAttribute('aria-disabled')), 'true');
     // Shown, but not to be moved before there is a table.
@@ -347,7 +350,7 @@ async function explored(page, { cloud = false } = {}) {
     const law = document.getElementById('law-progress').textContent;
     const done = document.getElementById('cloud-progress').dataset.done === 'true';
     return times !== '…' && law.startsWith('All 15') && (!withCloud || done);
-  }, { timeout: 60000 }, cloud);
+  }, { timeout: WAIT }, cloud);
 }
 
 Object.assign(cases, {

@@ -3,8 +3,8 @@
 import { createReadStream } from 'node:fs';
 import { stat } from 'node:fs/promises';
 import { createServer } from 'node:http';
-import { extname, join, normalize, sep } from 'node:path';
-import { argv } from 'node:process';
+import { extname, join, normalize, resolve, sep } from 'node:path';
+import { argv, exit } from 'node:process';
 import { fileURLToPath } from 'node:url';
 
 const TYPES = {
@@ -17,11 +17,17 @@ const TYPES = {
   '.dat': 'application/octet-stream',
 };
 
-// Serves root on the first free port of ports, waiting a while for one when
-// other tests hold them all; resolves to { port, close }.
-export async function serve(root, ports = [8180, 8181, 8182, 8183, 8184, 8185, 8186, 8187, 8188, 8189]) {
+// Serves root on port, or on a port the kernel picks when port is 0 (so
+// that tests running side by side never meet); resolves to { port, close }.
+export async function serve(root, port = 0) {
   const handler = async (request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    let path;
+    try {
+      path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    } catch {
+      response.writeHead(400, { 'Content-Type': 'text/plain' }).end('bad request\n');
+      return;
+    }
     const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
     if (file !== root && !file.startsWith(root.endsWith(sep) ? root : root + sep)) {
       response.writeHead(403).end();
@@ -38,23 +44,35 @@ export async function serve(root, ports = [8180, 8181, 8182, 8183, 8184, 8185, 8
       response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
     }
   };
-  for (let attempt = 0; attempt < 60; ++attempt) {
-    for (const port of ports) {
-      const server = createServer(handler);
-      const bound = await new Promise((resolve, reject) => {
-        server.once('error', (e) => (e.code === 'EADDRINUSE' ? resolve(false) : reject(e)));
-        server.listen(port, '127.0.0.1', () => resolve(true));
-      });
-      if (bound) {
-        return { port, close: () => new Promise((resolve) => { server.closeAllConnections(); server.close(resolve); }) };
-      }
-    }
-    await new Promise((resolve) => setTimeout(resolve, 500));
-  }
-  throw new Error(`no free port among ${ports.join(', ')}`);
+  const server = createServer(handler);
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', resolve);
+  });
+  return {
+    port: server.address().port,
+    close: () => new Promise((resolve) => { server.closeAllConnections(); server.close(resolve); }),
+  };
 }
 
 if (argv[1] === fileURLToPath(import.meta.url)) {
-  const { port } = await serve(normalize(argv[2]), argv[3] ? [Number(argv[3])] : undefined);
-  console.log(`serving ${argv[2]} on http://127.0.0.1:${port}/`);
+  const [folder, port] = [argv[2], Number(argv[3] || 8180)];
+  const fail = (why) => {
+    console.error(`serve.mjs: ${why}`);
+    exit(1);
+  };
+  if (!folder) fail('usage: node serve.mjs <folder> [port]');
+  if (!Number.isInteger(port) || port < 0 || port > 65535) fail(`not a port: ${argv[3]}`);
+  try {
+    if (!(await stat(folder)).isDirectory()) fail(`not a folder: ${folder}`);
+  } catch {
+    fail(`no such folder: ${folder}`);
+  }
+  try {
+    const served = await serve(resolve(folder), port);
+    console.log(`serving ${folder} on http://127.0.0.1:${served.port}/`);
+  } catch (e) {
+    fail(e.code === 'EADDRINUSE' ? `port ${port} is taken; give another: node serve.mjs ${folder} <port>`
+                                 : `cannot serve on port ${port}: ${e.message}`);
+  }
 }

@@ -28,3 +28,17 @@ inline unsigned double_exponent_field(std::uint64_t bits)
 {
     return static_cast<unsigned>(bits >> DOUBLE_FRACTION_BITS & 0x7FF);
 }
+
+// Whether a biased exponent is a normal double's: 1 to 0x7FE, zero wrapping
+// around to the top.
+constexpr bool normal_double_exponent(unsigned biased)
+{
+    return biased - 1 < 0x7FE;
+}
+
+// Whether a value with this biased double exponent, before its rounding to
+// 53 bits, is normal and too small to round up into overflow: 1 to 0x7FD.
+constexpr bool rounds_to_a_normal_double(int biased)
+{
+    return static_cast<unsigned>(biased - 1) < 0x7FD;
+}

@@ -16,6 +16,8 @@
 constexpr int EXTENDED_BIAS = 16383;
 // The exponent field's all-ones value, left to infinities and nans.
 constexpr int EXTENDED_MAX_EXPONENT = 0x7FFF;
+// The sign bit of the sign-and-exponent word.
+constexpr unsigned EXTENDED_SIGN = 0x8000;
 // A normal double's biased exponent plus this is the format's.
 constexpr int EXTENDED_MINUS_DOUBLE_BIAS = EXTENDED_BIAS - DOUBLE_BIAS;
 
@@ -31,7 +33,7 @@ constexpr bool normal_exponent(unsigned exponent)
     return exponent - 1 < EXTENDED_MAX_EXPONENT - 1;
 }
 
-// The sign-and-exponent word: sign 0 or 0x8000, the biased exponent below it.
+// The sign-and-exponent word: sign 0 or EXTENDED_SIGN, the biased exponent below it.
 constexpr std::uint16_t pack(unsigned sign, unsigned exponent)
 {
     return static_cast<std::uint16_t>(sign | exponent);
@@ -99,6 +101,27 @@ TWINFLUX_ALWAYS_INLINE std::uint64_t add_magnitudes(std::uint64_t a, U128 b, std
         s = (s >> 1) | TOP;
         ++exponent;
     }
+    return s;
+}
+
+// a - b, for a with bit 63 set and b from aligned(): the difference's high
+// word in s (bit 63 clear after a cancellation), its low word in rest.
+// True where b was the larger, which only a gap of 0 allows (nothing below).
+TWINFLUX_ALWAYS_INLINE bool subtract_magnitudes(std::uint64_t a, U128 b, std::uint64_t& s, std::uint64_t& rest)
+{
+    const bool below = sub_borrow(0, b.lo, rest);  // b.lo != 0
+    return sub_borrow(a, b.hi + below, s);
+}
+
+// s + rest / 2^64, for s != 0 with bit 63 clear after a cancellation,
+// shifted up until bit 63 is set, the exponent down as far.
+template <typename Exponent>
+TWINFLUX_ALWAYS_INLINE std::uint64_t normalized_difference(std::uint64_t s, std::uint64_t& rest, Exponent& exponent)
+{
+    const int shift = leading_zeros(s);
+    s = s << shift | rest >> (64 - shift);
+    rest <<= shift;
+    exponent -= static_cast<Exponent>(shift);
     return s;
 }
 

@@ -42,7 +42,7 @@ struct FastExtended {
         significand = extended_core::widened_significand(bits);
         exponent = static_cast<int>(biased) + EXTENDED_MINUS_DOUBLE_BIAS;
         negative = static_cast<unsigned>(bits >> 63);
-        if (TWINFLUX_UNLIKELY(biased - 1 >= 0x7FE)) {  // zero wraps around to the top
+        if (TWINFLUX_UNLIKELY(!normal_double_exponent(biased))) {
             exponent = FAST_FAILED;
         }
     }
@@ -95,20 +95,15 @@ TWINFLUX_ALWAYS_INLINE FastExtended operator+(FastExtended a, FastExtended b)
     if (a.negative == b.negative) {
         s = extended_core::add_magnitudes(a.significand, other, rest, e);
     } else {
-        const bool below = sub_borrow(0, other.lo, rest);  // other.lo != 0
-        if (TWINFLUX_UNLIKELY(sub_borrow(a.significand, other.hi + below, s))) {
-            // Only with a gap of 0, so nothing below: b was the larger.
-            s = 0 - s;
+        if (TWINFLUX_UNLIKELY(extended_core::subtract_magnitudes(a.significand, other, s, rest))) {
+            s = 0 - s;  // b was the larger; with a gap of 0 nothing is below
             negative = b.negative;
         }
         if ((s >> 63) == 0) {
             if (TWINFLUX_UNLIKELY(s == 0)) {
                 return {a.significand, FAST_FAILED, a.negative};  // cancelled to zero or below the first word
             }
-            const int shift = leading_zeros(s);
-            s = s << shift | rest >> (64 - shift);
-            rest <<= shift;
-            e -= shift;
+            s = extended_core::normalized_difference(s, rest, e);
         }
     }
     s = extended_core::round_carry(s, rest, e);
@@ -141,9 +136,8 @@ inline FastExtended widen(FastExtended a)
 TWINFLUX_ALWAYS_INLINE FastExtended round_to_double(FastExtended a)
 {
     const int biased = a.exponent - EXTENDED_MINUS_DOUBLE_BIAS;  // double's exponent field
-    // Failed unless normal and too small to round up into overflow (double's
-    // exponent field 1 to 0x7FD before the rounding).
-    const bool failed = static_cast<unsigned>(biased - 1) >= 0x7FD;
+    // Failed unless normal and too small to round up into overflow.
+    const bool failed = !rounds_to_a_normal_double(biased);
     int e = a.exponent;
     const std::uint64_t s = extended_core::round_to_53(a.significand, e);
     return {s, failed ? FAST_FAILED : e, a.negative};

@@ -1,3 +1,8 @@
+// SoftExtended's slow paths: every operand and result the inline common
+// case in soft_extended.h leaves out (zeros, subnormals, infinities, nans,
+// overflow, cancellation below the first word), unpacked, computed exactly
+// and rounded once, as the x87 unit does.
+
 #include "soft_extended.h"
 
 #include <csignal>
@@ -59,7 +64,7 @@ Unpacked unpack(SoftExtended a)
 // is the integer bit unless the value lies below the normal range.
 SoftExtended round_pack(bool negative, int exponent, U128 v)
 {
-    const std::uint16_t sign = negative ? 0x8000 : 0;
+    const std::uint16_t sign = negative ? EXTENDED_SIGN : 0;
     if (exponent < 1) {
         // Below the normal range: the denormal's scale is that of exponent 1.
         v = shift_right_jam_128(v, 1 - exponent);
@@ -80,7 +85,7 @@ SoftExtended add_unpacked(Unpacked a, Unpacked b)
     if (a.significand == 0 || b.significand == 0) {
         if (a.significand == 0 && b.significand == 0) {
             // +0 unless both are -0, rounding to nearest.
-            return {0, static_cast<std::uint16_t>(a.negative && b.negative ? 0x8000 : 0)};
+            return {0, static_cast<std::uint16_t>(a.negative && b.negative ? EXTENDED_SIGN : 0)};
         }
         const Unpacked& x = a.significand != 0 ? a : b;
         return round_pack(x.negative, x.exponent, U128{x.significand, 0});
@@ -133,7 +138,7 @@ SoftExtended soft_widen(double v)
         const int shift = leading_zeros(fraction);
         return {fraction << shift, static_cast<std::uint16_t>(sign | (63 - shift - 1074 + EXTENDED_BIAS))};
     }
-    return {(fraction | std::uint64_t{1} << DOUBLE_FRACTION_BITS) << 11,
+    return {extended_core::widened_significand(bits),
             static_cast<std::uint16_t>(sign | (biased + EXTENDED_MINUS_DOUBLE_BIAS))};
 }
 
@@ -179,7 +184,7 @@ SoftExtended soft_mul(SoftExtended a, SoftExtended b)
     const Unpacked y = unpack(b);
     const bool negative = x.negative != y.negative;
     if (x.significand == 0 || y.significand == 0) {
-        return {0, static_cast<std::uint16_t>(negative ? 0x8000 : 0)};
+        return {0, static_cast<std::uint16_t>(negative ? EXTENDED_SIGN : 0)};
     }
     int exponent = x.exponent + y.exponent - EXTENDED_BIAS;
     const U128 p = extended_core::normalized_product(x.significand, y.significand, exponent);

@@ -40,7 +40,7 @@ struct SoftExtended {
 
 inline SoftExtended operator-(SoftExtended a)
 {
-    return {a.significand, static_cast<std::uint16_t>(a.sign_exponent ^ 0x8000u)};
+    return {a.significand, static_cast<std::uint16_t>(a.sign_exponent ^ EXTENDED_SIGN)};
 }
 
 // Exact for every operand; the inline versions below handle the common case
@@ -51,7 +51,7 @@ bool soft_less(SoftExtended a, SoftExtended b);
 SoftExtended soft_add(SoftExtended a, SoftExtended b);
 SoftExtended soft_mul(SoftExtended a, SoftExtended b);
 
-// The biased exponent, and the sign bit in place (0 or 0x8000).
+// The biased exponent, and the sign bit in place (0 or EXTENDED_SIGN).
 constexpr unsigned exponent_field(SoftExtended a)
 {
     return a.sign_exponent & static_cast<unsigned>(EXTENDED_MAX_EXPONENT);
@@ -59,16 +59,16 @@ constexpr unsigned exponent_field(SoftExtended a)
 
 constexpr unsigned sign_field(SoftExtended a)
 {
-    return a.sign_exponent & 0x8000u;
+    return a.sign_exponent & EXTENDED_SIGN;
 }
 
 TWINFLUX_ALWAYS_INLINE SoftExtended::SoftExtended(double v) : significand(0), sign_exponent(0)
 {
     const std::uint64_t bits = bits_of(v);
     const unsigned biased = double_exponent_field(bits);
-    if (biased - 1 < 0x7FE) {  // normal: 1 to 0x7FE, zero wrapping around to the top
+    if (normal_double_exponent(biased)) {
         significand = extended_core::widened_significand(bits);
-        sign_exponent = extended_core::pack(static_cast<unsigned>(bits >> 48 & 0x8000),
+        sign_exponent = extended_core::pack(static_cast<unsigned>(bits >> 48) & EXTENDED_SIGN,
                                             biased + EXTENDED_MINUS_DOUBLE_BIAS);
     } else {
         *this = soft_widen(v);
@@ -79,8 +79,7 @@ TWINFLUX_ALWAYS_INLINE SoftExtended::SoftExtended(double v) : significand(0), si
 TWINFLUX_ALWAYS_INLINE double narrow(SoftExtended a)
 {
     int exponent = static_cast<int>(exponent_field(a));
-    const unsigned biased = static_cast<unsigned>(exponent - EXTENDED_MINUS_DOUBLE_BIAS);  // double's exponent field
-    if (biased - 1 < 0x7FD) {  // normal, and too small to round up into overflow
+    if (rounds_to_a_normal_double(exponent - EXTENDED_MINUS_DOUBLE_BIAS)) {  // double's exponent field
         const std::uint64_t s = extended_core::round_to_53(a.significand, exponent);
         return extended_core::double_of(sign_field(a) >> 15, s, exponent);
     }
@@ -124,16 +123,12 @@ TWINFLUX_ALWAYS_INLINE SoftExtended operator+(SoftExtended a, SoftExtended b)
         if (sign_field(a) == sign_field(b)) {
             s = extended_core::add_magnitudes(a.significand, other, rest, e);
         } else {
-            rest = 0 - other.lo;
-            s = a.significand - other.hi - (other.lo != 0 ? 1 : 0);
+            extended_core::subtract_magnitudes(a.significand, other, s, rest);  // |a| >= |b|: no borrow
             if ((s >> 63) == 0) {
                 if (s == 0) {
                     return soft_add(a, b);  // cancelled down to the second word, or to zero
                 }
-                const int shift = leading_zeros(s);
-                s = s << shift | rest >> (64 - shift);
-                rest <<= shift;
-                e -= static_cast<unsigned>(shift);
+                s = extended_core::normalized_difference(s, rest, e);
             }
         }
         s = extended_core::round_carry(s, rest, e);
@@ -191,8 +186,7 @@ TWINFLUX_ALWAYS_INLINE SoftExtended soft_twice(SoftExtended a)
 TWINFLUX_ALWAYS_INLINE SoftExtended round_to_double(SoftExtended a)
 {
     unsigned exponent = exponent_field(a);
-    const unsigned biased = exponent - EXTENDED_MINUS_DOUBLE_BIAS;  // double's exponent field
-    if (biased - 1 < 0x7FD) {  // normal, and too small to round up into overflow
+    if (rounds_to_a_normal_double(static_cast<int>(exponent) - EXTENDED_MINUS_DOUBLE_BIAS)) {  // double's exponent field
         const std::uint64_t s = extended_core::round_to_53(a.significand, exponent);
         return {s, extended_core::pack(sign_field(a), exponent)};
     }

@@ -3,9 +3,28 @@
 # that can still be rotated with the mouse after gnuplot has returned.
 # gnuplot -e "window='wxt'" setting.plt picks the window's terminal by hand
 # (window='' for none), alike in sh and cmd.
+# The lines between ">>> parts/<name>.plt" and "<<<" are copied from
+# plots/parts/<name>.plt, where they are edited, as setting2.plt's are.
 
 # Not "set encoding utf8": gnuplot warns about it under a locale that is not
 # UTF-8, and the file terminals take the scripts' UTF-8 text as it is anyway.
+
+# >>> parts/palette.plt
+# The pictures' colours, one name each, so that the same thing looks the same
+# in attractor.png, parting.png, parting.gif and the windows.
+blue = "#1f5fbf"             # trajectory 0
+red = "#d9381e"              # trajectory 1
+together = "#964f61"         # both where they coincide: red over blue
+black = "#000000"            # the common start
+frame_grey = "#808080"       # borders
+mark_grey = "#606060"        # the parting's marks and their words, the frame's time
+floor_grey = "#e4e4e4"       # the band of rounding below the floor
+separation_grey = "#303030"  # the separation
+guide_green = "#2a9d3a"      # growth at the largest Lyapunov exponent
+shadow_grey = "#d0d0d0"      # the attractor behind the animation's dots
+note_grey = "#707070"        # the animation's words on the band of rounding
+# <<< parts/palette.plt
+
 set title "The Lorenz attractor, traced from two starts 0.000001 apart in y" font ",14"
 set xlabel "x"
 set ylabel "y"
@@ -15,17 +34,20 @@ set view 68, 38, 1.12, 1.1
 set xyplane 0
 set grid
 set key top left box opaque samplen 3 spacing 1.3
-set border 4095 lc rgb "#808080"
+set border 4095 lc rgb frame_grey
 
 # Semi-transparent, so that where the two coincide both stay visible: red
 # over blue reads as a darker purplish red, which the key names. The common
 # start is marked.
+see_through(colour) = "#60" . colour[2:]
 $START << EOD
 0 1 1
 EOD
-plot_attractor = 'splot "Twinflux.dat" using 2:3:4 with lines lw 1.2 lc rgb "#601f5fbf" title "trajectory 0, from (0, 1, 1)", "" using 5:6:7 with lines lw 1.2 lc rgb "#60d9381e" title "trajectory 1, from (0, 1.000001, 1)", NaN with lines lw 2.5 lc rgb "#964f61" title "both, still together (red over blue)", $START with points pt 7 ps 2 lc rgb "#000000" title "the common start (0, 1, 1)"'
+plot_attractor = 'splot "Twinflux.dat" using 2:3:4 with lines lw 1.2 lc rgb see_through(blue) title "trajectory 0, from (0, 1, 1)", "" using 5:6:7 with lines lw 1.2 lc rgb see_through(red) title "trajectory 1, from (0, 1.000001, 1)", NaN with lines lw 2.5 lc rgb together title "both, still together (red over blue)", $START with points pt 7 ps 2 lc rgb black title "the common start (0, 1, 1)"'
 
-# ---- Picture checks (the same text in setting.plt and setting2.plt) ----
+# >>> parts/picture_checks.plt
+# The picture checks: whether each picture a script wrote is there and whole.
+# Needs nothing defined before it.
 on_windows = strstrt(" " . GPVAL_TERMINALS . " ", " windows ") > 0
 
 # A value as one word for the shell, so that no character of it is run:
@@ -56,7 +78,7 @@ done'
 # checked there.
 picture_problems(script, pictures) = on_windows ? "" \
     : system("set -- " . sh_word(script) . " " . pictures . "; " . check_pictures)
-# ---- End of the picture checks ----
+# <<< parts/picture_checks.plt
 
 # A background gnuplot started below to hold a qt or x11 window draws no file.
 problems = ""
@@ -71,7 +93,10 @@ if (!exists("holding")) {
     }
 }
 
-# ---- The display check (the same text in setting.plt and setting2.plt) ----
+# >>> parts/display_check.plt
+# The display check: which window terminal to draw in ("window", unless it was
+# given), "" where no display answers.
+
 # Which display servers answer: "x" for X, "w" for Wayland. A server counts
 # only when it answers within a second (an X server its connection setup, a
 # Wayland compositor its first request), so that a stale variable, a stale
@@ -168,7 +193,7 @@ if (!exists("window")) {
     }
 }
 is_window(name) = name eq "wxt" || name eq "qt" || name eq "x11" || name eq "windows"
-# ---- End of the display check ----
+# <<< parts/display_check.plt
 
 # A qt or x11 window outlives gnuplot under -persist, but no longer rotates:
 # a gnuplot of its own in the background keeps it live until it is closed.

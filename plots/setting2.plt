@@ -5,12 +5,30 @@
 # parting.gif; where a display answers, also shows the picture in a window.
 # gnuplot -e "window='wxt'" setting2.plt picks the window's terminal by hand
 # (window='' for none), alike in sh and cmd.
+# The lines between ">>> parts/<name>.plt" and "<<<" are copied from
+# plots/parts/<name>.plt, where they are edited, as setting.plt's are.
 
 # Not "set encoding utf8": gnuplot warns about it under a locale that is not
 # UTF-8, and the file terminals take the scripts' UTF-8 text as it is anyway.
+
+# >>> parts/palette.plt
+# The pictures' colours, one name each, so that the same thing looks the same
+# in attractor.png, parting.png, parting.gif and the windows.
+blue = "#1f5fbf"             # trajectory 0
+red = "#d9381e"              # trajectory 1
+together = "#964f61"         # both where they coincide: red over blue
+black = "#000000"            # the common start
+frame_grey = "#808080"       # borders
+mark_grey = "#606060"        # the parting's marks and their words, the frame's time
+floor_grey = "#e4e4e4"       # the band of rounding below the floor
+separation_grey = "#303030"  # the separation
+guide_green = "#2a9d3a"      # growth at the largest Lyapunov exponent
+shadow_grey = "#d0d0d0"      # the attractor behind the animation's dots
+note_grey = "#707070"        # the animation's words on the band of rounding
+# <<< parts/palette.plt
+
 LYAPUNOV = 0.906  # per unit of time
 STEP = 0.005
-FRAMES = 85  # of the animation: the segments' frames below
 # At or below: a few units of the table's last digit, where rounding is as
 # large as the difference.
 FLOOR = 5.5e-6
@@ -20,15 +38,18 @@ max(a, b) = a > b ? a : b
 min(a, b) = a < b ? a : b
 separation(x0, y0, z0, x1, y1, z1) = max(abs(x1 - x0), max(abs(y1 - y0), abs(z1 - z0)))
 
-# The animation, when this script is run for it (see below): above, the
-# attractor seen as in attractor.png, trajectory 0 a blue dot inside
-# trajectory 1's red ring, each with a short trail; below, x of both against
-# time and their separation on a log scale, drawn up to a cursor at the
-# frame's time. Paced by what happens: a hold on the start, the twenty
-# together-years in a few frames, the parting (t 16 to 30) slowly, the rest
-# fast, and a hold on the end. Encoding a frame costs gd some 17 million
-# instructions, and every row that gnuplot reads and every point it draws a
-# few thousand, so the frames are small and draw little more than a thousand.
+# >>> parts/animation.plt
+# The animation, parting.gif, drawn by `gnuplot -e animation=1 setting2.plt`,
+# which setting2.plt starts itself; the palette, STEP, FLOOR, min, max and
+# separation come from there. Above, the attractor seen as in attractor.png,
+# trajectory 0 a blue dot inside trajectory 1's red ring, each with a short
+# trail; below, x of both against time and their separation on a log scale,
+# drawn up to a cursor at the frame's time. Paced by what happens: a hold on
+# the start, the twenty together-years in a few frames, the parting (t 16 to
+# 30) slowly, the rest fast, and a hold on the end. Encoding a frame costs gd
+# some 17 million instructions, and every row that gnuplot reads and every
+# point it draws a few thousand, so the frames are small and draw little more
+# than a thousand.
 if (exists("animation")) {
     # Segments of the run: each is (end time, frames, delay in 1/100 s), and
     # its frames are spread evenly from the previous segment's end.
@@ -65,14 +86,14 @@ if (exists("animation")) {
         / sqrt(((H0[e] - H0[a]) * HS) ** 2 + ((V0[e] - V0[a]) * VS) ** 2 + 1e-9) > TOL
     # Whether the line from entry a to entry e misses one of m .. e - 1.
     misses(m, a, e) = m < e && (off_line(m, a, e) || misses(m + 1, a, e))
-    last = int(min(27 / (2 * STEP), N)); first = int(min(12 / (2 * STEP), last / 2))
-    array KEPT[N]; KEPT[1] = first; kept = 1; a = first
+    behind_to = int(min(27 / (2 * STEP), N)); behind_from = int(min(12 / (2 * STEP), behind_to / 2))
+    array KEPT[N]; KEPT[1] = behind_from; kept = 1; a = behind_from
     # These passes over "+" plot into a scratch block: stats would sample it
     # over the last plot's range, not its own.
     set table $SCRATCH
-    plot sample [e=first + 2:last:1] "+" \
+    plot sample [e=behind_from + 2:behind_to:1] "+" \
         using (misses(a + 1, a, e) ? (a = e - 1, kept = kept + 1, KEPT[kept] = a) : 0):(0) with table
-    kept = kept + 1; KEPT[kept] = last
+    kept = kept + 1; KEPT[kept] = behind_to
     set table $ATTRACTOR
     plot sample [k=1:kept:1] "+" using (H0[KEPT[k]]):(V0[KEPT[k]]) with table
     unset table
@@ -116,9 +137,9 @@ if (exists("animation")) {
     t_from = 0
     do for [s = 1:|SEG_END|] {
     do for [k = 1:SEG_FRAMES[s]] {
-        last = s == |SEG_END| && k == SEG_FRAMES[s]
+        final_frame = s == |SEG_END| && k == SEG_FRAMES[s]
         t_frame = t_from + (SEG_END[s] - t_from) * k / (1.0 * SEG_FRAMES[s])
-        eval sprintf("set termoption delay %d", last ? END_HOLD : SEG_DELAY[s])
+        eval sprintf("set termoption delay %d", final_frame ? END_HOLD : SEG_DELAY[s])
         # The kept row nearest t_frame: row 2i holds the states at time 2i STEP.
         i = int(t_frame / (2 * STEP) + 0.5)
         i = i < 1 ? 1 : i > N ? N : i
@@ -133,44 +154,44 @@ if (exists("animation")) {
                 sprintf(sprintf("%%.%df", max(0, min(6, 2 - floor(log10(d))))), d), \
                 d / WIDTH >= 0.01 ? sprintf("%.0f %%", 100 * d / WIDTH) : "under 1 %") at screen 0.02, 0.865
         set label 4 "trajectory 0, from (0, 1, 1)" at screen 0.02, 0.455 \
-            point pt 7 ps 1.5 lc rgb "#1f5fbf" offset 1.5, 0 tc rgb "#1f5fbf"
+            point pt 7 ps 1.5 lc rgb blue offset 1.5, 0 tc rgb blue
         set label 5 "trajectory 1, from (0, 1.000001, 1)" at screen 0.02, 0.415 \
-            point pt 6 ps 2 lc rgb "#d9381e" offset 1.5, 0 tc rgb "#d9381e"
-        set label 7 "" at screen 0.02, 0.415 point pt 6 ps 1.7 lc rgb "#d9381e"
-        set label 6 "this colour below: both together" at screen 0.98, 0.415 right tc rgb "#964f61"
+            point pt 6 ps 2 lc rgb red offset 1.5, 0 tc rgb red
+        set label 7 "" at screen 0.02, 0.415 point pt 6 ps 1.7 lc rgb red
+        set label 6 "this colour below: both together" at screen 0.98, 0.415 right tc rgb together
         set lmargin at screen 0.02; set rmargin at screen 0.98
         set tmargin at screen 0.865; set bmargin at screen 0.425
         unset border; unset tics
         set xrange [-30:30]; set yrange [-4:50]
-        plot $ATTRACTOR with lines lc rgb "#d0d0d0", \
+        plot $ATTRACTOR with lines lc rgb shadow_grey, \
             for [o = 0:2] [j=i0:i:1] "+" using (H1[j] + (o == 1) * PX):(V1[j] + (o == 2) * PY) \
-                with lines lc rgb "#d9381e", \
-            [j=i0:i:1] "+" using (H0[j]):(V0[j]) with lines lc rgb "#1f5fbf", \
-            for [r in "3.9 3.6 3.3"] [j=i:i:1] "+" using (H1[j]):(V1[j]) with points pt 6 ps real(r) lc rgb "#d9381e", \
-            [j=i:i:1] "+" using (H0[j]):(V0[j]) with points pt 7 ps 2 lc rgb "#1f5fbf"
+                with lines lc rgb red, \
+            [j=i0:i:1] "+" using (H0[j]):(V0[j]) with lines lc rgb blue, \
+            for [r in "3.9 3.6 3.3"] [j=i:i:1] "+" using (H1[j]):(V1[j]) with points pt 6 ps real(r) lc rgb red, \
+            [j=i:i:1] "+" using (H0[j]):(V0[j]) with points pt 7 ps 2 lc rgb blue
         unset label
         # The strips below, drawn up to the cursor.
         n = int((t / (2 * STEP) - 1) / STRIP)
-        set border 3 lc rgb "#808080"
+        set border 3 lc rgb frame_grey
         set xrange [0:70]
-        set arrow 1 from t, graph 0 to t, graph 1 nohead lc rgb "#606060" front
+        set arrow 1 from t, graph 0 to t, graph 1 nohead lc rgb mark_grey front
         set lmargin at screen 0.12; set rmargin at screen 0.97
         set tmargin at screen 0.38; set bmargin at screen 0.24
         set yrange [-22:22]; set ytics -20, 20, 20 nomirror; unset xtics
         set label 1 "x" at screen 0.03, screen 0.31
         # The strips up to their row n.
-        plot $APART using 1:3 every ::0::max(0, n - apart_from + 1) with lines lc rgb "#d9381e", \
-            "" using 1:2 every ::0::max(0, n - apart_from + 1) with lines lc rgb "#1f5fbf", \
-            $ALIKE using 1:2 every ::0::min(n, alike_to) with lines lc rgb "#964f61"
+        plot $APART using 1:3 every ::0::max(0, n - apart_from + 1) with lines lc rgb red, \
+            "" using 1:2 every ::0::max(0, n - apart_from + 1) with lines lc rgb blue, \
+            $ALIKE using 1:2 every ::0::min(n, alike_to) with lines lc rgb together
         unset label
         set tmargin at screen 0.21; set bmargin at screen 0.08
         set yrange [-7:2]; set ytics ("1e-6" -6, "0.001" -3, "1" 0) nomirror
         set xtics 0, 10, 70 nomirror
         set label 1 "apart" at screen 0.02, screen 0.225
         set label 2 "time" at screen 0.97, screen 0.02 right
-        set object 1 rectangle from graph 0, graph 0 to graph 1, first log10(FLOOR) behind fc rgb "#e4e4e4"
-        set label 3 "rounding: the table's last digit" at graph 0.01, first -6.6 tc rgb "#707070"
-        plot $ABOVE using 1:2 every ::0::max(0, n - above_from + 1) with lines lc rgb "#303030"
+        set object 1 rectangle from graph 0, graph 0 to graph 1, first log10(FLOOR) behind fc rgb floor_grey
+        set label 3 "rounding: the table's last digit" at graph 0.01, first -6.6 tc rgb note_grey
+        plot $ABOVE using 1:2 every ::0::max(0, n - above_from + 1) with lines lc rgb separation_grey
         unset label; unset object 1; unset arrow 1; unset xtics; unset ytics
         unset multiplot
     }
@@ -179,8 +200,11 @@ if (exists("animation")) {
     unset output
     exit
 }
+# <<< parts/animation.plt
 
-# ---- Picture checks (the same text in setting.plt and setting2.plt) ----
+# >>> parts/picture_checks.plt
+# The picture checks: whether each picture a script wrote is there and whole.
+# Needs nothing defined before it.
 on_windows = strstrt(" " . GPVAL_TERMINALS . " ", " windows ") > 0
 
 # A value as one word for the shell, so that no character of it is run:
@@ -211,7 +235,7 @@ done'
 # checked there.
 picture_problems(script, pictures) = on_windows ? "" \
     : system("set -- " . sh_word(script) . " " . pictures . "; " . check_pictures)
-# ---- End of the picture checks ----
+# <<< parts/picture_checks.plt
 
 # The first times at which the separation reaches 0.001 and 1, from the table.
 t_milli = -1
@@ -239,20 +263,20 @@ set lmargin 12; set rmargin 4;\
 unset logscale y; set xrange [0:70]; set yrange [-22:30];\
 set ylabel \"x\"; unset xlabel; set grid; set key at graph 0.01, graph 0.98 left top vertical box opaque;\
 unset arrow; unset label; unset object;\
-set arrow 1 from t_milli, graph 0 to t_milli, graph 1 nohead dt 2 lc rgb \"#606060\";\
-set arrow 2 from t_unit, graph 0 to t_unit, graph 1 nohead dt 2 lc rgb \"#606060\";\
-plot \"Twinflux.dat\" using 1:2 with lines lw 1.2 lc rgb \"#1f5fbf\" title \"trajectory 0, from (0, 1, 1)\",\
-     \"\" using 1:5 with lines lw 1.2 lc rgb \"#d9381e\" title \"trajectory 1, from (0, 1.000001, 1)\";\
+set arrow 1 from t_milli, graph 0 to t_milli, graph 1 nohead dt 2 lc rgb mark_grey;\
+set arrow 2 from t_unit, graph 0 to t_unit, graph 1 nohead dt 2 lc rgb mark_grey;\
+plot \"Twinflux.dat\" using 1:2 with lines lw 1.2 lc rgb blue title \"trajectory 0, from (0, 1, 1)\",\
+     \"\" using 1:5 with lines lw 1.2 lc rgb red title \"trajectory 1, from (0, 1.000001, 1)\";\
 set logscale y; set format y power_format; set yrange [1e-7:1e3]; set key at graph 0.99, first 2e-5 right bottom vertical;\
 set ylabel \"separation (largest coordinate difference)\"; set xlabel \"time\";\
 set label 1 sprintf(\"0.001 at t = %.3f\", t_milli) at t_milli, 0.001 right offset -1, 0.8;\
 set label 2 sprintf(\"1 at t = %.3f\", t_unit) at t_unit, 1 right offset -1, 0.8;\
-set object 1 rectangle from graph 0, first 1e-7 to graph 1, first FLOOR behind fc rgb \"#e4e4e4\" fs solid noborder;\
-set label 3 floor_title at graph 0.01, first 5e-7 tc rgb \"#606060\";\
-plot \"Twinflux.dat\" every 2 using 1:(d = separation($2, $3, $4, $5, $6, $7), d > FLOOR ? d : NaN) with lines lw 1 lc rgb \"#303030\" title \"separation\",\
-     guide(x) with lines dt 3 lw 2 lc rgb \"#2a9d3a\" title sprintf(growth_title, LYAPUNOV),\
-     \"+\" using (t_milli):(0.001) with points pt 7 ps 1.5 lc rgb \"#d9381e\" title \"first reaches 0.001 and 1\",\
-     \"+\" using (t_unit):(1) with points pt 7 ps 1.5 lc rgb \"#d9381e\" notitle;\
+set object 1 rectangle from graph 0, first 1e-7 to graph 1, first FLOOR behind fc rgb floor_grey fs solid noborder;\
+set label 3 floor_title at graph 0.01, first 5e-7 tc rgb mark_grey;\
+plot \"Twinflux.dat\" every 2 using 1:(d = separation($2, $3, $4, $5, $6, $7), d > FLOOR ? d : NaN) with lines lw 1 lc rgb separation_grey title \"separation\",\
+     guide(x) with lines dt 3 lw 2 lc rgb guide_green title sprintf(growth_title, LYAPUNOV),\
+     \"+\" using (t_milli):(0.001) with points pt 7 ps 1.5 lc rgb red title \"first reaches 0.001 and 1\",\
+     \"+\" using (t_unit):(1) with points pt 7 ps 1.5 lc rgb red notitle;\
 eval last_panel;\
 unset multiplot;\
 unset object; set format y; unset logscale y"
@@ -264,6 +288,7 @@ if (!exists("showing")) {
     eval superscripts
     set output "parting.png"
 
+    # >>> parts/animation_start.plt
     # The animation comes from a gnuplot of its own (this script again, its
     # path the shell's $1), started once parting.png could be opened, so that
     # it runs while parting.png is drawn. Its messages and status are read
@@ -280,9 +305,13 @@ if (!exists("showing")) {
     if (collected ne "") {
         set print "| set -- " . sh_word(ARG0) . " " . sh_word(collected) . '; exec >"$2"; ' . animate
     }
+    # <<< parts/animation_start.plt
     @parting
     set output
 
+    # >>> parts/animation_wait.plt
+    # Waits for the animation's gnuplot started above, passes on what it said,
+    # and says in "failure" how it failed ("" when it did not).
     if (on_windows) {
         # Windows forbids " in a file's name.
         output = system(sprintf('gnuplot -e animation=1 "%s" 2>&1', ARG0))
@@ -312,6 +341,7 @@ if (!exists("showing")) {
     failure = status eq "0" ? "" \
         : strstrt(status, "SIG") == 1 ? "its gnuplot was killed by " . status \
         : "its gnuplot exited with status " . status
+    # <<< parts/animation_wait.plt
     problems = picture_problems("setting2.plt", "parting.png '' parting.gif " . sh_word(failure))
     if (on_windows && failure ne "") {
         problems = "setting2.plt: parting.gif was not written completely (" . failure . ")"
@@ -321,7 +351,10 @@ if (!exists("showing")) {
     }
 }
 
-# ---- The display check (the same text in setting.plt and setting2.plt) ----
+# >>> parts/display_check.plt
+# The display check: which window terminal to draw in ("window", unless it was
+# given), "" where no display answers.
+
 # Which display servers answer: "x" for X, "w" for Wayland. A server counts
 # only when it answers within a second (an X server its connection setup, a
 # Wayland compositor its first request), so that a stale variable, a stale
@@ -418,7 +451,7 @@ if (!exists("window")) {
     }
 }
 is_window(name) = name eq "wxt" || name eq "qt" || name eq "x11" || name eq "windows"
-# ---- End of the display check ----
+# <<< parts/display_check.plt
 
 # On Windows a gnuplot showing a window stays while it is open, and the
 # command processor would wait for it: a detached one ("start") shows it.

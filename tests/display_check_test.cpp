@@ -1,6 +1,7 @@
-// The scripts' display check on its own: which servers count as live, how
-// long the ones that do not may keep it, and that both scripts carry the
-// same check.
+// The scripts' display check on its own: which servers count as live, and
+// how long the ones that do not may keep it. (That both scripts carry it as
+// plots/parts/display_check.plt has it, the check of plots/assemble.cmake
+// finds.)
 
 #include <gtest/gtest.h>
 
@@ -36,23 +37,6 @@ std::string between(const std::string& text, const std::string& first, const std
         return "";
     }
     return text.substr(begin + 1, text.find('\n', end + 1) - begin);
-}
-
-TEST(DisplayCheckTest, BothScriptsCarryTheSameChecks)
-{
-    // Each script runs on its own, so each holds a copy; they must not drift.
-    const std::string first = script_text("setting.plt");
-    const std::string second = script_text("setting2.plt");
-    const char* const regions[][2] = {
-        {"# ---- The display check", "# ---- End of the display check"},
-        {"# ---- Picture checks", "# ---- End of the picture checks"},
-    };
-    for (const auto& region : regions) {
-        SCOPED_TRACE(region[0]);
-        const std::string text = between(first, region[0], region[1]);
-        ASSERT_GT(text.size(), 500u);
-        EXPECT_EQ(between(second, region[0], region[1]), text);
-    }
 }
 
 // The shell text of the check, as the scripts hand it to system().

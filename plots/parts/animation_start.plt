@@ -1,0 +1,16 @@
+# The animation comes from a gnuplot of its own (this script again, its
+# path the shell's $1), started once parting.png could be opened, so that
+# it runs while parting.png is drawn. Its messages and status are read
+# below: the output ends in a line with its exit status, or the signal
+# that killed it (which the shell itself would report on stderr, outside
+# these messages). The gif terminal reports its frame count on stderr,
+# which is no news; anything else is passed on. A print pipe is gnuplot's
+# one way to start a command without waiting for it, and closing the pipe
+# waits for it; the output goes to a file of mktemp's. With none (or on
+# Windows), the animation runs after parting.png.
+animate = 'exec 2>/dev/null </dev/null; (exec gnuplot -e animation=1 "$1" 2>&1); \
+status=$?; [ $status -le 128 ] || status=SIG$(kill -l $status); printf "\n%s" $status'
+collected = on_windows ? "" : system("mktemp 2>/dev/null")
+if (collected ne "") {
+    set print "| set -- " . sh_word(ARG0) . " " . sh_word(collected) . '; exec >"$2"; ' . animate
+}

@@ -1,0 +1,31 @@
+# Waits for the animation's gnuplot started above, passes on what it said,
+# and says in "failure" how it failed ("" when it did not).
+if (on_windows) {
+    # Windows forbids " in a file's name.
+    output = system(sprintf('gnuplot -e animation=1 "%s" 2>&1', ARG0))
+    output = output . "\n" . GPVAL_SYSTEM_ERRNO
+} else {
+    if (collected ne "") {
+        unset print
+        output = system("set -- " . sh_word(collected) . '; cat -- "$1"; rm -f -- "$1"')
+    } else {
+        output = system("set -- " . sh_word(ARG0) . "; " . animate)
+    }
+}
+after_newline(s) = (newline_at = strstrt(s, "\n"), newline_at == 0 ? s : after_newline(s[newline_at + 1:]))
+status = after_newline(output)
+messages = output[1:strlen(output) - strlen(status) - 1]
+while (strlen(messages) > 0 && messages[strlen(messages):] eq "\n") {
+    messages = messages[1:strlen(messages) - 1]
+}
+last_line = after_newline(messages)
+frames_at = strlen(last_line) - strlen(" frames in animation sequence") + 1
+if (frames_at > 1 && strstrt(last_line, " frames in animation sequence") == frames_at) {
+    messages = messages eq last_line ? "" : messages[1:strlen(messages) - strlen(last_line) - 1]
+}
+if (strlen(messages) > 0) {
+    print messages
+}
+failure = status eq "0" ? "" \
+    : strstrt(status, "SIG") == 1 ? "its gnuplot was killed by " . status \
+    : "its gnuplot exited with status " . status

@@ -1,0 +1,99 @@
+# The display check: which window terminal to draw in ("window", unless it was
+# given), "" where no display answers.
+
+# Which display servers answer: "x" for X, "w" for Wayland. A server counts
+# only when it answers within a second (an X server its connection setup, a
+# Wayland compositor its first request), so that a stale variable, a stale
+# socket file or a server that hangs costs a second at most and prints
+# nothing, instead of the minute a window terminal spends on it. Without
+# perl the answer is none. The names come from the environment, never from
+# this text.
+$DISPLAY_CHECK << EOD
+[ -n "$DISPLAY$WAYLAND_DISPLAY" ] || exit 0
+exec 2>/dev/null
+exec perl - <<'END'
+use strict;
+use Socket;
+use Fcntl;
+use POSIX qw(EINPROGRESS);
+$SIG{PIPE} = "IGNORE";
+$SIG{ALRM} = "DEFAULT";
+alarm 2;  # a name lookup that hangs
+my %greeting = (
+    x => pack("A x n n n n x2", "B", 11, 0, 0, 0),  # setup, no authorization
+    w => pack("L L L", 1, 12 << 16, 2),  # wl_display.sync
+);
+my @tries;
+sub try_socket {
+    my ($kind, $family, $address) = @_;
+    socket(my $s, $family, SOCK_STREAM, 0) or return;
+    fcntl($s, F_SETFL, O_NONBLOCK);
+    push @tries, {kind => $kind, s => $s} if connect($s, $address) || $! == EINPROGRESS;
+}
+my $display = $ENV{DISPLAY} // "";
+if ($display =~ m{^/}) {
+    # A socket's path, maybe followed by .screen.
+    my $path = -S $display ? $display : $display =~ /^(.*)\.\d+$/ && -S $1 ? $1 : "";
+    try_socket("x", AF_UNIX, pack_sockaddr_un($path)) if $path ne "";
+} elsif ($display =~ /^(.*):(\d+)(\.\d+)?$/) {
+    my ($host, $n) = ($1, $2);
+    my $protocol = $host =~ s{^(\w+)/}{} ? $1 : "";
+    if ($host =~ /:$/) {
+        # DECnet: no window.
+    } elsif ($protocol eq "unix" || ($protocol eq "" && ($host eq "" || $host eq "unix"))) {
+        my $file = "/tmp/.X11-unix/X$n";
+        try_socket("x", AF_UNIX, pack_sockaddr_un("\0$file")) if $^O eq "linux";
+        try_socket("x", AF_UNIX, pack_sockaddr_un($file));
+    } else {
+        $host =~ s/^\[(.*)\]$/$1/;
+        my ($error, @addresses) = Socket::getaddrinfo($host, 6000 + $n, {socktype => SOCK_STREAM});
+        try_socket("x", $_->{family}, $_->{addr}) for $error ? () : @addresses;
+    }
+}
+my $wayland = $ENV{WAYLAND_DISPLAY} // "";
+my $runtime = $ENV{XDG_RUNTIME_DIR} // "";
+my $wayland_path = $wayland =~ m{^/} ? $wayland : $wayland ne "" && $runtime ne "" ? "$runtime/$wayland" : "";
+try_socket("w", AF_UNIX, pack_sockaddr_un($wayland_path)) if $wayland_path ne "";
+
+# Send each greeting once its socket connects; a server counts once it says anything.
+my %live;
+my $left = 1;
+while (@tries && $left > 0) {
+    my ($read, $write) = ("", "");
+    vec($_->{sent} ? $read : $write, fileno($_->{s}), 1) = 1 for @tries;
+    (my $n, $left) = select($read, $write, undef, $left);
+    last if $n <= 0;  # the second is over
+    for my $t (@tries) {
+        my $fd = fileno($t->{s});
+        if (!$t->{sent} && vec($write, $fd, 1)) {
+            $t->{done} = 1 unless unpack("i", getsockopt($t->{s}, SOL_SOCKET, SO_ERROR)) == 0
+                && syswrite($t->{s}, $greeting{$t->{kind}}) == length $greeting{$t->{kind}};
+            $t->{sent} = 1;
+        } elsif ($t->{sent} && vec($read, $fd, 1)) {
+            $live{$t->{kind}} = 1 if sysread($t->{s}, my $byte, 1);
+            $t->{done} = 1;
+        }
+    }
+    @tries = grep { !$_->{done} && !$live{$_->{kind}} } @tries;
+}
+print join "", sort keys %live;
+END
+EOD
+live_displays = ""
+do for [i = 1:|$DISPLAY_CHECK|] {
+    live_displays = live_displays . $DISPLAY_CHECK[i] . "\n"
+}
+
+# wxt first: under -persist its window keeps a live gnuplot behind it.
+if (!exists("window")) {
+    terminals = " " . GPVAL_TERMINALS . " "
+    has(name) = strstrt(terminals, " " . name . " ") > 0
+    window = has("windows") ? "windows" : ""
+    if (window eq "" && (has("wxt") || has("qt") || has("x11"))) {
+        live = system(live_displays)
+        window = has("wxt") && strlen(live) > 0 ? "wxt" \
+            : has("qt") && strstrt(live, "x") > 0 ? "qt" \
+            : has("x11") && strstrt(live, "x") > 0 ? "x11" : ""
+    }
+}
+is_window(name) = name eq "wxt" || name eq "qt" || name eq "x11" || name eq "windows"

@@ -1,0 +1,122 @@
+// plots/assemble.cmake on a copy of plots/: each shipped script must hold
+// its parts as plots/parts has them, so that the text both carry cannot
+// drift apart, and writing them again mends a script whose copy is stale.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A copy of plots/ in a new folder.
+std::string copy_plots()
+{
+    const std::string dir = make_temp_dir();
+    fs::copy(TWINFLUX_PLOTS_DIR, dir, fs::copy_options::recursive);
+    return dir;
+}
+
+struct Assembly {
+    int status = 0;
+    std::string said;  // its messages, each run of white space one space
+};
+
+// Runs the assembly in the copy: a check, or the scripts written again.
+Assembly assemble(const std::string& dir, bool check)
+{
+    Assembly a;
+    const std::string out = capture(shell_quote(TWINFLUX_CMAKE) + (check ? " -DCHECK=ON" : "") + " -P " +
+                                        shell_quote(dir + "/assemble.cmake") + " 2>&1",
+                                    &a.status);
+    // CMake wraps its messages at some width.
+    for (const char c : out) {
+        const bool blank = c == ' ' || c == '\n';
+        if (!blank) {
+            a.said += c;
+        } else if (!a.said.empty() && a.said.back() != ' ') {
+            a.said += ' ';
+        }
+    }
+    return a;
+}
+
+struct Change {
+    const char* name;
+    const char* file;     // in plots/, changed in the copy
+    const char* before;   // its text, once there
+    const char* after;    // and what it becomes
+    const char* said;     // what the check says, or "" for nothing wrong
+    const char* script;   // after writing the scripts again, the one that
+    const char* holds;    // holds this ("" when writing them fails)
+};
+
+const Change changes[] = {
+    {"nothing", "setting.plt", "\n", "\n", "", "setting.plt", "\n"},
+    {"a script's copy of a part", "setting2.plt", "blue = \"#1f5fbf\"", "blue = \"#2f5fbf\"",
+     "plots/setting2.plt: its copy of parts/palette.plt is not plots/parts/palette.plt", "setting2.plt",
+     "\nblue = \"#1f5fbf\""},
+    {"a part both carry", "parts/picture_checks.plt", "\non_windows = ", "\n# new\non_windows = ",
+     "plots/setting.plt: its copy of parts/picture_checks.plt is not plots/parts/picture_checks.plt",
+     "setting2.plt", "\n# new\non_windows = "},
+    // Indented as its markers are, but for empty lines.
+    {"a part inside a block", "parts/animation_wait.plt", "\nfailure = ", "\n# new\n\nfailure = ",
+     "plots/setting2.plt: its copy of parts/animation_wait.plt is not plots/parts/animation_wait.plt",
+     "setting2.plt", "\n    # new\n\n    failure = "},
+    {"a part no longer marked", "setting.plt", "# >>> parts/display_check.plt", "# >> parts/display_check.plt",
+     "plots/setting.plt holds the parts (palette, picture_checks), where assemble.cmake lists (palette, "
+     "picture_checks, display_check)",
+     "setting.plt", ""},
+    {"a part without its end", "setting2.plt", "# <<< parts/animation.plt", "# <<< parts/animations.plt",
+     "plots/setting2.plt: \"# >>> parts/animation.plt\" has no \"# <<< parts/animation.plt", "setting2.plt", ""},
+};
+
+TEST(ScriptPartsTest, TheCheckFindsWhatDriftedAndWritingTheScriptsMendsIt)
+{
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = copy_plots();
+        const std::string path = dir + "/" + c.file;
+        std::string text = read_file(path);
+        const std::size_t at = text.find(c.before);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::string(c.before).size(), c.after);
+        write_file(path, text);
+        const std::string first = read_file(dir + "/setting.plt");
+        const std::string second = read_file(dir + "/setting2.plt");
+
+        const Assembly check = assemble(dir, true);
+        if (*c.said == '\0') {
+            EXPECT_EQ(check.status, 0) << check.said;
+        } else {
+            EXPECT_NE(check.status, 0);
+            EXPECT_NE(check.said.find(c.said), std::string::npos) << check.said;
+        }
+        EXPECT_EQ(read_file(dir + "/setting.plt"), first) << "a check writes nothing";
+        EXPECT_EQ(read_file(dir + "/setting2.plt"), second) << "a check writes nothing";
+
+        const Assembly written = assemble(dir, false);
+        if (*c.holds == '\0') {
+            EXPECT_NE(written.status, 0);
+            EXPECT_NE(written.said.find(c.said), std::string::npos) << written.said;
+            EXPECT_EQ(read_file(dir + "/setting.plt"), first) << "a failed assembly writes nothing";
+            EXPECT_EQ(read_file(dir + "/setting2.plt"), second) << "a failed assembly writes nothing";
+        } else {
+            EXPECT_EQ(written.status, 0) << written.said;
+            EXPECT_NE(read_file(dir + "/" + c.script).find(c.holds), std::string::npos);
+            const Assembly again = assemble(dir, true);
+            EXPECT_EQ(again.status, 0) << again.said;
+        }
+        if (fs::path(c.file).parent_path().empty() && *c.holds != '\0') {
+            // Only a copy in the script changed: written again, the script is as shipped.
+            EXPECT_EQ(read_file(path), read_file(fs::path(TWINFLUX_PLOTS_DIR) / c.file));
+        }
+        fs::remove_all(dir);
+    }
+}
+
+} // namespace

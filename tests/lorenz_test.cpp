@@ -50,6 +50,17 @@ const double SIGMA = 10.0;
 const double RHO = 28.0;
 const double BETA = 8.0 / 3.0;
 
+// One step of trajectory 0 from (x, y, z): the point it reaches, each
+// coordinate in hexadecimal.
+std::string one_step(double x0, double y0, double z0)
+{
+    double x[TRAJECTORY_COUNT] = {x0, 0.0};
+    double y[TRAJECTORY_COUNT] = {y0, 0.0};
+    double z[TRAJECTORY_COUNT] = {z0, 0.0};
+    rk4_step(0, x, y, z, SIGMA, RHO, BETA);
+    return hex(x[0]) + " " + hex(y[0]) + " " + hex(z[0]);
+}
+
 TEST_F(LorenzTest, OneStepFromEachStartingPoint)
 {
     double x[TRAJECTORY_COUNT] = {0.0, 0.0};
@@ -119,11 +130,7 @@ TEST_F(LorenzTest, StepsOutOfTheCommonCaseAreExactToo)
         {"z is zero", 2.0, -2.0, 0.0, "0x1.cfd31ad38e307p+0 -0x1.b95bf3438d1aep+0 -0x1.206adbed3e2d7p-6"},
     };
     for (const auto& c : cases) {
-        double x[TRAJECTORY_COUNT] = {c.x, 0.0};
-        double y[TRAJECTORY_COUNT] = {c.y, 0.0};
-        double z[TRAJECTORY_COUNT] = {c.z, 0.0};
-        rk4_step(0, x, y, z, SIGMA, RHO, BETA);
-        EXPECT_EQ(hex(x[0]) + " " + hex(y[0]) + " " + hex(z[0]), c.next) << c.what;
+        EXPECT_EQ(one_step(c.x, c.y, c.z), c.next) << c.what;
     }
 }
 
@@ -147,11 +154,7 @@ TEST_F(LorenzTest, AStepWhoseFastFormFailsInOneCoordinateIsExact)
          "-0x1.e65cdff925bcp+25 -0x1.294b3dcc10935p+41 0x1.9e7e65741b1e3p+42"},
     };
     for (const auto& c : cases) {
-        double x[TRAJECTORY_COUNT] = {c.x, 0.0};
-        double y[TRAJECTORY_COUNT] = {c.y, 0.0};
-        double z[TRAJECTORY_COUNT] = {c.z, 0.0};
-        rk4_step(0, x, y, z, SIGMA, RHO, BETA);
-        EXPECT_EQ(hex(x[0]) + " " + hex(y[0]) + " " + hex(z[0]), c.next) << c.coordinate;
+        EXPECT_EQ(one_step(c.x, c.y, c.z), c.next) << c.coordinate;
     }
 }
 
@@ -177,11 +180,7 @@ TEST_F(LorenzTest, TheFourStageSumKeepsItsGrouping)
          "-0x1.4ff4246e076fdp+1 0x1.9770ac8dcd971p+7 0x1.17323ec3ffdb6p+5"},
     };
     for (const auto& c : cases) {
-        double x[TRAJECTORY_COUNT] = {c.x, 0.0};
-        double y[TRAJECTORY_COUNT] = {c.y, 0.0};
-        double z[TRAJECTORY_COUNT] = {c.z, 0.0};
-        rk4_step(0, x, y, z, SIGMA, RHO, BETA);
-        EXPECT_EQ(hex(x[0]) + " " + hex(y[0]) + " " + hex(z[0]), c.next)
+        EXPECT_EQ(one_step(c.x, c.y, c.z), c.next)
             << "from " << hex(c.x) << " " << hex(c.y) << " " << hex(c.z);
     }
 }

@@ -208,9 +208,7 @@ TEST_F(PictureTest, APictureThatIsNotWrittenWholeIsSaidAndFailsTheRun)
             }
             continue;
         }
-        for (const char* script : {"setting.plt", "setting2.plt"}) {
-            fs::copy_file(fs::path(TWINFLUX_PLOTS_DIR) / script, fs::path(dir) / script);
-        }
+        copy_scripts(dir);
         const RunResult r = run_program(TWINFLUX_EXE, dir, options);
         umount2(dir.c_str(), MNT_DETACH);
         EXPECT_FALSE(r.timed_out);
@@ -255,10 +253,8 @@ TEST_F(PictureTest, AFolderWithShellCharactersInItsPathIsOnlyAPath)
     const std::string parent = dirs.emplace_back(make_temp_dir());
     const std::string dir = parent + "/a $(touch ran-1) `touch ran-2` \"q\" 'b'\nc";
     fs::create_directory(dir);
-    for (const char* name : {"setting.plt", "setting2.plt", "Twinflux.dat"}) {
-        const std::string from = name[0] == 'T' ? plot_dir() + "/" + name : std::string(TWINFLUX_PLOTS_DIR) + "/" + name;
-        fs::copy_file(from, fs::path(dir) / name);
-    }
+    copy_scripts(dir);
+    fs::copy_file(plot_dir() + "/Twinflux.dat", dir + "/Twinflux.dat");
     for (const char* script : {"setting.plt", "setting2.plt"}) {
         int status = 0;
         capture("cd " + shell_quote(dir) + " && env -u DISPLAY -u WAYLAND_DISPLAY gnuplot " +

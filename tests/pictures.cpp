@@ -17,12 +17,17 @@ std::string missing(std::initializer_list<const char*> tools)
     return gone;
 }
 
-std::string make_plot_dir(bool with_table)
+void copy_scripts(const std::string& dir)
 {
-    const std::string dir = make_temp_dir();
     for (const char* script : {"setting.plt", "setting2.plt"}) {
         fs::copy_file(fs::path(TWINFLUX_PLOTS_DIR) / script, fs::path(dir) / script);
     }
+}
+
+std::string make_plot_dir(bool with_table)
+{
+    const std::string dir = make_temp_dir();
+    copy_scripts(dir);
     if (with_table) {
         // The program writes it; a stand-in plotter keeps this run headless and quick.
         const std::string bin = make_standin_gnuplot("true", "true");

@@ -16,6 +16,9 @@
 // The tools that are not on PATH, as a list for a message.
 std::string missing(std::initializer_list<const char*> tools);
 
+// Copies both shipped plot scripts into dir.
+void copy_scripts(const std::string& dir);
+
 // A folder with both plot scripts and, unless told otherwise, the real table.
 std::string make_plot_dir(bool with_table = true);
 

@@ -70,6 +70,20 @@ protected:
         return run_program(TWINFLUX_EXE, dir, options);
     }
 
+    // Starts the program in a process group of its own, as a shell starts a
+    // job, and returns once the stand-in has started the first plot (or the
+    // wait for it has failed the test).
+    pid_t start_job(const std::string& first, const std::string& second, RunOptions options = {})
+    {
+        bin = make_standin_gnuplot(first, second);
+        options.path = standin_path(bin);
+        options.own_group = true;
+        const pid_t pid = start_program(TWINFLUX_EXE, dir, options);
+        EXPECT_TRUE(eventually([&] { return started("setting.plt"); }))
+            << "the first plot did not start within " << wait_seconds() << " s";
+        return pid;
+    }
+
     // Whether the stand-in was started for this script.
     bool started(const std::string& script)
     {
@@ -192,11 +206,8 @@ TEST_F(PlotTest, CtrlCDuringThePlotEndsTheRunAndNoSecondPlotStarts)
     };
     for (const char* plotter : plotters) {
         SCOPED_TRACE(plotter);
-        bin = make_standin_gnuplot(plotter, "true");
-        RunOptions options = on_path(standin_path(bin));
-        options.own_group = true;
-        const pid_t pid = start_program(TWINFLUX_EXE, dir, options);
-        ASSERT_TRUE(eventually([&] { return started("setting.plt"); })) << "the first plot did not start";
+        const pid_t pid = start_job(plotter, "true");
+        ASSERT_TRUE(started("setting.plt"));
         // A terminal's Ctrl-C: SIGINT to the whole foreground process group.
         kill(-pid, SIGINT);
         const RunResult r = finish_program(pid, dir);
@@ -265,12 +276,10 @@ TEST_F(PlotTest, CtrlCThatTheParentIgnoresSparesThePlots)
     SKIP_UNDER_AN_EMULATOR();
     // Started with & by a script: a Ctrl-C meant for the terminal's
     // foreground job reaches this group too, and must change nothing.
-    bin = make_standin_gnuplot("sleep 1", "exit 4");
-    RunOptions options = on_path(standin_path(bin));
+    RunOptions options;
     options.ignored = {SIGINT, SIGQUIT};
-    options.own_group = true;
-    const pid_t pid = start_program(TWINFLUX_EXE, dir, options);
-    ASSERT_TRUE(eventually([&] { return started("setting.plt"); })) << "the first plot did not start";
+    const pid_t pid = start_job("sleep 1", "exit 4", options);
+    ASSERT_TRUE(started("setting.plt"));
     kill(-pid, SIGINT);
     kill(-pid, SIGQUIT);
     const RunResult r = finish_program(pid, dir);

@@ -98,6 +98,28 @@ void grid(const int* exponents, std::size_t count, Visit visit)
 }
 
 // Pairs for addition: a + b and, with b negated, subtraction.
+// Every pair of the two grids' values, each also with b negated (or a,
+// with negate_a), then RANDOM_CASES random normal operands and their partners.
+template <typename Visit>
+void grid_and_random_pairs(const int* first, std::size_t first_count, const int* second, std::size_t second_count,
+                           bool negate_a, Draw& draw, Visit visit)
+{
+    grid(first, first_count, [&](SoftExtended a) {
+        grid(second, second_count, [&](SoftExtended b) {
+            visit(a, b);
+            if (negate_a) {
+                visit(-a, b);
+            } else {
+                visit(a, -b);
+            }
+        });
+    });
+    for (int i = 0; i < RANDOM_CASES; ++i) {
+        const SoftExtended a = draw.normal(-8000, 8000);
+        visit(a, draw.operand(a));
+    }
+}
+
 template <typename Visit>
 void addition_cases(Visit visit)
 {
@@ -145,16 +167,7 @@ void addition_cases(Visit visit)
     // The exact general path itself, on the grid: carries out of the top bit,
     // denormal sums, both ends of the range.
     const int exponents[] = {0, 1, 2, 3, 63, 64, 65, BIAS - 1, BIAS, BIAS + 1, 0x7FFC, 0x7FFD};
-    grid(exponents, std::size(exponents), [&](SoftExtended a) {
-        grid(exponents, std::size(exponents), [&](SoftExtended b) {
-            visit(a, b);
-            visit(a, -b);
-        });
-    });
-    for (int i = 0; i < RANDOM_CASES; ++i) {
-        const SoftExtended a = draw.normal(-8000, 8000);
-        visit(a, draw.operand(a));
-    }
+    grid_and_random_pairs(exponents, std::size(exponents), exponents, std::size(exponents), false, draw, visit);
 }
 
 template <typename Visit>
@@ -189,16 +202,7 @@ void multiplication_cases(Visit visit)
     const int small[] = {0, 1, 2, 63, 64, BIAS - 1, BIAS, BIAS + 1};
     const int large[] = {1, 2, BIAS - 8001, BIAS - 8000, BIAS - 64, BIAS - 2, BIAS - 1, BIAS, BIAS + 1,
                          BIAS + 63, BIAS + 8000, BIAS + 8001, 0x7FFC};
-    grid(small, std::size(small), [&](SoftExtended a) {
-        grid(large, std::size(large), [&](SoftExtended b) {
-            visit(a, b);
-            visit(-a, b);
-        });
-    });
-    for (int i = 0; i < RANDOM_CASES; ++i) {
-        const SoftExtended a = draw.normal(-8000, 8000);
-        visit(a, draw.operand(a));
-    }
+    grid_and_random_pairs(small, std::size(small), large, std::size(large), true, draw, visit);
 }
 
 template <typename Visit>

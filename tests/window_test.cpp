@@ -313,7 +313,7 @@ TEST_F(LiveWindowTest, AQtWindowPickedByHandStillTurnsWhenRunFromAnOddFolder)
     const std::string dir = parent + "/a $(touch ran) \"q\" 'b'";
     fs::create_directory(dir);
     fs::copy_file(plot_dir() + "/Twinflux.dat", dir + "/Twinflux.dat");
-    fs::copy_file(fs::path(TWINFLUX_PLOTS_DIR) / "setting.plt", fs::path(dir) / "setting.plt");
+    copy_scripts(dir);
     const pid_t pid = start_by_hand(dir, "DISPLAY=" + display + " exec gnuplot -e 'window=\"qt\"' " +
                                              shell_quote(dir + "/setting.plt"));
     int status = 0;

@@ -258,8 +258,8 @@ TEST_F(LiveWindowTest, BothWindowsOpenTheRunReturnsAndTheAttractorStillTurns)
     // The program has returned; its windows are there and stay.
     const std::string attractor = await_window("twinflux: the attractor (drag to rotate)");
     const std::string parting = await_window("twinflux: how the two part");
-    ASSERT_FALSE(attractor.empty());
-    ASSERT_FALSE(parting.empty());
+    ASSERT_FALSE(attractor.empty()) << "no attractor window within " << wait_seconds() << " s";
+    ASSERT_FALSE(parting.empty()) << "no parting window within " << wait_seconds() << " s";
 
     // Side by side, each fitting a laptop's screen.
     const Geometry left = geometry(attractor);
@@ -269,7 +269,7 @@ TEST_F(LiveWindowTest, BothWindowsOpenTheRunReturnsAndTheAttractorStillTurns)
     EXPECT_LE(left.x + left.width + 16, right.x) << "the windows overlap";
 
     // A drag with the first button turns the attractor.
-    EXPECT_TRUE(turns(attractor, dir)) << "the attractor did not turn";
+    EXPECT_TRUE(turns(attractor, dir)) << "the attractor did not turn within " << wait_seconds() << " s of a drag";
 
     // Nothing a user does in the parting window changes its two panels.
     x("xdotool windowraise " + parting + " sleep 0.3");
@@ -296,8 +296,10 @@ TEST_P(LiveDisplayFormTest, BothWindowsOpenWhereverDisplayNamesTheServer)
     const RunResult r = run_on_display(dir, form);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_FALSE(await_window("twinflux: the attractor (drag to rotate)").empty());
-    EXPECT_FALSE(await_window("twinflux: how the two part").empty());
+    EXPECT_FALSE(await_window("twinflux: the attractor (drag to rotate)").empty())
+        << "no attractor window within " << wait_seconds() << " s";
+    EXPECT_FALSE(await_window("twinflux: how the two part").empty())
+        << "no parting window within " << wait_seconds() << " s";
 }
 
 INSTANTIATE_TEST_SUITE_P(, LiveDisplayFormTest, testing::Values("unix:N", "127.0.0.1:N.0"),
@@ -321,11 +323,11 @@ TEST_F(LiveWindowTest, AQtWindowPickedByHandStillTurnsWhenRunFromAnOddFolder)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(read_file(dir + ".err"), "");
     const std::string id = await_window("twinflux: the attractor (drag to rotate)");
-    ASSERT_FALSE(id.empty()) << "no qt window";
+    ASSERT_FALSE(id.empty()) << "no qt window within " << wait_seconds() << " s";
     // Time for a background gnuplot that did not wait to end, and its window with it.
     usleep(2000000);
     ASSERT_EQ(window("twinflux: the attractor (drag to rotate)"), id) << "the qt window closed";
-    EXPECT_TRUE(turns(id, parent)) << "the qt window does not turn";
+    EXPECT_TRUE(turns(id, parent)) << "the qt window did not turn within " << wait_seconds() << " s of a drag";
     EXPECT_FALSE(fs::exists(dir + "/ran"));
     fs::remove(dir + ".out");
     fs::remove(dir + ".err");
@@ -346,7 +348,7 @@ TEST_P(HandPickedWindowTest, TheAttractorWindowStaysAndTurns)
     usleep(500000);
     ASSERT_FALSE(window("twinflux: the attractor (drag to rotate)").empty()) << "the window closed";
     expect_fits_a_laptop(geometry(id), GetParam());
-    EXPECT_TRUE(turns(id, dir)) << "the attractor did not turn";
+    EXPECT_TRUE(turns(id, dir)) << "the attractor did not turn within " << wait_seconds() << " s of a drag";
     // The holding gnuplot ends with its window.
     x("xdotool windowclose " + id + " 2>/dev/null");
 }
@@ -377,7 +379,7 @@ TEST_P(WheelWindowTest, ADragTurnsTheAttractorAndTheWheelLeavesItInItsBox)
     }
     drawn(id, dir + "/before.png");
     // Turned first, so that the wheel meets a view of the user's own.
-    EXPECT_TRUE(turns(id, dir)) << "the attractor did not turn";
+    EXPECT_TRUE(turns(id, dir)) << "the attractor did not turn within " << wait_seconds() << " s of a drag";
     drawn(id, dir + "/turned.png");
     const double shown = coloured(dir + "/turned.png");
     EXPECT_GT(shown, 0.03) << "no curves to begin with";

@@ -119,6 +119,25 @@ function drawTrail(ctx, toScreen, values, r, offset, color, width, bounds) {
   ctx.stroke();
 }
 
+// The blue dot inside the red ring at row r.
+function drawPair(ctx, values, r, toScreen, dpr) {
+  const b = r * COLUMNS;
+  const [x1, y1] = toScreen(values[b + SECOND], values[b + SECOND + 1], values[b + SECOND + 2]);
+  const [x0, y0] = toScreen(values[b + FIRST], values[b + FIRST + 1], values[b + FIRST + 2]);
+  ctx.strokeStyle = RED;
+  ctx.lineWidth = 2.5 * dpr;
+  ctx.beginPath();
+  ctx.arc(x1, y1, 9 * dpr, 0, 2 * Math.PI);
+  ctx.stroke();
+  ctx.fillStyle = BLUE;
+  ctx.beginPath();
+  ctx.arc(x0, y0, 4.5 * dpr, 0, 2 * Math.PI);
+  ctx.fill();
+  // Where the two are drawn, in CSS pixels, for anyone who checks the picture.
+  ctx.canvas.dataset.dot0 = `${(x0 / dpr).toFixed(1)},${(y0 / dpr).toFixed(1)}`;
+  ctx.canvas.dataset.ring1 = `${(x1 / dpr).toFixed(1)},${(y1 / dpr).toFixed(1)}`;
+}
+
 // The view on canvas over its backdrop canvas, drawn by draw() each frame.
 export function createAttractor(canvas, backdrop) {
   const ctx = canvas.getContext('2d');
@@ -152,26 +171,7 @@ export function createAttractor(canvas, backdrop) {
     drawTrail(ctx, toScreen, data.values, r, SECOND, RED, 2.5 * dpr, bounds);
     drawTrail(ctx, toScreen, data.values, r, FIRST, BLUE, 1.5 * dpr, bounds);
     drawn = bounds.padded(14 * dpr);
-    drawPair(data.values, r, toScreen, dpr);
-  }
-
-  // The blue dot inside the red ring.
-  function drawPair(values, r, toScreen, dpr) {
-    const b = r * COLUMNS;
-    const [x1, y1] = toScreen(values[b + SECOND], values[b + SECOND + 1], values[b + SECOND + 2]);
-    const [x0, y0] = toScreen(values[b + FIRST], values[b + FIRST + 1], values[b + FIRST + 2]);
-    ctx.strokeStyle = RED;
-    ctx.lineWidth = 2.5 * dpr;
-    ctx.beginPath();
-    ctx.arc(x1, y1, 9 * dpr, 0, 2 * Math.PI);
-    ctx.stroke();
-    ctx.fillStyle = BLUE;
-    ctx.beginPath();
-    ctx.arc(x0, y0, 4.5 * dpr, 0, 2 * Math.PI);
-    ctx.fill();
-    // Where the two are drawn, in CSS pixels, for anyone who checks the picture.
-    canvas.dataset.dot0 = `${(x0 / dpr).toFixed(1)},${(y0 / dpr).toFixed(1)}`;
-    canvas.dataset.ring1 = `${(x1 / dpr).toFixed(1)},${(y1 / dpr).toFixed(1)}`;
+    drawPair(ctx, data.values, r, toScreen, dpr);
   }
 
   // The canvas to its laid-out size in device pixels.

@@ -1,7 +1,7 @@
 // The two charts against time, the separation on a log scale and x of both.
 // Each is drawn once for its data; a frame only moves the cursor, an element
 // over the chart.
-import { COLUMNS, FIRST, LYAPUNOV, SECOND, STEP, T_END } from '../shared/table.js';
+import { COLUMNS, FIRST, LYAPUNOV, PLACES, SECOND, STEP, T_END } from '../shared/table.js';
 import { decade } from '../page/numbers.js';
 import { BLUE, DARK_RED, FONT, GREEN, GRID, INK, PURPLE, RED } from './colours.js';
 import { pixelRatio, polyline, segment } from './canvas.js';
@@ -61,8 +61,8 @@ function createChart(canvas, margins, paint) {
 const HIGH = 3;
 function separationScale(data) {
   // The table's separations stop at its last digit; the doubles' go down to Δy.
-  const low = data.exact ? Math.min(-7, Math.floor(Math.log10(data.dy)) - 1) : -7;
-  const floor = data.exact ? low : -6;
+  const low = data.exact ? Math.min(-PLACES - 1, Math.floor(Math.log10(data.dy)) - 1) : -PLACES - 1;
+  const floor = data.exact ? low : -PLACES;
   return {
     low, floor,
     y: (f, e) => f.margin.top + f.h * (HIGH - e) / (HIGH - low),

@@ -1,5 +1,7 @@
 // The table's text read back into numbers, for the views.
-import { COLUMNS, FIRST, separation } from '../shared/table.js';
+import { COLUMNS, FIRST, PLACES, separation } from '../shared/table.js';
+
+const SCALE = 10 ** PLACES;  // a field's digits over this are its value
 
 // The table's rows: where each starts, and its seven fields as numbers.
 // A field is "-ddd.dddddd": its digits as one integer over 10^6 give the
@@ -26,7 +28,7 @@ export function parseTable(table) {
       if (c !== 46) n = n * 10 + (c - 48);
       ++i;
     }
-    values[k++] = sign * n / 1e6;
+    values[k++] = sign * n / SCALE;
     ++i;
   }
   if (k !== rows * COLUMNS) throw new Error(`the table has ${k} fields in ${rows} rows`);

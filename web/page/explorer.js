@@ -15,51 +15,54 @@ function explorerWorker() {
   return worker;
 }
 
+// The pair worker's messages: the law once the module is there, the pairs
+// and the law's decades as they come.
+function listenToPairs(store, pairWorker, isCurrent) {
+  const failed = (text) => {
+    store.set({ dyNote: words.explorerStopped(text), lawNote: words.lawWithoutExplorer, explorerFailed: true });
+  };
+  pairWorker.onerror = (e) => { e.preventDefault(); failed(e.message || 'its worker failed to load'); };
+  pairWorker.onmessage = ({ data: message }) => {
+    if (message.kind === 'error') {
+      failed(message.text);
+    } else if (message.kind === 'loaded') {
+      const starts = [];
+      for (let k = 1; k <= DECADES; ++k) starts.push(parseDy(`1e-${k}`).y1);
+      pairWorker.postMessage({ job: 'law', id: 1, starts });
+      store.set({ lawNote: words.lawStarted });
+    } else if (message.kind === 'pair' && isCurrent(message.id)) {
+      showPair(store, message);
+    } else if (message.kind === 'law') {
+      const law = store.state.law.slice();
+      law[message.decade - 1] = message;
+      store.set({ law, lawNote: words.lawProgress(message.decade, message.ms) });
+    }
+  };
+}
+
+// The current Δy's pair: its times, and its run in the views unless it is the program's.
+function showPair(store, message) {
+  const state = store.state;
+  const times = { milli: message.milli, unit: message.unit };
+  const changes = { times, dyNote: words.pairShown(state.current) + (state.linkNote ? ` ${state.linkNote}` : ''), linkNote: '' };
+  if (state.current.y1 !== PROGRAM_Y1) {
+    changes.data = { values: message.values, rows: message.rows, separation: message.separation, exact: true,
+                     dy: state.current.dy, marks: times };
+    changes.row = Math.min(state.row, message.rows - 1);
+  }
+  store.set(changes);
+}
+
 export function createExplorer(store) {
   let pairWorker = null;
   let pairId = 0;
   try {
     pairWorker = explorerWorker();
+    listenToPairs(store, pairWorker, (id) => id === pairId);
   } catch (e) {
     store.set({ dyNote: words.explorerCannotStart(e) });
   }
   const cloud = createCloud(store);
-
-  function failed(text) {
-    store.set({ dyNote: words.explorerStopped(text), lawNote: words.lawWithoutExplorer, explorerFailed: true });
-  }
-
-  function pairMessage(message) {
-    const state = store.state;
-    const times = { milli: message.milli, unit: message.unit };
-    const changes = { times, dyNote: words.pairShown(state.current) + (state.linkNote ? ` ${state.linkNote}` : ''), linkNote: '' };
-    if (state.current.y1 !== PROGRAM_Y1) {
-      changes.data = { values: message.values, rows: message.rows, separation: message.separation, exact: true,
-                       dy: state.current.dy, marks: times };
-      changes.row = Math.min(state.row, message.rows - 1);
-    }
-    store.set(changes);
-  }
-
-  if (pairWorker) {
-    pairWorker.onerror = (e) => { e.preventDefault(); failed(e.message || 'its worker failed to load'); };
-    pairWorker.onmessage = ({ data: message }) => {
-      if (message.kind === 'error') {
-        failed(message.text);
-      } else if (message.kind === 'loaded') {
-        const starts = [];
-        for (let k = 1; k <= DECADES; ++k) starts.push(parseDy(`1e-${k}`).y1);
-        pairWorker.postMessage({ job: 'law', id: 1, starts });
-        store.set({ lawNote: words.lawStarted });
-      } else if (message.kind === 'pair' && message.id === pairId) {
-        pairMessage(message);
-      } else if (message.kind === 'law') {
-        const law = store.state.law.slice();
-        law[message.decade - 1] = message;
-        store.set({ law, lawNote: words.lawProgress(message.decade, message.ms) });
-      }
-    };
-  }
 
   // Shows the Δy of text, runs its pair, and its cloud where shown.
   function applyDy(text) {
@@ -86,6 +89,20 @@ export function createExplorer(store) {
   }
 
   return { applyDy, showCloud };
+}
+
+// Puts a worker's stored states into the cloud; returns how many stored
+// states are ready: those every worker has sent, with their diameters.
+function addPart(parts, message, workers) {
+  const width = (message.hi - message.lo) * 3;
+  for (let n = 0; n < message.count; ++n) {
+    parts.states.set(message.states.subarray(n * width, (n + 1) * width), ((message.from + n) * message.members + message.lo) * 3);
+  }
+  parts.upTo.set(message.lo, message.from + message.count);
+  parts.ms = Math.max(parts.ms, message.ms);
+  const ready = workers === parts.upTo.size ? Math.min(...parts.upTo.values()) : 0;
+  for (let s = parts.ready; s < ready; ++s) parts.diameter[s] = diameter(parts.states, s * parts.members * 3, parts.members);
+  return ready;
 }
 
 // The cloud: its members shared among a few workers, each running the
@@ -128,19 +145,9 @@ function createCloud(store) {
       return;
     }
     if (message.kind !== 'cloud' || message.id !== cloudId) return;
-    if (!parts) {
-      parts = { members: message.members, stride: message.stride, total: message.total, ready: 0, ms: 0, upTo: new Map(),
+    parts ??= { members: message.members, stride: message.stride, total: message.total, ready: 0, ms: 0, upTo: new Map(),
                 states: new Float64Array(message.total * message.members * 3), diameter: new Float64Array(message.total) };
-    }
-    const width = (message.hi - message.lo) * 3;
-    for (let n = 0; n < message.count; ++n) {
-      parts.states.set(message.states.subarray(n * width, (n + 1) * width), ((message.from + n) * message.members + message.lo) * 3);
-    }
-    parts.upTo.set(message.lo, message.from + message.count);
-    parts.ms = Math.max(parts.ms, message.ms);
-    // Stored states are ready where every worker has sent them.
-    const ready = workers.length === parts.upTo.size ? Math.min(...parts.upTo.values()) : 0;
-    for (let s = parts.ready; s < ready; ++s) parts.diameter[s] = diameter(parts.states, s * parts.members * 3, parts.members);
+    const ready = addPart(parts, message, workers.length);
     if (ready === parts.ready) return;
     parts.ready = ready;
     const { members, stride, total, states, ms } = parts;

@@ -12,6 +12,7 @@ import { createStore } from './state.js';
 import { words, writeWords } from './words.js';
 
 const $ = (id) => document.getElementById(id);
+const PROGRAM_DY_TEXT = '1e-6';  // as the page writes the program's Δy
 
 function fail(reason) {
   $('status').textContent = words.failed;
@@ -39,7 +40,7 @@ function openingState(table, params) {
   const time = Math.min((table.rows - 1) * STEP, Math.max(0, Number.isFinite(t) ? t : 0));
   return {
     table, data: table, row: Math.round(time / STEP), time, playing: false, speed: Number($('speed').value),
-    angles: DEFAULT_VIEW, current: parseDy('1e-6'), times: null, dyInvalid: false, dyNote: '', linkNote: '',
+    angles: DEFAULT_VIEW, current: parseDy(PROGRAM_DY_TEXT), times: null, dyInvalid: false, dyNote: '', linkNote: '',
     law: [], lawNote: '', explorerFailed: false, cloudShown: params.get('cloud') === '1', cloud: null,
     cloudNote: '', cloudDone: null,
   };
@@ -60,7 +61,7 @@ function show(analysis, tableBytes) {
   const asked = params.get('dy');
   const error = asked === null ? undefined : parseDy(asked).error;
   if (error) store.set({ linkNote: words.badLink(asked, error) });
-  explorer.applyDy(asked !== null && !error ? asked : '1e-6');
+  explorer.applyDy(asked !== null && !error ? asked : PROGRAM_DY_TEXT);
   $('status').textContent = words.ready(table, marks);
   const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)').matches;
   player.setPlaying(!params.has('pause') && !reducedMotion);

@@ -6,6 +6,7 @@ export const TABLE_SHA256 = '@TWINFLUX_TABLE_SHA256@';  // the build writes it i
 export const COLUMNS = 7;
 export const FIRST = 1;   // where trajectory 0's x, y, z start in a row
 export const SECOND = 4;  // and trajectory 1's
+export const PLACES = 6;  // digits after the point: the last printed is 10^-6
 export const STEP = 0.005;
 export const T_END = 70;
 export const ROWS = 14000;  // T_END / STEP

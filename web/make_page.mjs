@@ -2,6 +2,14 @@
 // and twinflux.html, the same page as one file with everything inlined (a
 // page opened from a file may fetch nothing).
 //   node make_page.mjs <web sources> <twinflux module> <explorer module> <output folder> <table's SHA-256>
+// The scripts are ES modules by subject, each served script one entry and
+// what it imports, flattened here:
+//   worker.js          engine/: the program under WASI, the table read back, SHA-256
+//   explore_worker.js  explore/: the explorer's runs
+//   boot.js (inline)   page/boot.js: starts the engine before the page is laid out
+//   app.js             page/main.js: the page's state, words, controls, player and
+//                      explorer client (page/), its pictures (draw/)
+// shared/ holds the table's shape and constants, and how workers and modules load.
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, posix } from 'node:path';
 import { argv } from 'node:process';
@@ -74,9 +82,10 @@ function wrapModule(id, text, imports) {
 // the same page, whose `modules` this one shares as registry).
 function flatten(entry, { registry = null, done = new Set() } = {}) {
   const order = [];
+  const placed = new Set(done);
   const visiting = new Set();
   const visit = (id) => {
-    if (order.some((m) => m.id === id) || done.has(id)) return;
+    if (placed.has(id)) return;
     if (visiting.has(id)) throw new Error(`${id}: imported in a cycle`);
     visiting.add(id);
     const text = readModule(id);
@@ -87,12 +96,13 @@ function flatten(entry, { registry = null, done = new Set() } = {}) {
     }
     for (const dependency of imports.values()) visit(dependency);
     visiting.delete(id);
+    placed.add(id);
     order.push({ id, text, imports });
   };
   visit(entry);
   const modules = registry ? `const modules = ${registry} ??= {};` : 'const modules = {};';
   return {
-    modules: new Set([...done, ...order.map((m) => m.id)]),
+    modules: placed,
     text: `'use strict';\n(() => {\n${modules}\n\n${order.map((m) => wrapModule(m.id, m.text, m.imports)).join('\n')}})();\n`,
   };
 }

@@ -2,8 +2,16 @@
 // and twinflux.html, the same page as one file with everything inlined (a
 // page opened from a file may fetch nothing).
 //   node make_page.mjs <web sources> <twinflux module> <explorer module> <output folder> <table's SHA-256>
+// The scripts are ES modules by subject, each served script one entry and
+// what it imports, flattened here:
+//   worker.js          engine/: the program under WASI, the table read back, SHA-256
+//   explore_worker.js  explore/: the explorer's runs
+//   boot.js (inline)   page/boot.js: starts the engine before the page is laid out
+//   app.js             page/main.js: the page's state, words, controls, player and
+//                      explorer client (page/), its pictures (draw/)
+// shared/ holds the table's shape and constants, and how workers and modules load.
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { join, posix } from 'node:path';
 import { argv } from 'node:process';
 import { gzipSync } from 'node:zlib';
 
@@ -36,21 +44,90 @@ function replaceOnce(text, from, to, name = 'index.html') {
   return text.slice(0, at) + to + text.slice(at + from.length);
 }
 
-// app.js gets the table's digest from the build, the one place it is written.
-const read = (name) => {
-  const text = readFileSync(join(source, name), 'utf8');
-  return name === 'app.js' ? replaceOnce(text, '@TWINFLUX_TABLE_SHA256@', tableSha256, name) : text;
+// The flattener: an entry module and all it imports as one classic script
+// (a worker's, or one inlined in a page opened from a file, may load no
+// modules). Each module runs in a function of its own, once, after those it
+// imports, its exports kept by name in `modules`. It reads the forms these
+// modules are written in and refuses any other: `import { a, b as c } from
+// './x.js';` and `export` before a function, class, const or let.
+const IMPORT = /^import\s*\{([^}]*)\}\s*from\s*'([^']+)';[ \t]*$/gm;
+const EXPORT = /^export\s+((?:async\s+)?function\*?|class|const|let)\s+([\w$]+)/gm;
+
+// The module's text, with the table's digest written in where it is asked for.
+function readModule(id) {
+  const text = readFileSync(join(source, id), 'utf8');
+  return text.includes('@TWINFLUX_TABLE_SHA256@') ? replaceOnce(text, '@TWINFLUX_TABLE_SHA256@', tableSha256, id) : text;
+}
+
+// One module as a function that fills its entry in `modules`.
+function wrapModule(id, text, imports) {
+  const names = [];
+  let body = text.replace(EXPORT, (_, kind, name) => {
+    names.push(name);
+    return `${kind} ${name}`;
+  });
+  body = body.replace(IMPORT, (_, list, from) => {
+    const bindings = list.split(',').map((s) => s.trim()).filter(Boolean)
+      .map((s) => s.replace(/^([\w$]+)\s+as\s+([\w$]+)$/, '$1: $2'));
+    return `const { ${bindings.join(', ')} } = modules[${JSON.stringify(imports.get(from))}];`;
+  });
+  for (const [form, what] of [[/^\s*(import|export)\b/m, 'an import or export'], [/\bimport\s*\(|import\.meta/, 'import() or import.meta']]) {
+    if (form.test(body)) throw new Error(`${id}: ${what} of a form the flattener does not read`);
+  }
+  return `modules[${JSON.stringify(id)}] = (() => {\n${body.trimEnd()}\n\nreturn { ${names.join(', ')} };\n})();\n`;
+}
+
+// The script for entry: the modules it needs in an order where each comes
+// after those it imports, less those in `done` (run by an earlier script of
+// the same page, whose `modules` this one shares as registry).
+function flatten(entry, { registry = null, done = new Set() } = {}) {
+  const order = [];
+  const placed = new Set(done);
+  const visiting = new Set();
+  const visit = (id) => {
+    if (placed.has(id)) return;
+    if (visiting.has(id)) throw new Error(`${id}: imported in a cycle`);
+    visiting.add(id);
+    const text = readModule(id);
+    const imports = new Map();
+    for (const [, , from] of text.matchAll(IMPORT)) {
+      if (!from.startsWith('.')) throw new Error(`${id}: ${from} is not a file of the page`);
+      imports.set(from, posix.normalize(posix.join(posix.dirname(id), from)));
+    }
+    for (const dependency of imports.values()) visit(dependency);
+    visiting.delete(id);
+    placed.add(id);
+    order.push({ id, text, imports });
+  };
+  visit(entry);
+  const modules = registry ? `const modules = ${registry} ??= {};` : 'const modules = {};';
+  return {
+    modules: placed,
+    text: `'use strict';\n(() => {\n${modules}\n\n${order.map((m) => wrapModule(m.id, m.text, m.imports)).join('\n')}})();\n`,
+  };
+}
+
+// The page's own scripts share their modules: boot.js runs first, inline,
+// and app.js uses what it started.
+const PAGE_REGISTRY = 'self.twinfluxModules';
+const boot = flatten('page/boot.js', { registry: PAGE_REGISTRY });
+const scripts = {
+  'boot.js': boot.text,
+  'app.js': flatten('page/main.js', { registry: PAGE_REGISTRY, done: boot.modules }).text,
+  'worker.js': flatten('engine/worker.js').text,
+  'explore_worker.js': flatten('explore/worker.js').text,
 };
+const read = (name) => scripts[name] ?? readFileSync(join(source, name), 'utf8');
 const files = ['index.html', 'style.css', 'boot.js', 'app.js', 'worker.js', 'explore_worker.js'];
 for (const name of files.slice(1)) {
   if (/<\/(style|script)/i.test(read(name))) throw new Error(`${name} would end its inline element early`);
 }
 // boot.js goes inline in both forms: fetched, it would start the run a round
 // trip later.
-const boot = `<script>\n${read('boot.js')}</script>`;
+const bootElement = `<script>\n${read('boot.js')}</script>`;
 mkdirSync(out, { recursive: true });
 for (const name of files.filter((n) => n !== 'index.html' && n !== 'boot.js')) writeFileSync(join(out, name), read(name));
-writeFileSync(join(out, 'index.html'), replaceOnce(read('index.html'), '<script src="boot.js"></script>', boot));
+writeFileSync(join(out, 'index.html'), replaceOnce(read('index.html'), '<script src="boot.js"></script>', bootElement));
 const wasm = withoutCustomSections(readFileSync(program));
 writeFileSync(join(out, 'twinflux.wasm'), wasm);
 const explore = withoutCustomSections(readFileSync(explorer));
@@ -65,7 +142,7 @@ page = replaceOnce(page, '<link rel="stylesheet" href="style.css">', `<style>\n$
 page = replaceOnce(page, '<script src="boot.js"></script>',
   `<script id="twinflux-worker" type="text/plain">\n${read('worker.js')}</script>\n` +
   `<script id="twinflux-wasm" type="application/octet-stream">${inline(wasm)}</script>\n` +
-  boot);
+  bootElement);
 // The explorer is needed only once the table is there.
 page = replaceOnce(page, '<script src="app.js"></script>',
   `<script id="twinflux-explore-worker" type="text/plain">\n${read('explore_worker.js')}</script>\n` +

@@ -1,0 +1,57 @@
+// The page's number helpers: Δy from its text and the second start from the
+// exact decimal sum, the numbers as the page writes them, and what it
+// measures in a run.
+//   node numbers_test.mjs
+import assert from 'node:assert/strict';
+import { decade, diameter, firstReaching, parseDy, threeDigits, timeText } from '../../web/page/numbers.js';
+
+// Text → Δy and the second start, the double nearest the decimal 1 + Δy.
+const starts = [
+  ['1e-6', 1e-6, '1.000001', '1e-6'],
+  ['0.000001', 1e-6, '1.000001', '0.000001'],
+  [' 1e-9 ', 1e-9, '1.000000001', '1e-9'],
+  ['2.5e-8', 2.5e-8, '1.000000025', '2.5e-8'],
+  ['0.000000000777', 7.77e-10, '1.000000000777', '0.000000000777'],
+  ['.5', 0.5, '1.5', '.5'],
+  ['5.', 5, '6', '5.'],
+  ['3E+2', 300, '301', '3E+2'],
+  ['1e-15', 1e-15, '1.000000000000001', '1e-15'],
+  // The double of this Δy is 2^-53, and 1 + 2^-53 in doubles is 1 (a tie, to even); the decimal
+  // sum is above the tie, so its nearest double is 1 + 2^-52.
+  ['1.1102230246251566e-16', 2 ** -53, '1.00000000000000011102230246251566', '1.1102230246251566e-16'],
+];
+assert.equal(1 + 2 ** -53, 1);
+for (const [text, dy, y1, shown] of starts) {
+  assert.deepEqual(parseDy(text), { text: shown, dy, y1: Number(y1) }, text);
+}
+
+// What cannot be a second start, in words.
+const refused = [
+  ['abc', /^“abc” is not a decimal number$/],
+  ['', /is not a decimal number/],
+  ['.', /is not a decimal number/],
+  ['-1e-6', /is not a decimal number/],
+  ['0', /^Δy must be above 0$/],
+  ['0.000', /^Δy must be above 0$/],
+  ['1e-999', /^1e-999 is outside what a double holds$/],
+  ['1e400', /^1e400 is outside what a double holds$/],
+  ['1e-17', /^1 \+ 1e-17 is 1 as a double: the two starts would be the same$/],
+];
+for (const [text, words] of refused) assert.match(parseDy(text).error ?? '', words, text);
+
+const written = [
+  [threeDigits(0), '0'], [threeDigits(0.6834), '0.683'], [threeDigits(25), '25.0'], [threeDigits(1234.5), '1230'],
+  [threeDigits(2.5e-7), '2.50 × 10⁻⁷'], [threeDigits(3.25e6), '3.25 × 10⁶'],
+  [decade(0), '1'], [decade(-6), '10⁻⁶'], [decade(3), '10³'], [decade(-15), '10⁻¹⁵'],
+  [timeText(18.425), '18.425'], [timeText(NaN), 'not within t = 70'],
+];
+for (const [got, expected] of written) assert.equal(got, expected);
+
+// The first row's time at which a limit is reached, and a cloud's diameter.
+const separation = new Float64Array([0, 1e-4, 0.002, 0.5, 3]);
+assert.equal(firstReaching(separation, 0.001), 2 * 0.005);
+assert.equal(firstReaching(separation, 3), 4 * 0.005);
+assert.ok(Number.isNaN(firstReaching(separation, 4)));
+const states = new Float64Array([9, 9, 9, 0, 1, 1, -2, 1.5, 1, 0.5, 1, 4]);  // a point before the three measured
+assert.equal(diameter(states, 3, 3), 3);
+console.log(`numbers: ${starts.length} starts, ${refused.length} refusals, ${written.length} texts`);

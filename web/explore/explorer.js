@@ -1,0 +1,66 @@
+// The explorer: the program's integrator (the core, as the module
+// twinflux_explore) for other starts. Separations here are on the stored
+// doubles, not on printed digits.
+import { COLUMNS, FIRST, ROWS, T_END, separation } from '../shared/table.js';
+import { moduleBytes } from '../shared/load.js';
+
+// The explorer's module, compiled and started: advance() runs the core's
+// steps for any number of trajectories, nextTime() the program's time update.
+export async function loadExplorer(source) {
+  const module = await WebAssembly.compile(await moduleBytes(source));
+  const fail = () => { throw new Error('the explorer tried to write'); };
+  const instance = await WebAssembly.instantiate(module, {
+    wasi_snapshot_preview1: { fd_write: fail, fd_seek: fail, fd_close: fail, proc_exit: fail },
+  });
+  const e = instance.exports;
+  e._initialize();
+  const buffer = e.explore_alloc(3 * 512);
+  return {
+    // count trajectories' x, y, z, advanced by steps each.
+    advance(xyz, steps) {
+      const view = new Float64Array(e.memory.buffer, buffer, xyz.length);
+      view.set(xyz);
+      e.explore_advance(buffer, xyz.length / 3, steps);
+      xyz.set(new Float64Array(e.memory.buffer, buffer, xyz.length));
+    },
+    nextTime: e.explore_next_time,
+  };
+}
+
+// The pair from (0, 1, 1) and (0, y1, 1) as the program runs it: rows of
+// the time and both states one step later, as the table's columns, until
+// the time reaches T_END or, with stopAtUnit, the separation reaches 1.
+export function runPair(explorer, y1, stopAtUnit) {
+  const xyz = new Float64Array([0, 1, 1, 0, y1, 1]);
+  const values = new Float64Array(ROWS * COLUMNS);
+  const separations = new Float64Array(ROWS);
+  let t = 0;
+  let rows = 0;
+  let milli = NaN;
+  let unit = NaN;
+  while (t < T_END) {
+    explorer.advance(xyz, 1);
+    const b = rows * COLUMNS;
+    values[b] = t;
+    values.set(xyz, b + FIRST);
+    const d = separation(xyz, 0);
+    separations[rows] = d;
+    if (Number.isNaN(milli) && d >= 0.001) milli = t;
+    if (Number.isNaN(unit) && d >= 1) unit = t;
+    ++rows;
+    t = explorer.nextTime(t);
+    if (stopAtUnit && !Number.isNaN(unit)) break;
+  }
+  return { values: values.slice(0, rows * COLUMNS), separation: separations.slice(0, rows), rows, milli, unit };
+}
+
+// The cloud's starts: the 257 points of the integer lattice within radius 4,
+// in the order i, j, k from -4 to 4, scaled by Δy/4 and added to (0, 1, 1).
+export function cloudStarts(dy) {
+  const q = dy / 4;
+  const starts = [];
+  for (let i = -4; i <= 4; ++i) for (let j = -4; j <= 4; ++j) for (let k = -4; k <= 4; ++k) {
+    if (i * i + j * j + k * k <= 16) starts.push(i * q, 1 + j * q, 1 + k * q);
+  }
+  return new Float64Array(starts);
+}

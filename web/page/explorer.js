@@ -1,0 +1,159 @@
+// The explorer's client: the pair for the Δy chosen, the law's fifteen
+// decades and the cloud, each run by the explorer's workers, their results
+// put into the page's state.
+import { moduleSource, startWorker } from '../shared/load.js';
+import { DECADES, PROGRAM_Y1 } from '../shared/table.js';
+import { diameter, parseDy } from './numbers.js';
+import { words } from './words.js';
+
+const CLOUD_MEMBERS = 257;
+
+function explorerWorker() {
+  const worker = startWorker('twinflux-explore-worker', 'explore_worker.js');
+  const url = new URL('twinflux_explore.wasm', location.href).href;  // the worker's own base is not the page's
+  worker.postMessage({ job: 'load', ...moduleSource('twinflux-explore-wasm', url) });
+  return worker;
+}
+
+// The pair worker's messages: the law once the module is there, the pairs
+// and the law's decades as they come.
+function listenToPairs(store, pairWorker, isCurrent) {
+  const failed = (text) => {
+    store.set({ dyNote: words.explorerStopped(text), lawNote: words.lawWithoutExplorer, explorerFailed: true });
+  };
+  pairWorker.onerror = (e) => { e.preventDefault(); failed(e.message || 'its worker failed to load'); };
+  pairWorker.onmessage = ({ data: message }) => {
+    if (message.kind === 'error') {
+      failed(message.text);
+    } else if (message.kind === 'loaded') {
+      const starts = [];
+      for (let k = 1; k <= DECADES; ++k) starts.push(parseDy(`1e-${k}`).y1);
+      pairWorker.postMessage({ job: 'law', id: 1, starts });
+      store.set({ lawNote: words.lawStarted });
+    } else if (message.kind === 'pair' && isCurrent(message.id)) {
+      showPair(store, message);
+    } else if (message.kind === 'law') {
+      const law = store.state.law.slice();
+      law[message.decade - 1] = message;
+      store.set({ law, lawNote: words.lawProgress(message.decade, message.ms) });
+    }
+  };
+}
+
+// The current Δy's pair: its times, and its run in the views unless it is the program's.
+function showPair(store, message) {
+  const state = store.state;
+  const times = { milli: message.milli, unit: message.unit };
+  const changes = { times, dyNote: words.pairShown(state.current) + (state.linkNote ? ` ${state.linkNote}` : ''), linkNote: '' };
+  if (state.current.y1 !== PROGRAM_Y1) {
+    changes.data = { values: message.values, rows: message.rows, separation: message.separation, exact: true,
+                     dy: state.current.dy, marks: times };
+    changes.row = Math.min(state.row, message.rows - 1);
+  }
+  store.set(changes);
+}
+
+export function createExplorer(store) {
+  let pairWorker = null;
+  let pairId = 0;
+  try {
+    pairWorker = explorerWorker();
+    listenToPairs(store, pairWorker, (id) => id === pairId);
+  } catch (e) {
+    store.set({ dyNote: words.explorerCannotStart(e) });
+  }
+  const cloud = createCloud(store);
+
+  // Shows the Δy of text, runs its pair, and its cloud where shown.
+  function applyDy(text) {
+    const parsed = parseDy(text);
+    if (parsed.error) {
+      store.set({ dyInvalid: true, dyNote: parsed.error });
+      return;
+    }
+    const state = store.state;
+    const changes = { dyInvalid: false, current: parsed, times: null };
+    if (parsed.y1 === PROGRAM_Y1 && state.data !== state.table) {
+      Object.assign(changes, { data: state.table, row: Math.min(state.row, state.table.rows - 1) });
+    }
+    if (pairWorker) changes.dyNote = words.running(parsed);
+    store.set(changes);
+    if (pairWorker) pairWorker.postMessage({ job: 'pair', id: ++pairId, y1: parsed.y1 });
+    if (state.cloudShown) cloud.start();
+  }
+
+  // Shows or hides the cloud, run for the current Δy if it was not.
+  function showCloud(on) {
+    store.set({ cloudShown: on });
+    if (on && cloud.startedFor() !== store.state.current.dy) cloud.start();
+  }
+
+  return { applyDy, showCloud };
+}
+
+// Puts a worker's stored states into the cloud; returns how many stored
+// states are ready: those every worker has sent, with their diameters.
+function addPart(parts, message, workers) {
+  const width = (message.hi - message.lo) * 3;
+  for (let n = 0; n < message.count; ++n) {
+    parts.states.set(message.states.subarray(n * width, (n + 1) * width), ((message.from + n) * message.members + message.lo) * 3);
+  }
+  parts.upTo.set(message.lo, message.from + message.count);
+  parts.ms = Math.max(parts.ms, message.ms);
+  const ready = workers === parts.upTo.size ? Math.min(...parts.upTo.values()) : 0;
+  for (let s = parts.ready; s < ready; ++s) parts.diameter[s] = diameter(parts.states, s * parts.members * 3, parts.members);
+  return ready;
+}
+
+// The cloud: its members shared among a few workers, each running the
+// explorer; their stored states put together as they come.
+function createCloud(store) {
+  const workers = [];
+  let cloudId = 0;
+  let startedFor = null;  // the Δy of the cloud last started
+  let parts = null;       // the cloud being put together
+
+  function start() {
+    if (!workers.length) {
+      const count = Math.min(4, Math.max(1, (navigator.hardwareConcurrency || 2) - 1));
+      try {
+        for (let i = 0; i < count; ++i) {
+          const worker = explorerWorker();
+          worker.onerror = (e) => { e.preventDefault(); store.set({ cloudNote: words.cloudStopped(e.message) }); };
+          worker.onmessage = ({ data }) => received(data);
+          workers.push(worker);
+        }
+      } catch (e) {
+        store.set({ cloudNote: words.cloudCannotStart(e) });
+        return;
+      }
+    }
+    parts = null;
+    startedFor = store.state.current.dy;
+    store.set({ cloud: null, cloudDone: false, cloudNote: words.cloudComputing });
+    ++cloudId;
+    workers.forEach((worker, i) => {
+      const lo = Math.floor(CLOUD_MEMBERS * i / workers.length);
+      const hi = Math.floor(CLOUD_MEMBERS * (i + 1) / workers.length);
+      worker.postMessage({ job: 'cloud', id: cloudId, dy: startedFor, lo, hi });
+    });
+  }
+
+  function received(message) {
+    if (message.kind === 'error') {
+      store.set({ cloudNote: words.cloudError(message.text) });
+      return;
+    }
+    if (message.kind !== 'cloud' || message.id !== cloudId) return;
+    parts ??= { members: message.members, stride: message.stride, total: message.total, ready: 0, ms: 0, upTo: new Map(),
+                states: new Float64Array(message.total * message.members * 3), diameter: new Float64Array(message.total) };
+    const ready = addPart(parts, message, workers.length);
+    if (ready === parts.ready) return;
+    parts.ready = ready;
+    const { members, stride, total, states, ms } = parts;
+    const cloud = { members, stride, total, ready, states, diameter: parts.diameter, ms };
+    store.set({ cloud, cloudDone: ready === total, cloudNote: words.cloudProgress(cloud, workers.length) });
+  }
+
+  return { start, startedFor: () => startedFor };
+}

@@ -1,0 +1,87 @@
+// The page: listens to the engine started by boot.js, shows the digest and
+// the download as soon as the table is hashed, then the views.
+import { DEFAULT_VIEW } from '../draw/attractor.js';
+import { PROGRAM_DY, STEP, TABLE_SHA256 } from '../shared/table.js';
+import { listen } from './boot.js';
+import { CONTROLS, listenToControls } from './controls.js';
+import { createExplorer } from './explorer.js';
+import { firstReaching, parseDy } from './numbers.js';
+import { createPictures } from './pictures.js';
+import { createPlayer } from './player.js';
+import { createStore } from './state.js';
+import { words, writeWords } from './words.js';
+
+const $ = (id) => document.getElementById(id);
+const PROGRAM_DY_TEXT = '1e-6';  // as the page writes the program's Δy
+
+function fail(reason) {
+  $('status').textContent = words.failed;
+  const box = $('failure');
+  box.textContent = reason;
+  box.hidden = false;
+  for (const id of CONTROLS) $(id).disabled = true;
+}
+
+// The digest and the download, as soon as the worker has hashed the table.
+function showDigest(digest, table) {
+  $('sha256').textContent = digest;
+  const verdict = $('verdict');
+  verdict.textContent = words.verdict(digest === TABLE_SHA256);
+  verdict.className = digest === TABLE_SHA256 ? '' : 'wrong';
+  const link = $('download');
+  link.href = URL.createObjectURL(new Blob([table], { type: 'application/octet-stream' }));
+  link.removeAttribute('aria-disabled');
+  $('size').textContent = words.size(table.length);
+}
+
+// The state the page opens in, from the table and the link's parameters.
+function openingState(table, params) {
+  const t = Number.parseFloat(params.get('t'));
+  const time = Math.min((table.rows - 1) * STEP, Math.max(0, Number.isFinite(t) ? t : 0));
+  return {
+    table, data: table, row: Math.round(time / STEP), time, playing: false, speed: Number($('speed').value),
+    angles: DEFAULT_VIEW, current: parseDy(PROGRAM_DY_TEXT), times: null, dyInvalid: false, dyNote: '', linkNote: '',
+    law: [], lawNote: '', explorerFailed: false, cloudShown: params.get('cloud') === '1', cloud: null,
+    cloudNote: '', cloudDone: null,
+  };
+}
+
+function show(analysis, tableBytes) {
+  const params = new URLSearchParams(location.search);
+  const separation = analysis.separation;
+  const marks = { milli: firstReaching(separation, 0.001), unit: firstReaching(separation, 1) };
+  const table = { ...analysis, table: tableBytes, exact: false, dy: PROGRAM_DY, marks };
+  const store = createStore(openingState(table, params));
+  writeWords(store);
+  const player = createPlayer(store, (state) => pictures.drawFrame(state));
+  const pictures = createPictures(store, player.request);
+  const explorer = createExplorer(store);
+  listenToControls(store, { player, pictures, explorer });
+  // A link's Δy that cannot be a start: said, and the program's pair shown.
+  const asked = params.get('dy');
+  const error = asked === null ? undefined : parseDy(asked).error;
+  if (error) store.set({ linkNote: words.badLink(asked, error) });
+  explorer.applyDy(asked !== null && !error ? asked : PROGRAM_DY_TEXT);
+  $('status').textContent = words.ready(table, marks);
+  const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)').matches;
+  player.setPlaying(!params.has('pause') && !reducedMotion);
+}
+
+// The engine's messages: the table's bytes as soon as the run ends, then
+// what the worker read from them.
+let tableBytes = null;
+const slow = setTimeout(() => { $('status').textContent = words.stillComputing; }, 8000);
+listen((message) => {
+  if (message.kind === 'error') {
+    clearTimeout(slow);
+    fail(message.engine ? words.engineStopped(message.text) : message.text);
+  } else if (message.kind === 'table') {
+    tableBytes = message.table;
+    $('status').textContent = words.computed(message.runMs);
+  } else if (message.kind === 'digest') {
+    showDigest(message.digest, tableBytes);
+  } else {
+    clearTimeout(slow);
+    show(message, tableBytes);
+  }
+});

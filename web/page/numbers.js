@@ -1,0 +1,73 @@
+// Pure number helpers: numbers as the page writes them, Δy from its text,
+// and what the page measures in the runs.
+import { STEP, T_END } from '../shared/table.js';
+
+const SUPERSCRIPT = { '-': '⁻', 0: '⁰', 1: '¹', 2: '²', 3: '³', 4: '⁴', 5: '⁵', 6: '⁶', 7: '⁷', 8: '⁸', 9: '⁹' };
+const superscript = (n) => String(n).replace(/./g, (c) => SUPERSCRIPT[c]);
+
+// Three significant digits; small values as a power of ten.
+export function threeDigits(v) {
+  if (v === 0) return '0';
+  if (Math.abs(v) >= 1000 && Math.abs(v) < 1e6) return String(Number(v.toPrecision(3)));
+  if (Math.abs(v) >= 0.001 && Math.abs(v) < 1000) return v.toPrecision(3);
+  const [mantissa, exponent] = v.toExponential(2).split('e');
+  return `${mantissa} × 10${superscript(Number(exponent))}`;
+}
+
+// 10^e as text: 10⁻⁶.
+export function decade(e) {
+  if (e === 0) return '1';
+  return '10' + superscript(e);
+}
+
+// A time to three places, or that there is none within the run.
+export const timeText = (t) => (Number.isNaN(t) ? `not within t = ${T_END}` : t.toFixed(3));
+
+// Δy from its decimal text, and the second start: the double nearest 1 + Δy
+// (as 1.000001 is in the program), from the exact decimal sum.
+export function parseDy(text) {
+  const match = /^\s*(\d*)(?:\.(\d*))?(?:[eE]([+-]?\d+))?\s*$/.exec(text);
+  if (!match || (match[1] === '' && (match[2] === undefined || match[2] === ''))) {
+    return { error: `“${text}” is not a decimal number` };
+  }
+  const [, whole, fraction = '', power = 0] = match;
+  const digits = (whole + fraction).replace(/^0+/, '') || '0';
+  const exponent = Number(power) - fraction.length;
+  if (digits === '0') return { error: 'Δy must be above 0' };
+  if (Math.abs(exponent) > 400) return { error: `${text} is outside what a double holds` };
+  const dy = Number(`${digits}e${exponent}`);
+  const y1 = Number(onePlus(digits, exponent));
+  if (!Number.isFinite(y1) || !Number.isFinite(dy)) return { error: `${text} is outside what a double holds` };
+  if (y1 === 1) return { error: `1 + ${text} is 1 as a double: the two starts would be the same`, dy, y1 };
+  return { text: text.trim(), dy, y1 };
+}
+
+// 1 + digits × 10^exponent, exactly, as decimal text.
+function onePlus(digits, exponent) {
+  if (exponent >= 0) return (BigInt(digits) * 10n ** BigInt(exponent) + 1n).toString();
+  const places = -exponent;
+  const sum = (10n ** BigInt(places) + BigInt(digits)).toString();
+  return `${sum.slice(0, sum.length - places)}.${sum.slice(sum.length - places)}`;
+}
+
+// The first row's time at which the separation reaches limit.
+export function firstReaching(separation, limit) {
+  for (let r = 0; r < separation.length; ++r) if (separation[r] >= limit) return r * STEP;
+  return NaN;
+}
+
+// The largest difference of a coordinate among count points of x, y, z at
+// at in states.
+export function diameter(states, at, count) {
+  let d = 0;
+  for (let axis = 0; axis < 3; ++axis) {
+    let lo = Infinity, hi = -Infinity;
+    for (let k = 0; k < count; ++k) {
+      const v = states[at + 3 * k + axis];
+      lo = Math.min(lo, v);
+      hi = Math.max(hi, v);
+    }
+    d = Math.max(d, hi - lo);
+  }
+  return d;
+}

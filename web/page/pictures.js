@@ -1,0 +1,46 @@
+// The page's pictures: the drawers in draw/, given the state. The 3D view
+// and the charts are drawn each frame (drawFrame); the law when its points change.
+import { createAttractor } from '../draw/attractor.js';
+import { fitToLayout } from '../draw/canvas.js';
+import { createSeparationChart, createStrip } from '../draw/charts.js';
+import { drawLaw } from '../draw/law.js';
+import { touched } from './state.js';
+
+const $ = (id) => document.getElementById(id);
+
+// requestFrame() asks for a frame after the canvases are sized again.
+export function createPictures(store, requestFrame) {
+  const view = createAttractor($('view'), $('attractor'));
+  const separation = createSeparationChart($('separation'));
+  const strip = createStrip($('strip'));
+  const law = () => drawLaw($('law-chart'), store.state.law, { dy: store.state.current.dy, times: store.state.times });
+
+  // The canvases to their laid-out sizes, and drawn again.
+  function resize() {
+    view.resize();
+    for (const id of ['separation', 'strip', 'law-chart']) fitToLayout($(id));
+    separation.invalidate();
+    strip.invalidate();
+    law();
+    requestFrame();
+  }
+
+  function drawFrame({ data, row, angles, cloud, cloudShown }) {
+    const shownCloud = cloudShown ? cloud : null;
+    view.draw(data, row, angles, shownCloud);
+    separation.draw(data, row, shownCloud);
+    strip.draw(data, row);
+  }
+
+  store.listen((changed) => {
+    if (touched(changed, 'data', 'cloudShown')) resize();
+    else if (touched(changed, 'law', 'current', 'times')) law();
+  });
+  new ResizeObserver(() => resize()).observe($('view'));
+  resize();
+  return {
+    drawFrame,
+    // The time under a point of a chart, in its canvas pixels.
+    timeAt: (id, px) => (id === 'separation' ? separation : strip).time(px),
+  };
+}

@@ -1,0 +1,169 @@
+// The page's words: every text the page writes, and the listener that
+// writes those that follow the state.
+import { COLUMNS, DECADES, PROGRAM_Y1, STEP, T_END } from '../shared/table.js';
+import { decade, parseDy, threeDigits, timeText } from './numbers.js';
+import { touched } from './state.js';
+
+const $ = (id) => document.getElementById(id);
+
+export const words = {
+  failed: 'The table could not be computed here.',
+  stillComputing: "Still computing the table… (if nothing happens, this browser may be blocking the page's worker)",
+  engineStopped: (text) => `The engine stopped with an error, so there is no table to show: ${text}`,
+  computed: (runMs) => `Computed the table in ${Math.round(runMs)} ms; reading it…`,
+  ready: (table, marks) => `The table is ready: ${table.rows.toLocaleString('en')} rows, computed here in ` +
+    `${Math.round(table.runMs)} ms. ` + (marks.milli ? `The two first differ by 0.001 at t = ${marks.milli.toFixed(3)} ` +
+    `and by 1 at t = ${marks.unit.toFixed(3)}.` : ''),
+  verdict: (same) => (same ? '✓ the same bytes as twinflux writes on every machine' : '✗ not the bytes twinflux writes elsewhere'),
+  size: (bytes) => `(${bytes.toLocaleString('en')} bytes)`,
+  partingTimes: (times) => `0.001 at ${timeText(times.milli)}, 1 at ${timeText(times.unit)}`,
+  pairShown: (current) => (current.y1 === PROGRAM_Y1
+    ? 'Δy = 10⁻⁶ is the program\'s own pair: the views show its table.'
+    : `Δy = ${current.text}: the second start is y = ${current.y1}, the double nearest 1 + Δy.`),
+  running: (current) => `Running the pair for Δy = ${current.text}…`,
+  badLink: (asked, error) => `The link's dy=${asked} cannot be used: ${error}.`,
+  explorerCannotStart: (e) => `The explorer could not start here: ${e.message}`,
+  explorerStopped: (text) => `The explorer stopped with an error: ${text}`,
+  lawStarted: 'Computing the law…',
+  lawProgress: (k, ms) => (k < DECADES ? `Computing the law: ${k} of ${DECADES} decades…`
+    : `All ${DECADES} decades computed in ${(ms / 1000).toFixed(1)} s.`),
+  lawWithoutExplorer: 'Without the explorer the law cannot be computed here.',
+  cloudComputing: 'computing…',
+  cloudProgress: (cloud, workers) => (cloud.ready < cloud.total
+    ? `computing: up to t = ${((cloud.ready - 1) * cloud.stride * STEP).toFixed(1)} of ${T_END}…`
+    : `${cloud.members} starts, computed in ${(cloud.ms / 1000).toFixed(1)} s by ${workers} worker${workers > 1 ? 's' : ''}.`),
+  cloudError: (text) => `The cloud stopped with an error: ${text}`,
+  cloudStopped: (message) => `The cloud stopped: ${message}`,
+  cloudCannotStart: (e) => `The cloud could not start: ${e.message}`,
+};
+
+// The words under the charts and over the row, for the data the views show.
+function writeDataWords({ data, current }) {
+  $('mark-milli').textContent = timeText(data.marks.milli);
+  $('mark-unit').textContent = timeText(data.marks.unit);
+  $('sep-note').textContent = data.exact
+    ? 'Measured on the stored doubles of this run, not on printed digits.'
+    : "Here as the table prints them: below 10⁻⁶, its last digit, the two print alike (grey band).";
+  $('row-note').textContent = data.exact
+    ? `No table is written for Δy = ${current.text}: the row's time and the two states one step later, as stored doubles.`
+    : 'The row at this time, as its bytes: the time, then x, y, z of trajectory 0 and of trajectory 1 one step ' +
+      "later, each followed by a space, and the line's end, carriage return and line feed.";
+  $('row-eol').hidden = data.exact;
+  $('time').max = String(data.rows - 1);
+}
+
+const decoder = new TextDecoder();
+
+// The row's time, the distance apart and the row itself.
+function writeRowWords({ data, row }) {
+  const values = data.values;
+  const t = values[row * COLUMNS];
+  const slider = $('time');
+  slider.value = String(row);
+  slider.setAttribute('aria-valuetext', `t = ${t.toFixed(3)}`);
+  $('now').textContent = threeDigits(t);
+  const d = data.separation[row];
+  $('apart').textContent = d === 0 && !data.exact ? "under 10⁻⁶, alike to the table's last digit" : threeDigits(d);
+  $('row-text').textContent = data.exact
+    ? Array.from(values.subarray(row * COLUMNS, row * COLUMNS + COLUMNS), String).join(' ')
+    : decoder.decode(data.table.subarray(data.starts[row], data.starts[row + 1] - 2));
+}
+
+// The Δy entered and where it shows.
+function writeDyWords({ current, dyInvalid }) {
+  const input = $('dy');
+  if (dyInvalid) {
+    input.setAttribute('aria-invalid', 'true');
+    return;
+  }
+  input.removeAttribute('aria-invalid');
+  input.value = current.text;
+  $('start-1').textContent = String(current.y1);
+  const k = Math.min(DECADES, Math.max(1, Math.round(-Math.log10(current.dy))));
+  $('dy-decade').value = String(k);
+  $('dy-decade').setAttribute('aria-valuetext', decade(-k));
+}
+
+// The law as a table, a row per decade, the current Δy's highlighted.
+function writeLawTable({ law, current, explorerFailed }) {
+  const body = $('law').tBodies[0];
+  body.textContent = '';
+  for (let k = 1; k <= DECADES; ++k) {
+    const p = law[k - 1];
+    const tr = body.insertRow();
+    tr.insertCell().textContent = `1e-${k}`;
+    if (!p || !p.apart) {
+      const cell = tr.insertCell();
+      cell.colSpan = 2;
+      cell.textContent = p ? '1 + Δy is 1 as a double' : explorerFailed ? 'not computed' : 'computing…';
+    } else {
+      tr.insertCell().textContent = timeText(p.milli);
+      tr.insertCell().textContent = timeText(p.unit);
+    }
+    if (current.y1 === parseDy(`1e-${k}`).y1) tr.className = 'current';
+  }
+}
+
+// A link to this view: Δy, the time, the cloud.
+function writeLink({ current, row, cloudShown }) {
+  const query = new URLSearchParams();
+  if (current.y1 !== PROGRAM_Y1) query.set('dy', current.text);
+  query.set('t', (row * STEP).toFixed(3));
+  if (cloudShown) query.set('cloud', '1');
+  query.set('pause', '');
+  $('share').href = `?${query.toString().replace(/pause=$/, 'pause')}`;
+}
+
+// The members' stored state nearest this time, as text: the cloud's text alternative.
+function writeCloudStates({ cloud, cloudShown, row }) {
+  const body = $('cloud-table').tBodies[0];
+  const box = $('cloud-states');
+  box.hidden = !cloud || !cloudShown;
+  if (box.hidden) return;
+  const snapshot = Math.round((row + 1) / cloud.stride);
+  body.textContent = '';
+  if (snapshot >= cloud.ready) {
+    $('cloud-when').textContent = 'not computed yet for this time';
+    return;
+  }
+  $('cloud-when').textContent = `after ${snapshot * cloud.stride} steps, t = ${(snapshot * cloud.stride * STEP).toFixed(3)}`;
+  for (let k = 0; k < cloud.members; ++k) {
+    const tr = body.insertRow();
+    tr.insertCell().textContent = String(k);
+    const b = (snapshot * cloud.members + k) * 3;
+    for (let axis = 0; axis < 3; ++axis) tr.insertCell().textContent = String(cloud.states[b + axis]);
+  }
+}
+
+// Writes the words that follow the state as it changes. Playing, the row's
+// words follow ten times a second: each change costs a repaint, and nobody
+// reads faster; what only a still picture needs waits for the pause.
+export function writeWords(store) {
+  let rowWordsAt = -Infinity;
+  const write = (changed) => {
+    const state = store.state;
+    if (touched(changed, 'data')) writeDataWords(state);
+    if (touched(changed, 'current', 'dyInvalid')) writeDyWords(state);
+    if (touched(changed, 'dyNote')) $('dy-note').textContent = state.dyNote;
+    if (touched(changed, 'times', 'explorerFailed')) {
+      $('parting-times').textContent = state.explorerFailed ? 'times the explorer could not compute'
+        : state.times ? words.partingTimes(state.times) : '…';
+    }
+    if (touched(changed, 'law', 'current', 'explorerFailed')) writeLawTable(state);
+    if (touched(changed, 'lawNote')) $('law-progress').textContent = state.lawNote;
+    if (touched(changed, 'cloudNote')) $('cloud-progress').textContent = state.cloudNote;
+    if (touched(changed, 'cloudDone') && state.cloudDone !== null) $('cloud-progress').dataset.done = String(state.cloudDone);
+    const now = performance.now();
+    if (touched(changed, 'row', 'data', 'playing') && (!state.playing || now - rowWordsAt >= 100)) {
+      rowWordsAt = now;
+      writeRowWords(state);
+    }
+    const still = touched(changed, 'row', 'playing') && !state.playing;
+    if (still || touched(changed, 'current', 'cloudShown')) writeLink(state);
+    if ((still || touched(changed, 'cloud', 'cloudShown')) && (!state.playing || !state.cloudShown || !state.cloud)) {
+      writeCloudStates(state);
+    }
+  };
+  store.listen(write);
+  write(new Set(Object.keys(store.state)));
+}

@@ -1,0 +1,23 @@
+// The table's shape and the constants every part of the page shares: the
+// program's Twinflux.dat has a row a step, the time and then x, y, z of
+// both trajectories one step later.
+export const TABLE_NAME = 'Twinflux.dat';
+export const TABLE_SHA256 = '@TWINFLUX_TABLE_SHA256@';  // the build writes it in (make_page.mjs)
+export const COLUMNS = 7;
+export const FIRST = 1;   // where trajectory 0's x, y, z start in a row
+export const SECOND = 4;  // and trajectory 1's
+export const PLACES = 6;  // digits after the point: the last printed is 10^-6
+export const STEP = 0.005;
+export const T_END = 70;
+export const ROWS = 14000;  // T_END / STEP
+export const PROGRAM_DY = 1e-6;
+export const PROGRAM_Y1 = 1.000001;  // the program's second start, (0, 1.000001, 1)
+export const DECADES = 15;  // the law: Δy = 10^-1 … 10^-15
+export const LYAPUNOV = 0.906;  // the system's largest Lyapunov exponent
+
+// The separation: the largest difference of a coordinate between the two
+// trajectories whose x, y, z stand at at and at + 3 in values.
+export function separation(values, at) {
+  return Math.max(Math.abs(values[at + 3] - values[at]), Math.abs(values[at + 4] - values[at + 1]),
+                  Math.abs(values[at + 5] - values[at + 2]));
+}

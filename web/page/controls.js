@@ -1,7 +1,7 @@
 // The controls: what each does to the page's state, and the controls set
 // from the state in turn.
 import { DEFAULT_VIEW, turned } from '../draw/attractor.js';
-import { STEP } from '../shared/table.js';
+import { DECADES, ROWS, STEP } from '../shared/table.js';
 import { decade } from './numbers.js';
 import { touched } from './state.js';
 
@@ -62,6 +62,9 @@ function listenToExplorer(store, explorer) {
 export function listenToControls(store, { player, pictures, explorer }) {
   for (const id of CONTROLS) $(id).disabled = false;
   const slider = $('time');
+  // The ranges as the table has them (the page's own attributes hold only until now).
+  slider.max = String(ROWS - 1);
+  $('dy-decade').max = String(DECADES);
   $('play').addEventListener('click', () => player.toggle());
   slider.addEventListener('input', () => store.set({ time: Number(slider.value) * STEP, row: Number(slider.value) }));
   $('speed').addEventListener('change', (e) => store.set({ speed: Number(e.target.value) }));

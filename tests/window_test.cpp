@@ -136,20 +136,27 @@ protected:
 
     // An X client's command on this display. It may not wait for good: an
     // xdotool blocked on a server that a window holds ends at the deadline.
-    std::string x(const std::string& command)
+    std::string x(const std::string& command, double limit = wait_seconds(), int* status = nullptr)
     {
-        return capture("DISPLAY=" + display + " timeout -k 5 " + std::to_string(static_cast<int>(wait_seconds())) +
-                       " " + command);
+        return capture("DISPLAY=" + display + " timeout -k 5 " + std::to_string(static_cast<int>(limit)) + " " +
+                           command,
+                       status);
     }
 
-    // The id of the window with this title, or "" when there is none.
+    // The id of the window with this title, or "" when there is none. A
+    // search that hangs (seen once on a loaded two-core machine) is ended
+    // soon, so that the next one within a wait's deadline may find it.
     std::string window(const std::string& title)
     {
         std::string pattern = "^";
         for (char c : title) {
             pattern += std::string(std::strchr("()[].*+?^$|\\", c) != nullptr ? "\\" : "") + c;
         }
-        std::string id = x("xdotool search --name " + shell_quote(pattern + "$") + " 2>/dev/null");
+        int status = 0;
+        std::string id = x("xdotool search --name " + shell_quote(pattern + "$") + " 2>/dev/null", 10, &status);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 124) {
+            ++hung_searches;
+        }
         return id.substr(0, id.find('\n'));
     }
 
@@ -223,7 +230,8 @@ protected:
                 &status);
         EXPECT_EQ(status, 0);
         id = await_window(title);
-        ASSERT_FALSE(id.empty()) << "no " << terminal << " window within " << wait_seconds() << " s";
+        ASSERT_FALSE(id.empty()) << "no " << terminal << " window within " << wait_seconds() << " s ("
+                                 << hung_searches << " searches hung)";
     }
 
     // The program, run in dir with DISPLAY as given, in a group of its own
@@ -240,6 +248,7 @@ protected:
     }
 
     std::unique_ptr<DisplayClaim> claim;
+    int hung_searches = 0;  // xdotool searches ended at their limit
     pid_t xvfb = -1;
     int number = -1;
     std::string display;

@@ -11,21 +11,45 @@
 
 # >>> parts/palette.plt
 # The pictures' colours, one name each, so that the same thing looks the same
-# in attractor.png, parting.png, parting.gif and the windows.
-blue = "#1f5fbf"             # trajectory 0
-red = "#d9381e"              # trajectory 1
-together = "#964f61"         # both where they coincide: red over blue
-black = "#000000"            # the common start
+# in attractor.png, parting.png, parting.gif and the windows. The two
+# trajectories and "both together" differ in lightness as well as hue (in
+# grey about 30 %, 56 % and 13 %), so that they stay apart in a black and
+# white print and to eyes that do not tell red from green; nothing is drawn
+# see-through, which x11 cannot draw.
+blue = "#0060b0"             # trajectory 0
+orange = "#e07800"           # trajectory 1
+together = "#202020"         # both, where they still look as one line
+black = "#000000"            # the common start, the moments' rings
 frame_grey = "#808080"       # borders
-mark_grey = "#606060"        # the parting's marks and their words, the frame's time
+mark_grey = "#606060"        # the moments' lines and their words, the frame's time
 floor_grey = "#e4e4e4"       # the band of rounding below the floor
-separation_grey = "#303030"  # the separation
-guide_green = "#2a9d3a"      # growth at the largest Lyapunov exponent
+separation_grey = "#404040"  # the separation
+guide_purple = "#8a3fc0"     # growth at the largest Lyapunov exponent
 shadow_grey = "#d0d0d0"      # the attractor behind the animation's dots
-note_grey = "#707070"        # the animation's words on the band of rounding
+note_grey = "#606060"        # the animation's words on the band of rounding
 # <<< parts/palette.plt
 
-set title "The Lorenz attractor, traced from two starts 0.000001 apart in y" font ",14"
+# >>> parts/moments.plt
+# The moments the pictures mark, from the table: the first rows (counted from
+# 0; their times column 1's) where the separation, the largest difference of
+# a coordinate, reaches 0.001, 1, and APART. Closer than APART the two
+# trajectories read as one line in every picture (under a pixel of
+# attractor.png), drawn once in the together colour up to row_apart and as
+# two lines from there; a table that never parts is together to its end.
+APART = 0.1
+max(a, b) = a > b ? a : b
+min(a, b) = a < b ? a : b
+separation(x0, y0, z0, x1, y1, z1) = max(abs(x1 - x0), max(abs(y1 - y0), abs(z1 - z0)))
+t_milli = -1; t_unit = -1; t_apart = -1; row_apart = -1
+stats "Twinflux.dat" using (d = separation($2, $3, $4, $5, $6, $7), \
+    t_milli < 0 && d >= 0.001 ? t_milli = $1 : 0, \
+    t_unit < 0 && d >= 1 ? t_unit = $1 : 0, \
+    row_apart < 0 && d >= APART ? (row_apart = $0, t_apart = $1) : 0, d) nooutput
+rows = STATS_records
+row_apart = row_apart < 0 ? rows - 1 : row_apart
+# <<< parts/moments.plt
+
+set title "The Lorenz attractor, traced from two starts 0.000001 apart in y" font ",20"
 set xlabel "x"
 set ylabel "y"
 set zlabel "z" rotate parallel
@@ -33,17 +57,18 @@ set zlabel "z" rotate parallel
 set view 68, 38, 1.12, 1.1
 set xyplane 0
 set grid
-set key top left box opaque samplen 3 spacing 1.3
+# No z tic at 0: it would sit on the x axis's first label.
+set ztics 10, 10
+set key top left box opaque samplen 2.5 spacing 1.2 width -1
 set border 4095 lc rgb frame_grey
 
-# Semi-transparent, so that where the two coincide both stay visible: red
-# over blue reads as a darker purplish red, which the key names. The common
-# start is marked.
-see_through(colour) = "#60" . colour[2:]
+# One line while the two still look as one, then each of its own; the key's
+# swatches are the lines as drawn. The common start is marked.
 $START << EOD
 0 1 1
 EOD
-plot_attractor = 'splot "Twinflux.dat" using 2:3:4 with lines lw 1.2 lc rgb see_through(blue) title "trajectory 0, from (0, 1, 1)", "" using 5:6:7 with lines lw 1.2 lc rgb see_through(red) title "trajectory 1, from (0, 1.000001, 1)", NaN with lines lw 2.5 lc rgb together title "both, still together (red over blue)", $START with points pt 7 ps 2 lc rgb black title "the common start (0, 1, 1)"'
+together_title = t_apart < 0 ? "both, together" : sprintf("both, together to t = %.2f", t_apart)
+plot_attractor = 'splot "Twinflux.dat" every ::0::row_apart using 2:3:4 with lines lw 2 lc rgb together title together_title, "" every ::row_apart using 2:3:4 with lines lw 1.5 lc rgb blue title "trajectory 0, from (0, 1, 1)", "" every ::row_apart using 5:6:7 with lines lw 1.5 lc rgb orange title "trajectory 1, from (0, 1.000001, 1)", $START with points pt 7 ps 2.5 lc rgb black title "the common start"'
 
 # >>> parts/picture_checks.plt
 # The picture checks: whether each picture a script wrote is there and whole.
@@ -83,7 +108,7 @@ picture_problems(script, pictures) = on_windows ? "" \
 # A background gnuplot started below to hold a qt or x11 window draws no file.
 problems = ""
 if (!exists("holding")) {
-    set terminal pngcairo size 1200,900 font "Sans,11"
+    set terminal pngcairo size 1200,900 font "Sans,17"
     set output "attractor.png"
     @plot_attractor
     set output
@@ -195,6 +220,29 @@ if (!exists("window")) {
 is_window(name) = name eq "wxt" || name eq "qt" || name eq "x11" || name eq "windows"
 # <<< parts/display_check.plt
 
+if (window ne "" && (window ne "qt" && window ne "x11" || exists("holding"))) {
+    # >>> parts/window_place.plt
+    # Where the two windows go and how large they are, from the screen they open
+    # on: its work area (the root window's _NET_WORKAREA, short of the panels of
+    # the window manager that sets it; else the root window's size), read with
+    # x11-utils' xprop and xwininfo, or a 1366x768 laptop's screen where neither
+    # answers (Windows, Wayland alone). Each window takes half the area's width,
+    # the attractor's the left and the parting's the right; window_size is the
+    # plot's, inside a frame, a title bar, a toolbar and a status line.
+    area = window eq "windows" ? "" : system("(xprop -root -notype _NET_WORKAREA 2>/dev/null \
+        | sed -n 's/^[^=]*= *\\([0-9]*\\), *\\([0-9]*\\), *\\([0-9]*\\), *\\([0-9]*\\).*/\\1 \\2 \\3 \\4/p'; \
+        xwininfo -root 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { if (w) print 0, 0, w, h }') | sed -n 1p")
+    area = words(area) == 4 ? area : "0 0 1366 768"
+    area_x = int(word(area, 1)); area_y = int(word(area, 2))
+    half_width = int(word(area, 3)) / 2
+    window_width = min(1000, half_width - 16)
+    window_height = min(int(word(area, 4)) - 112, int(0.92 * window_width))
+    window_size = sprintf(" size %d,%d", window_width, window_height)
+    attractor_place = sprintf(" position %d,%d", area_x, area_y)
+    parting_place = sprintf(" position %d,%d", area_x + half_width, area_y)
+    # <<< parts/window_place.plt
+}
+
 # A qt or x11 window outlives gnuplot under -persist, but no longer rotates:
 # a gnuplot of its own in the background keeps it live until it is closed.
 # On Windows the window's gnuplot stays while it is open, and the command
@@ -210,8 +258,7 @@ if ((window eq "qt" || window eq "x11" || window eq "windows") && !exists("holdi
     }
 } else {
     if (window ne "") {
-        # Both windows fit a 1366x768 screen side by side with their frames,
-        # toolbars and status lines; this one at the left.
+        # At the left of the screen, the parting's window beside it.
         # The mouse wheel scrolls the axes' ranges, which slides the attractor
         # out of its box; ranges written into the command itself are put back
         # on every redraw, so the wheel leaves the picture as it is, while a
@@ -222,8 +269,9 @@ if ((window eq "qt" || window eq "x11" || window eq "windows") && !exists("holdi
         }
         in_ranges = sprintf("splot [%.17g:%.17g] [%.17g:%.17g] [%.17g:%.17g]", \
             GPVAL_X_MIN, GPVAL_X_MAX, GPVAL_Y_MIN, GPVAL_Y_MAX, GPVAL_Z_MIN, GPVAL_Z_MAX)
-        eval "set terminal " . window . " size 660,600" \
-            . (is_window(window) ? ' position 0,0 title "twinflux: the attractor (drag to rotate)"' : "")
+        set title font ",13"
+        eval "set terminal " . window . window_size . (is_window(window) ? attractor_place \
+            . ' title "twinflux: the attractor (drag to rotate)"' : "")
         eval in_ranges . plot_attractor[6:]
         if (exists("holding")) {
             pause mouse close

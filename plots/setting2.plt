@@ -13,18 +13,22 @@
 
 # >>> parts/palette.plt
 # The pictures' colours, one name each, so that the same thing looks the same
-# in attractor.png, parting.png, parting.gif and the windows.
-blue = "#1f5fbf"             # trajectory 0
-red = "#d9381e"              # trajectory 1
-together = "#964f61"         # both where they coincide: red over blue
-black = "#000000"            # the common start
+# in attractor.png, parting.png, parting.gif and the windows. The two
+# trajectories and "both together" differ in lightness as well as hue (in
+# grey about 30 %, 56 % and 13 %), so that they stay apart in a black and
+# white print and to eyes that do not tell red from green; nothing is drawn
+# see-through, which x11 cannot draw.
+blue = "#0060b0"             # trajectory 0
+orange = "#e07800"           # trajectory 1
+together = "#202020"         # both, where they still look as one line
+black = "#000000"            # the common start, the moments' rings
 frame_grey = "#808080"       # borders
-mark_grey = "#606060"        # the parting's marks and their words, the frame's time
+mark_grey = "#606060"        # the moments' lines and their words, the frame's time
 floor_grey = "#e4e4e4"       # the band of rounding below the floor
-separation_grey = "#303030"  # the separation
-guide_green = "#2a9d3a"      # growth at the largest Lyapunov exponent
+separation_grey = "#404040"  # the separation
+guide_purple = "#8a3fc0"     # growth at the largest Lyapunov exponent
 shadow_grey = "#d0d0d0"      # the attractor behind the animation's dots
-note_grey = "#707070"        # the animation's words on the band of rounding
+note_grey = "#606060"        # the animation's words on the band of rounding
 # <<< parts/palette.plt
 
 LYAPUNOV = 0.906  # per unit of time
@@ -33,30 +37,48 @@ STEP = 0.005
 # large as the difference.
 FLOOR = 5.5e-6
 
-# Separation: the largest difference of a coordinate between the trajectories.
+# >>> parts/moments.plt
+# The moments the pictures mark, from the table: the first rows (counted from
+# 0; their times column 1's) where the separation, the largest difference of
+# a coordinate, reaches 0.001, 1, and APART. Closer than APART the two
+# trajectories read as one line in every picture (under a pixel of
+# attractor.png), drawn once in the together colour up to row_apart and as
+# two lines from there; a table that never parts is together to its end.
+APART = 0.1
 max(a, b) = a > b ? a : b
 min(a, b) = a < b ? a : b
 separation(x0, y0, z0, x1, y1, z1) = max(abs(x1 - x0), max(abs(y1 - y0), abs(z1 - z0)))
+t_milli = -1; t_unit = -1; t_apart = -1; row_apart = -1
+stats "Twinflux.dat" using (d = separation($2, $3, $4, $5, $6, $7), \
+    t_milli < 0 && d >= 0.001 ? t_milli = $1 : 0, \
+    t_unit < 0 && d >= 1 ? t_unit = $1 : 0, \
+    row_apart < 0 && d >= APART ? (row_apart = $0, t_apart = $1) : 0, d) nooutput
+rows = STATS_records
+row_apart = row_apart < 0 ? rows - 1 : row_apart
+# <<< parts/moments.plt
 
 # >>> parts/animation.plt
 # The animation, parting.gif, drawn by `gnuplot -e animation=1 setting2.plt`,
-# which setting2.plt starts itself; the palette, STEP, FLOOR, min, max and
-# separation come from there. Above, the attractor seen as in attractor.png,
-# trajectory 0 a blue dot inside trajectory 1's red ring, each with a short
-# trail; below, x of both against time and their separation on a log scale,
-# drawn up to a cursor at the frame's time. Paced by what happens: a hold on
-# the start, the twenty together-years in a few frames, the parting (t 16 to
-# 30) slowly, the rest fast, and a hold on the end. Encoding a frame costs gd
-# some 17 million instructions, and every row that gnuplot reads and every
-# point it draws a few thousand, so the frames are small and draw little more
-# than a thousand.
+# which setting2.plt starts itself; the palette, STEP, FLOOR, min, max,
+# separation and the moments come from there. Above, the attractor seen as in
+# attractor.png, trajectory 0 a blue dot inside trajectory 1's orange ring,
+# each with a short trail; below, x of both against time and their separation
+# on a log scale, drawn up to a cursor at the frame's time. Paced by what
+# happens: a hold on the start, the together-years in a few frames, a hold on
+# each moment that parting.png marks, the parting slowly, the rest fast, and
+# a hold on the end. Encoding a frame costs gd some 17 million instructions,
+# and every row that gnuplot reads and every point it draws a few thousand,
+# so the frames are small and draw little more than a thousand.
+# With caption_log set to a file's name, each frame's delay and words are
+# written there too, one line a frame, as "delay|time|distance|marks".
 if (exists("animation")) {
-    # Segments of the run: each is (end time, frames, delay in 1/100 s), and
-    # its frames are spread evenly from the previous segment's end.
-    array SEG_END[5] = [0, 16, 20, 30, 70]
-    array SEG_FRAMES[5] = [1, 8, 8, 60, 8]
-    array SEG_DELAY[5] = [200, 25, 12, 10, 25]
-    END_HOLD = 300  # the last frame's delay
+    # Segments of the run: each is (end time, frames, delay in 1/100 s, the
+    # delay of its last frame), its frames spread evenly from the previous
+    # segment's end. The first is the start alone; two end on the moments.
+    array SEG_END[6] = [0, 16, t_milli, t_unit, 30, 70]
+    array SEG_FRAMES[6] = [1, 8, 5, 33, 30, 8]
+    array SEG_DELAY[6] = [200, 25, 12, 10, 10, 25]
+    array SEG_LAST[6] = [200, 25, 100, 100, 10, 300]
     # The view of attractor.png (68 degrees about x, 38 about z), projected
     # here so that each frame is a cheap 2D plot.
     CZ = cos(38 * pi / 180); SZ = sin(38 * pi / 180); CX = cos(68 * pi / 180); SX = sin(68 * pi / 180)
@@ -98,27 +120,26 @@ if (exists("animation")) {
     plot sample [k=1:kept:1] "+" using (H0[KEPT[k]]):(V0[KEPT[k]]) with table
     unset table
     # The strips, a row for every STRIP entries, k = 0, 1 ... for entry
-    # 1 + STRIP k: x of both from just before they first look apart (further
-    # than 0.3 of 44, a pixel); x once more where they look alike, up to the
-    # last time they do; the separation's log10 above the floor, from the first
-    # time it is.
+    # 1 + STRIP k: x once as the together line up to k_apart, the first row at
+    # or after row_apart (entry i holds the table's row 2i - 1, counted from
+    # 0), then x of both from there; the separation's log10 above the floor,
+    # from the first time it is.
     STRIP = 14
     K = int((N - 1) / STRIP)
     entry(k) = 1 + STRIP * k
-    alike(k) = abs(X1[entry(k)] - X0[entry(k)]) < 0.3
-    apart_from = -1; alike_to = 0; above_from = -1
+    i_apart = int(row_apart / 2) + 1
+    k_apart = min(K, int(ceil((i_apart - 1) / (1.0 * STRIP))))
+    above_from = -1
     set table $SCRATCH
-    plot sample [k=0:K:1] "+" using (alike(k) ? alike_to = k : apart_from < 0 ? apart_from = k : 0, \
-        above_from < 0 && D[entry(k)] > FLOOR ? above_from = k : 0):(0) with table
-    apart_from = apart_from < 1 ? 0 : apart_from - 1
+    plot sample [k=0:K:1] "+" using (above_from < 0 && D[entry(k)] > FLOOR ? above_from = k : 0):(0) with table
     above_from = above_from < 0 ? K + 1 : above_from
-    # $APART and $ABOVE start with an empty row (k = apart_from - 1 and
+    # $APART and $ABOVE start with an empty row (k = k_apart - 1 and
     # above_from - 1), which a frame before their first reads alone.
     set table $APART
-    plot sample [k=apart_from - 1:K:1] "+" using (2 * STEP * entry(k)) \
-        :(k < apart_from ? NaN : X0[entry(k)]):(k < apart_from ? NaN : X1[entry(k)]) with table
+    plot sample [k=k_apart - 1:K:1] "+" using (2 * STEP * entry(k)) \
+        :(k < k_apart ? NaN : X0[entry(k)]):(k < k_apart ? NaN : X1[entry(k)]) with table
     set table $ALIKE
-    plot sample [k=0:alike_to:1] "+" using (2 * STEP * entry(k)):(alike(k) ? X0[entry(k)] : NaN) with table
+    plot sample [k=0:k_apart:1] "+" using (2 * STEP * entry(k)):(X0[entry(k)]) with table
     set table $ABOVE
     plot sample [k=above_from - 1:K:1] "+" using (2 * STEP * entry(k)) \
         :(k < above_from || D[entry(k)] <= FLOOR ? NaN : log10(D[entry(k)])) with table
@@ -128,6 +149,13 @@ if (exists("animation")) {
     # three of one: gd draws a wider line through a brush, at some three
     # thousand instructions a pixel.
     PX = 1 / HS; PY = 1 / VS
+    # The distance in words: three significant digits, down to the table's
+    # last digit.
+    distance(d) = sprintf(sprintf("%%.%df", max(0, min(6, 2 - floor(log10(d))))), d)
+    share(d) = d / WIDTH >= 0.01 ? sprintf("%.0f %%", 100 * d / WIDTH) : "under 1 %"
+    if (exists("caption_log")) {
+        set print caption_log
+    }
 
     # gd's own bitmap font: a TrueType label costs a frame more than all its lines.
     eval sprintf("set terminal gif animate noenhanced delay 8 loop 0 size %d,%d giant", WIDTH_PX, HEIGHT_PX)
@@ -137,60 +165,85 @@ if (exists("animation")) {
     t_from = 0
     do for [s = 1:|SEG_END|] {
     do for [k = 1:SEG_FRAMES[s]] {
-        final_frame = s == |SEG_END| && k == SEG_FRAMES[s]
+        last_of_segment = k == SEG_FRAMES[s]
         t_frame = t_from + (SEG_END[s] - t_from) * k / (1.0 * SEG_FRAMES[s])
-        eval sprintf("set termoption delay %d", final_frame ? END_HOLD : SEG_DELAY[s])
-        # The kept row nearest t_frame: row 2i holds the states at time 2i STEP.
+        delay = last_of_segment ? SEG_LAST[s] : SEG_DELAY[s]
+        eval sprintf("set termoption delay %d", delay)
+        # The kept row nearest t_frame: row 2i holds the states at time 2i STEP;
+        # i = 0 is the start itself, before the table's first row.
         i = int(t_frame / (2 * STEP) + 0.5)
-        i = i < 1 ? 1 : i > N ? N : i
+        i = i < 0 ? 0 : i > N ? N : i
         t = 2 * i * STEP
+        moment = !last_of_segment ? "" : s == 3 ? "0.001" : s == 4 ? "1" : ""
+        time_words = s == 1 ? "t = 0, the start" : moment ne "" \
+            ? sprintf("t = %.3f: apart by %s for the first time", SEG_END[s], moment) : sprintf("t = %.2f", t)
+        d = i == 0 ? 0.000001 : D[i]
+        distance_words = i == 0 ? "apart by 0.000001 in y, the starts' difference" \
+            : d <= FLOOR ? "apart by 0.000005 or less, the table's last digit" \
+            : sprintf("apart by %s, %s of the attractor's width", distance(d), share(d))
+        marks = (t >= t_milli && t_milli >= 0) + (t >= t_unit && t_unit >= 0)
+        if (exists("caption_log")) {
+            print sprintf("%d|%s|%s|%d", delay, time_words, distance_words, marks)
+        }
+        i = i < 1 ? 1 : i
         i0 = i > TRAIL / 2 ? i - TRAIL / 2 : 1
-        d = D[i]
+        # The trails as one line in the together colour up to i_apart.
+        i_split = i < i_apart ? i : i0 > i_apart ? i0 : i_apart
         set multiplot
         set label 1 "Two Lorenz trajectories: the same equations, starts 0.000001 apart in y" at screen 0.02, 0.96
-        set label 2 sprintf("t = %.2f", t) at screen 0.02, 0.91
-        set label 3 d <= FLOOR ? "apart by 0.000005 or less, the table's last digit" \
-            : sprintf("apart by %s, %s of the attractor's width", \
-                sprintf(sprintf("%%.%df", max(0, min(6, 2 - floor(log10(d))))), d), \
-                d / WIDTH >= 0.01 ? sprintf("%.0f %%", 100 * d / WIDTH) : "under 1 %") at screen 0.02, 0.865
+        set label 2 time_words at screen 0.02, 0.91
+        set label 3 distance_words at screen 0.02, 0.865
         set label 4 "trajectory 0, from (0, 1, 1)" at screen 0.02, 0.455 \
             point pt 7 ps 1.5 lc rgb blue offset 1.5, 0 tc rgb blue
         set label 5 "trajectory 1, from (0, 1.000001, 1)" at screen 0.02, 0.415 \
-            point pt 6 ps 2 lc rgb red offset 1.5, 0 tc rgb red
-        set label 7 "" at screen 0.02, 0.415 point pt 6 ps 1.7 lc rgb red
-        set label 6 "this colour below: both together" at screen 0.98, 0.415 right tc rgb together
+            point pt 6 ps 2 lc rgb orange offset 1.5, 0 tc rgb orange
+        set label 7 "" at screen 0.02, 0.415 point pt 6 ps 1.7 lc rgb orange
+        set label 6 "both, together" at screen 0.98, 0.435 right
+        set arrow 2 from screen 0.68, 0.435 to screen 0.76, 0.435 nohead lw 3 lc rgb together
         set lmargin at screen 0.02; set rmargin at screen 0.98
         set tmargin at screen 0.865; set bmargin at screen 0.425
         unset border; unset tics
         set xrange [-30:30]; set yrange [-4:50]
         plot $ATTRACTOR with lines lc rgb shadow_grey, \
-            for [o = 0:2] [j=i0:i:1] "+" using (H1[j] + (o == 1) * PX):(V1[j] + (o == 2) * PY) \
-                with lines lc rgb red, \
-            [j=i0:i:1] "+" using (H0[j]):(V0[j]) with lines lc rgb blue, \
-            for [r in "3.9 3.6 3.3"] [j=i:i:1] "+" using (H1[j]):(V1[j]) with points pt 6 ps real(r) lc rgb red, \
+            for [o = 0:2] [j=i0:i_split:1] "+" using (H0[j] + (o == 1) * PX):(V0[j] + (o == 2) * PY) \
+                with lines lc rgb together, \
+            for [o = 0:2] [j=i_split:i:1] "+" using (H1[j] + (o == 1) * PX):(V1[j] + (o == 2) * PY) \
+                with lines lc rgb orange, \
+            [j=i_split:i:1] "+" using (H0[j]):(V0[j]) with lines lc rgb blue, \
+            for [r in "3.9 3.6 3.3"] [j=i:i:1] "+" using (H1[j]):(V1[j]) with points pt 6 ps real(r) lc rgb orange, \
             [j=i:i:1] "+" using (H0[j]):(V0[j]) with points pt 7 ps 2 lc rgb blue
-        unset label
+        unset label; unset arrow 2
         # The strips below, drawn up to the cursor.
         n = int((t / (2 * STEP) - 1) / STRIP)
-        set border 3 lc rgb frame_grey
         set xrange [0:70]
         set arrow 1 from t, graph 0 to t, graph 1 nohead lc rgb mark_grey front
         set lmargin at screen 0.12; set rmargin at screen 0.97
+        # No bottom line: the -20 tic's label would sit on it.
+        set border 2 lc rgb frame_grey
         set tmargin at screen 0.38; set bmargin at screen 0.24
         set yrange [-22:22]; set ytics -20, 20, 20 nomirror; unset xtics
         set label 1 "x" at screen 0.03, screen 0.31
         # The strips up to their row n.
-        plot $APART using 1:3 every ::0::max(0, n - apart_from + 1) with lines lc rgb red, \
-            "" using 1:2 every ::0::max(0, n - apart_from + 1) with lines lc rgb blue, \
-            $ALIKE using 1:2 every ::0::min(n, alike_to) with lines lc rgb together
+        plot $APART using 1:3 every ::0::max(0, n - k_apart + 1) with lines lc rgb orange, \
+            "" using 1:2 every ::0::max(0, n - k_apart + 1) with lines lc rgb blue, \
+            $ALIKE using 1:2 every ::0::min(n, k_apart) with lines lc rgb together
         unset label
+        set border 3 lc rgb frame_grey
         set tmargin at screen 0.21; set bmargin at screen 0.08
-        set yrange [-7:2]; set ytics ("1e-6" -6, "0.001" -3, "1" 0) nomirror
+        # The band of rounding tall enough for its words above the axis.
+        set yrange [-8.2:1.5]; set ytics ("1e-6" -6, "0.001" -3, "1" 0) nomirror
         set xtics 0, 10, 70 nomirror
         set label 1 "apart" at screen 0.02, screen 0.225
         set label 2 "time" at screen 0.97, screen 0.02 right
         set object 1 rectangle from graph 0, graph 0 to graph 1, first log10(FLOOR) behind fc rgb floor_grey
-        set label 3 "rounding: the table's last digit" at graph 0.01, first -6.6 tc rgb note_grey
+        set label 3 "rounding: the table's last digit" at graph 0.25, first (log10(FLOOR) - 8.2) / 2 tc rgb note_grey
+        # The moments, ringed once the cursor has passed them.
+        if (marks >= 1) {
+            set label 4 "" at t_milli, -3 point pt 6 ps 1.6 lw 2 lc rgb black front
+        }
+        if (marks >= 2) {
+            set label 5 "" at t_unit, 0 point pt 6 ps 1.6 lw 2 lc rgb black front
+        }
         plot $ABOVE using 1:2 every ::0::max(0, n - above_from + 1) with lines lc rgb separation_grey
         unset label; unset object 1; unset arrow 1; unset xtics; unset ytics
         unset multiplot
@@ -198,6 +251,9 @@ if (exists("animation")) {
     t_from = SEG_END[s]
     }
     unset output
+    if (exists("caption_log")) {
+        unset print
+    }
     exit
 }
 # <<< parts/animation.plt
@@ -237,46 +293,50 @@ picture_problems(script, pictures) = on_windows ? "" \
     : system("set -- " . sh_word(script) . " " . pictures . "; " . check_pictures)
 # <<< parts/picture_checks.plt
 
-# The first times at which the separation reaches 0.001 and 1, from the table.
-t_milli = -1
-t_unit = -1
-stats "Twinflux.dat" using (d = separation($2, $3, $4, $5, $6, $7), \
-    (t_milli < 0 && d >= 0.001) ? t_milli = $1 : 0, \
-    (t_unit < 0 && d >= 1) ? t_unit = $1 : 0, d) nooutput
-
-# The guide passes through the middle (on the log scale) of the two marks.
+# The guide passes through the middle (on the log scale) of the two marks,
+# drawn from the band's top to where it would meet the moments' words.
 t_mid = (t_milli + t_unit) / 2
 guide(t) = sqrt(0.001) * exp(LYAPUNOV * (t - t_mid))
+guide_from = t_mid + log(FLOOR / sqrt(0.001)) / LYAPUNOV
+guide_to = t_mid + log(20 / sqrt(0.001)) / LYAPUNOV
 
 # Exponents as superscripts, or, where the terminal's fonts place none
 # (x11), as plain text.
-superscripts = 'power_format = "10^{%L}"; growth_title = "growth at the largest Lyapunov exponent, e^{%.3f t}"; floor_title = "up to 5 units of the table''s last digit (10^{-6}): rounding, not the system"'
-plain_powers = 'power_format = "1e%L"; growth_title = "growth at the largest Lyapunov exponent, exp(%.3f t)"; floor_title = "up to 5 units of the table''s last digit (1e-6): rounding, not the system"'
+superscripts = 'power_format = "10^{%L}"; growth_title = "Lyapunov growth, e^{%.3f t}"; floor_title = "up to 5 units of the table''s last digit (10^{-6}): rounding, not the system"'
+plain_powers = 'power_format = "1e%L"; growth_title = "Lyapunov growth, exp(%.3f t)"; floor_title = "up to 5 units of the table''s last digit (1e-6): rounding, not the system"'
+together_title = t_apart < 0 ? "both, together" : sprintf("both, together to t = %.2f", t_apart)
 # A window's status line reads the pointer against the last plot's axes, the
 # separation's log scale, and shows "y = inf" over the upper panel: in a
 # window a last, empty plot with no axes leaves it nothing to read.
 last_panel = ""
+title_font = ",20"
 no_readout = "unset arrow; unset label; unset object; unset key; unset border; unset tics; unset grid; unset xlabel; unset ylabel; unset logscale y; plot [0:1] [0:1] NaN notitle"
+# The moments' lines stop at the band, so that they cross none of its words;
+# their words stand at the lines' tops, the first left of its line and the
+# second right of its own, clear of both lines and of the curves.
 parting = "\
-set multiplot layout 2, 1 title \"Two Lorenz trajectories that start 0.000001 apart in y\" font \",14\";\
-set lmargin 12; set rmargin 4;\
-unset logscale y; set xrange [0:70]; set yrange [-22:30];\
-set ylabel \"x\"; unset xlabel; set grid; set key at graph 0.01, graph 0.98 left top vertical box opaque;\
+set multiplot layout 2, 1 title \"Two Lorenz trajectories that start 0.000001 apart in y\" font title_font;\
+set lmargin 13; set rmargin 4;\
+unset logscale y; set xrange [0:70]; set yrange [-22:38];\
+set ylabel \"x\"; unset xlabel; set grid; set key at graph 0.01, graph 0.98 left top vertical Left reverse box opaque samplen 2.5 width 2;\
 unset arrow; unset label; unset object;\
 set arrow 1 from t_milli, graph 0 to t_milli, graph 1 nohead dt 2 lc rgb mark_grey;\
 set arrow 2 from t_unit, graph 0 to t_unit, graph 1 nohead dt 2 lc rgb mark_grey;\
-plot \"Twinflux.dat\" using 1:2 with lines lw 1.2 lc rgb blue title \"trajectory 0, from (0, 1, 1)\",\
-     \"\" using 1:5 with lines lw 1.2 lc rgb red title \"trajectory 1, from (0, 1.000001, 1)\";\
-set logscale y; set format y power_format; set yrange [1e-7:1e3]; set key at graph 0.99, first 2e-5 right bottom vertical;\
-set ylabel \"separation (largest coordinate difference)\"; set xlabel \"time\";\
-set label 1 sprintf(\"0.001 at t = %.3f\", t_milli) at t_milli, 0.001 right offset -1, 0.8;\
-set label 2 sprintf(\"1 at t = %.3f\", t_unit) at t_unit, 1 right offset -1, 0.8;\
+plot \"Twinflux.dat\" every ::0::row_apart using 1:2 with lines lw 2 lc rgb together title together_title,\
+     \"\" every ::row_apart using 1:2 with lines lw 1.5 lc rgb blue title \"trajectory 0, from (0, 1, 1)\",\
+     \"\" every ::row_apart using 1:5 with lines lw 1.5 lc rgb orange title \"trajectory 1, from (0, 1.000001, 1)\";\
+set logscale y; set format y power_format; set yrange [1e-7:1e3]; set key at graph 0.99, first 2e-5 right bottom vertical noreverse Right;\
+set ylabel \"separation\"; set xlabel \"time\";\
+set arrow 1 from t_milli, first FLOOR to t_milli, graph 1 nohead dt 2 lc rgb mark_grey;\
+set arrow 2 from t_unit, first FLOOR to t_unit, graph 1 nohead dt 2 lc rgb mark_grey;\
+set label 1 sprintf(\"0.001 at t = %.3f\", t_milli) at t_milli, graph 0.93 right offset -0.5, 0 tc rgb mark_grey;\
+set label 2 sprintf(\"1 at t = %.3f\", t_unit) at t_unit, graph 0.93 left offset 0.5, 0 tc rgb mark_grey;\
 set object 1 rectangle from graph 0, first 1e-7 to graph 1, first FLOOR behind fc rgb floor_grey fs solid noborder;\
-set label 3 floor_title at graph 0.01, first 5e-7 tc rgb mark_grey;\
-plot \"Twinflux.dat\" every 2 using 1:(d = separation($2, $3, $4, $5, $6, $7), d > FLOOR ? d : NaN) with lines lw 1 lc rgb separation_grey title \"separation\",\
-     guide(x) with lines dt 3 lw 2 lc rgb guide_green title sprintf(growth_title, LYAPUNOV),\
-     \"+\" using (t_milli):(0.001) with points pt 7 ps 1.5 lc rgb red title \"first reaches 0.001 and 1\",\
-     \"+\" using (t_unit):(1) with points pt 7 ps 1.5 lc rgb red notitle;\
+set label 3 floor_title at graph 0.01, first 7e-7 tc rgb mark_grey;\
+plot \"Twinflux.dat\" every 2 using 1:(d = separation($2, $3, $4, $5, $6, $7), d > FLOOR ? d : NaN) with lines lw 1.5 lc rgb separation_grey title \"largest coordinate difference\",\
+     [t=guide_from:guide_to] \"+\" using (t):(guide(t)) with lines dt 3 lw 3 lc rgb guide_purple title sprintf(growth_title, LYAPUNOV),\
+     \"+\" using (t_milli):(0.001) with points pt 6 ps 2 lw 2.5 lc rgb black title \"first reaches 0.001 and 1\",\
+     \"+\" using (t_unit):(1) with points pt 6 ps 2 lw 2.5 lc rgb black notitle;\
 eval last_panel;\
 unset multiplot;\
 unset object; set format y; unset logscale y"
@@ -284,7 +344,7 @@ unset object; set format y; unset logscale y"
 # A gnuplot started below only to show the window on Windows draws no file.
 problems = ""
 if (!exists("showing")) {
-    set terminal pngcairo enhanced size 1200,900 font "Sans,11"
+    set terminal pngcairo enhanced size 1200,900 font "Sans,17"
     eval superscripts
     set output "parting.png"
 
@@ -460,9 +520,28 @@ if (window eq "windows" && !exists("showing")) {
     system(sprintf('start "" wgnuplot -persist -e "showing=1" "%s"', ARG0))
 } else {
     if (window ne "") {
-        # Beside the attractor's window, both fitting a 1366x768 screen.
-        eval "set terminal " . window . " enhanced size 660,600" \
-            . (is_window(window) ? ' position 683,0 title "twinflux: how the two part"' : "")
+        # >>> parts/window_place.plt
+        # Where the two windows go and how large they are, from the screen they open
+        # on: its work area (the root window's _NET_WORKAREA, short of the panels of
+        # the window manager that sets it; else the root window's size), read with
+        # x11-utils' xprop and xwininfo, or a 1366x768 laptop's screen where neither
+        # answers (Windows, Wayland alone). Each window takes half the area's width,
+        # the attractor's the left and the parting's the right; window_size is the
+        # plot's, inside a frame, a title bar, a toolbar and a status line.
+        area = window eq "windows" ? "" : system("(xprop -root -notype _NET_WORKAREA 2>/dev/null \
+            | sed -n 's/^[^=]*= *\\([0-9]*\\), *\\([0-9]*\\), *\\([0-9]*\\), *\\([0-9]*\\).*/\\1 \\2 \\3 \\4/p'; \
+            xwininfo -root 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { if (w) print 0, 0, w, h }') | sed -n 1p")
+        area = words(area) == 4 ? area : "0 0 1366 768"
+        area_x = int(word(area, 1)); area_y = int(word(area, 2))
+        half_width = int(word(area, 3)) / 2
+        window_width = min(1000, half_width - 16)
+        window_height = min(int(word(area, 4)) - 112, int(0.92 * window_width))
+        window_size = sprintf(" size %d,%d", window_width, window_height)
+        attractor_place = sprintf(" position %d,%d", area_x, area_y)
+        parting_place = sprintf(" position %d,%d", area_x + half_width, area_y)
+        # <<< parts/window_place.plt
+        eval "set terminal " . window . " enhanced" . window_size . (is_window(window) ? parting_place \
+            . ' title "twinflux: how the two part"' : "")
         # A redraw (wheel, zoom, a hot key, the toolbar) would show only the last
         # panel of the two. Mouse and hot keys act on gnuplot's current window
         # alone, so a wxt window, whose gnuplot lives on, is left still by making
@@ -474,8 +553,10 @@ if (window eq "windows" && !exists("showing")) {
         } else {
             eval superscripts
         }
-        # Narrower than parting.png: a shorter key keeps off the curve and the marks.
-        growth_title = window eq "x11" ? "Lyapunov growth, exp(%.3f t)" : "Lyapunov growth, e^{%.3f t}"
+        title_font = window eq "x11" ? "" : ",13"
+        # An empty plot opens the window first: a qt window whose first plot
+        # is the multiplot may open cut short under a window manager.
+        plot [0:1] [0:1] NaN notitle
         @parting
         if (window eq "wxt") {
             set terminal wxt 1

@@ -49,12 +49,106 @@ TEST_F(PictureTest, TheMovingDotsKeepOffTheCaptionAndTheLegend)
     gnuplot_in(dir, "-e animation=1 setting2.plt 2>/dev/null", &status);
     ASSERT_EQ(status, 0);
     expect_animation(dir + "/parting.gif");
-    for (const auto& [what, box] : {std::pair{"the caption", "680x81+0+0"}, {"the together entry", "300x24+370+287"}}) {
+    for (const auto& [what, box] : {std::pair{"the caption", "680x81+0+0"}, {"the together entry", "220x24+455+278"}}) {
         // One line per frame that holds a dot's blue or a ring's red there.
         const std::string found = capture("convert " + shell_quote(dir + "/parting.gif") + " -coalesce -crop " + box +
-                                          " +repage -format '%s: %c\\n' histogram:info: | grep -i -e D9381E -e 1F5FBF");
+                                          " +repage -format '%s: %c\\n' histogram:info: | grep -i -e E07800 -e 0060B0");
         EXPECT_EQ(found, "") << what;
     }
+}
+
+// The share of a box's pixels (WxH+X+Y) that are this colour, give or take
+// the edges' smoothing.
+double share_of(const std::string& png, const char* box, const char* colour)
+{
+    return std::atof(capture("convert " + shell_quote(png) + " -crop " + box + " +repage -fuzz 12% -fill black -opaque '" +
+                             colour + "' -fill white +opaque black -negate -format '%[fx:mean]' info:")
+                         .c_str());
+}
+
+struct Ink {
+    const char* where;
+    const char* box;     // in parting.png's upper panel
+    const char* colour;
+    bool shows;
+};
+
+// Until they part, the two are one line in the together colour, not one
+// trajectory drawn over the other; from then on each shows in its own.
+TEST_F(PictureTest, BothTrajectoriesShowInParting_pngsUpperPanelBeforeAndAfterTheParting)
+{
+    const std::string dir = plot_dir();
+    int status = 0;
+    gnuplot_in(dir, "-e 'window=\"\"' setting2.plt 2>/dev/null", &status);
+    ASSERT_EQ(status, 0);
+    const std::string png = dir + "/parting.png";
+    // t from about 1 to 22, x from 13 to -17; t from 43 to 69, below the key.
+    const Ink cases[] = {
+        {"together, before", "290x200+200+180", "#202020", true},
+        {"trajectory 1 alone, before", "290x200+200+180", "#e07800", false},
+        {"trajectory 0 alone, before", "290x200+200+180", "#0060b0", false},
+        {"trajectory 0, after", "360x260+780+120", "#0060b0", true},
+        {"trajectory 1, after", "360x260+780+120", "#e07800", true},
+        {"together, after", "360x260+780+120", "#202020", false},
+    };
+    for (const Ink& c : cases) {
+        const double share = share_of(png, c.box, c.colour);
+        if (c.shows) {
+            EXPECT_GT(share, 0.01) << c.where;
+        } else {
+            EXPECT_LT(share, 0.002) << c.where;
+        }
+    }
+}
+
+// One line per frame: "delay|time's words|distance's words|moments marked".
+std::vector<std::vector<std::string>> animation_captions(const std::string& dir, Gif* gif)
+{
+    int status = 0;
+    gnuplot_in(dir, "-e 'animation=1; caption_log=\"captions.txt\"' setting2.plt 2>/dev/null", &status);
+    EXPECT_EQ(status, 0);
+    *gif = read_gif(read_file(dir + "/parting.gif"));
+    std::vector<std::vector<std::string>> frames;
+    std::istringstream in(read_file(dir + "/captions.txt"));
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::istringstream parts(line);
+        for (std::string field; std::getline(parts, field, '|');) {
+            fields.push_back(field);
+        }
+        frames.push_back(fields);
+    }
+    return frames;
+}
+
+// The animation opens on the start itself, and holds on each moment that
+// parting.png marks, with its words, ringed in the strip from then on.
+TEST_F(PictureTest, TheAnimationOpensAtTheStartAndHoldsOnEachMoment)
+{
+    const std::string dir = plot_dir();
+    Gif gif;
+    const auto frames = animation_captions(dir, &gif);
+    ASSERT_EQ(frames.size(), static_cast<std::size_t>(gif.frames));
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        ASSERT_EQ(frames[f].size(), 4u) << f;
+        EXPECT_EQ(std::to_string(gif.delays[f]), frames[f][0]) << "frame " << f;
+    }
+    EXPECT_EQ(frames.front(), (std::vector<std::string>{"200", "t = 0, the start",
+                                                        "apart by 0.000001 in y, the starts' difference", "0"}));
+    std::vector<std::vector<std::string>> held;
+    for (std::size_t f = 1; f + 1 < frames.size(); ++f) {
+        if (std::atoi(frames[f][0].c_str()) >= 50) {
+            held.push_back(frames[f]);
+        }
+    }
+    EXPECT_EQ(held, (std::vector<std::vector<std::string>>{
+                        {"100", "t = 18.425: apart by 0.001 for the first time",
+                         "apart by 0.00103, under 1 % of the attractor's width", "1"},
+                        {"100", "t = 23.925: apart by 1 for the first time", "apart by 1.03, 3 % of the attractor's width",
+                         "2"},
+                    }));
+    EXPECT_EQ(frames.back()[0], "300");
+    EXPECT_EQ(frames.back()[3], "2");
 }
 
 struct DeadDisplay {
@@ -339,8 +433,10 @@ TEST_F(PictureTest, TheAttractorDrawsEachTrajectoryFromItsOwnColumns)
     gnuplot_in(dir, "-e 'window=\"\"' setting.plt -e 'set table \"curves.txt\"; @plot_attractor; unset table'"
                " 2>/dev/null", &status);
     ASSERT_EQ(status, 0);
-    // The curves, each as lines "x y z type": the first must be columns 2-4,
-    // the second columns 5-7 (then the key's entries and the start).
+    // The curves, each as lines "x y z type": the together line columns 2-4
+    // up to row 200, where the fixture first parts by 0.1 or more, then
+    // trajectory 0 columns 2-4 and trajectory 1 columns 5-7 from that row on
+    // (then the start).
     std::istringstream in(read_file(dir + "/curves.txt"));
     std::vector<std::vector<double>> curves;
     for (std::string line; std::getline(in, line);) {
@@ -353,19 +449,26 @@ TEST_F(PictureTest, TheAttractorDrawsEachTrajectoryFromItsOwnColumns)
             curves.back().insert(curves.back().end(), {x, y, z});
         }
     }
-    ASSERT_GE(curves.size(), 2u);
-    ASSERT_EQ(curves[0].size(), 3u * FIXTURE_ROWS);
-    ASSERT_EQ(curves[1].size(), 3u * FIXTURE_ROWS);
-    for (int i = 0; i < FIXTURE_ROWS; i += 133) {
+    const int apart = 200;
+    ASSERT_GE(curves.size(), 3u);
+    ASSERT_EQ(curves[0].size(), 3u * (apart + 1));
+    ASSERT_EQ(curves[1].size(), 3u * (FIXTURE_ROWS - apart));
+    ASSERT_EQ(curves[2].size(), 3u * (FIXTURE_ROWS - apart));
+    for (int i = 0; i < FIXTURE_ROWS; i += 19) {
         const double t = i * 0.005;
-        const std::size_t at = 3 * static_cast<std::size_t>(i);
         const double off = i < 50 ? 0 : 0.0004;
-        EXPECT_NEAR(curves[0][at], t, 1e-9) << i;
-        EXPECT_NEAR(curves[0][at + 1], 2 * t, 1e-9) << i;
-        EXPECT_NEAR(curves[0][at + 2], 10 + t, 1e-9) << i;
-        EXPECT_NEAR(curves[1][at], t + fixture_gap(i), 1e-9) << i;
-        EXPECT_NEAR(curves[1][at + 1], 2 * t + off, 1e-9) << i;
-        EXPECT_NEAR(curves[1][at + 2], 10 + t + off, 1e-9) << i;
+        const double zero[3] = {t, 2 * t, 10 + t};
+        const double one[3] = {t + fixture_gap(i), 2 * t + off, 10 + t + off};
+        for (int k = 0; k < 3; ++k) {
+            if (i <= apart) {
+                EXPECT_NEAR(curves[0][3 * static_cast<std::size_t>(i) + k], zero[k], 1e-9) << i;
+            }
+            if (i >= apart) {
+                const std::size_t at = 3 * static_cast<std::size_t>(i - apart) + k;
+                EXPECT_NEAR(curves[1][at], zero[k], 1e-9) << i;
+                EXPECT_NEAR(curves[2][at], one[k], 1e-9) << i;
+            }
+        }
     }
 }
 
@@ -403,8 +506,9 @@ TEST_F(PictureTest, ThePartingMarksSitWhereTheTableParts)
         const std::string unit = c.unit;
         EXPECT_NE(shown.find("\"0.001 at t = " + milli + "\" at (" + milli), std::string::npos) << shown;
         EXPECT_NE(shown.find("\"1 at t = " + unit + "\" at (" + unit), std::string::npos) << shown;
-        EXPECT_NE(shown.find("from (" + std::string(c.milli_line) + ", graph 0"), std::string::npos) << shown;
-        EXPECT_NE(shown.find("from (" + std::string(c.unit_line) + ", graph 0"), std::string::npos) << shown;
+        // The lower panel's lines, from the band's top up.
+        EXPECT_NE(shown.find("from (" + std::string(c.milli_line) + ", 5.50000e-06"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("from (" + std::string(c.unit_line) + ", 5.50000e-06"), std::string::npos) << shown;
     }
 }
 
@@ -419,7 +523,7 @@ TEST_F(PictureTest, TheFloorIsABandAndNoSeparationIsDrawnInIt)
              " eval sprintf(\"print %g\", FLOOR)' 2>&1 >/dev/null", &status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(shown, "5.5e-06\n");
-    // The separation is the third curve (after x of both), drawn from every
+    // The separation is the fourth curve (after x together and x of each), drawn from every
     // other row (seven to a pixel in parting.png): undefined ("u") in the
     // band, drawn ("i") above it.
     std::istringstream in(read_file(dir + "/parting.txt"));
@@ -428,7 +532,7 @@ TEST_F(PictureTest, TheFloorIsABandAndNoSeparationIsDrawnInIt)
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("# Curve", 0) == 0 && line.rfind("# Curve title", 0) != 0) {
             ++curve;
-        } else if (curve == 3 && !line.empty() && line[0] != '#') {
+        } else if (curve == 4 && !line.empty() && line[0] != '#') {
             kinds.push_back(line.substr(line.find_last_not_of(" ")));
         }
     }

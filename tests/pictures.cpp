@@ -1,5 +1,6 @@
 #include "pictures.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -133,5 +134,7 @@ void expect_animation(const std::string& path)
     ASSERT_FALSE(info.delays.empty());
     EXPECT_GE(info.delays.front(), 150u);
     EXPECT_GE(info.delays.back(), 200u);
+    // And about a second on each of the two moments between.
+    EXPECT_EQ(std::count_if(info.delays.begin() + 1, info.delays.end() - 1, [](unsigned d) { return d >= 80; }), 2);
     EXPECT_EQ(info.loop_count, 0) << "0 loops forever";
 }

@@ -57,9 +57,9 @@ struct Change {
 
 const Change changes[] = {
     {"nothing", "setting.plt", "\n", "\n", "", "setting.plt", "\n"},
-    {"a script's copy of a part", "setting2.plt", "blue = \"#1f5fbf\"", "blue = \"#2f5fbf\"",
+    {"a script's copy of a part", "setting2.plt", "blue = \"#0060b0\"", "blue = \"#1060b0\"",
      "plots/setting2.plt: its copy of parts/palette.plt is not plots/parts/palette.plt", "setting2.plt",
-     "\nblue = \"#1f5fbf\""},
+     "\nblue = \"#0060b0\""},
     {"a part both carry", "parts/picture_checks.plt", "\non_windows = ", "\n# new\non_windows = ",
      "plots/setting.plt: its copy of parts/picture_checks.plt is not plots/parts/picture_checks.plt",
      "setting2.plt", "\n# new\non_windows = "},
@@ -68,8 +68,8 @@ const Change changes[] = {
      "plots/setting2.plt: its copy of parts/animation_wait.plt is not plots/parts/animation_wait.plt",
      "setting2.plt", "\n    # new\n\n    failure = "},
     {"a part no longer marked", "setting.plt", "# >>> parts/display_check.plt", "# >> parts/display_check.plt",
-     "plots/setting.plt holds the parts (palette, picture_checks), where assemble.cmake lists (palette, "
-     "picture_checks, display_check)",
+     "plots/setting.plt holds the parts (palette, moments, picture_checks, window_place), where assemble.cmake "
+     "lists (palette, moments, picture_checks, display_check, window_place)",
      "setting.plt", ""},
     {"a part without its end", "setting2.plt", "# <<< parts/animation.plt", "# <<< parts/animations.plt",
      "plots/setting2.plt: \"# >>> parts/animation.plt\" has no \"# <<< parts/animation.plt", "setting2.plt", ""},

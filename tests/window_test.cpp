@@ -64,7 +64,8 @@ protected:
             if (freopen(log.c_str(), "w", stderr) == nullptr) {
                 _exit(126);
             }
-            execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1366x768x24", "-listen",
+            const std::string screen = screen_size() + "x24";
+            execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-listen",
                    "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -76,6 +77,9 @@ protected:
         number = n;
         display = ":" + reported;
     }
+
+    // The screen's size, WxH.
+    virtual std::string screen_size() const { return "1366x768"; }
 
     // Starts a shell command in dir, in a process group of its own that
     // TearDown ends; its output goes to dir's neighbours .out and .err.
@@ -293,6 +297,88 @@ TEST_F(LiveWindowTest, BothWindowsOpenTheRunReturnsAndTheAttractorStillTurns)
     };
     EXPECT_EQ(plot_area(dir + "/still.png"), plot_area(dir + "/used.png"));
 }
+
+// Under a window manager (openbox), on screens of two sizes: each window
+// opens whole, as large as half the screen allows, the two side by side
+// inside the screen with their frames. (A qt parting window once opened cut
+// short, and fixed sizes overlapped on a small screen and filled a corner of
+// a large one.)
+class ManagedWindowTest : public LiveWindowTest, public testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    std::string screen_size() const override
+    {
+        return std::to_string(GetParam().first) + "x" + std::to_string(GetParam().second);
+    }
+
+    // The frame's widths as the window manager gives them: left, right, top, bottom.
+    std::vector<int> frame(const std::string& id)
+    {
+        std::string text = x("xprop -id " + id + " _NET_FRAME_EXTENTS");
+        std::vector<int> sides;
+        const std::size_t eq = text.find('=');
+        std::istringstream in(eq == std::string::npos ? "" : text.substr(eq + 1));
+        for (std::string n; std::getline(in, n, ',');) {
+            sides.push_back(std::atoi(n.c_str()));
+        }
+        return sides;
+    }
+};
+
+TEST_P(ManagedWindowTest, BothWindowsFitTheScreenSideBySideAndWhole)
+{
+    if (const std::string gone = missing({"openbox", "xprop"}); !gone.empty()) {
+        if (std::getenv("TWINFLUX_REQUIRE_DISPLAY") != nullptr) {
+            FAIL() << gone << " required here but not on PATH";
+        }
+        GTEST_SKIP() << gone << " not on PATH (Debian: openbox, x11-utils)";
+    }
+    const std::string dir = plot_dir();
+    // The window manager, ended with the test's other groups; it is ready
+    // once the root window names it.
+    start_by_hand(dir, "DISPLAY=" + display + " exec openbox");
+    ASSERT_TRUE(eventually([&] { return x("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }))
+        << "openbox did not start within " << wait_seconds() << " s";
+    const RunResult r = run_on_display(dir, display);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    const auto [width, height] = GetParam();
+    struct Outer {
+        int left, right, top, bottom;
+    };
+    std::vector<Outer> outers;
+    for (const char* title : {"twinflux: the attractor (drag to rotate)", "twinflux: how the two part"}) {
+        SCOPED_TRACE(title);
+        const std::string id = await_window(title);
+        ASSERT_FALSE(id.empty());
+        std::vector<int> sides;
+        ASSERT_TRUE(eventually([&] { return (sides = frame(id)).size() == 4; })) << "no frame";
+        // Once placed: the window manager may move and size a window after it shows.
+        Geometry g;
+        Geometry last = geometry(id);
+        eventually([&] {
+            g = geometry(id);
+            const bool same = g.x == last.x && g.y == last.y && g.width == last.width && g.height == last.height;
+            last = g;
+            return same && g.width > 0;
+        }, wait_seconds(), 0.5);
+        const Outer o{g.x - sides[0], g.x + g.width + sides[1], g.y - sides[2], g.y + g.height + sides[3]};
+        EXPECT_GE(o.left, 0);
+        EXPECT_GE(o.top, 0);
+        EXPECT_LE(o.right, width);
+        EXPECT_LE(o.bottom, height);
+        EXPECT_GE(g.width, 0.45 * width) << "narrower than half the screen allows";
+        EXPECT_GE(g.height, 0.8 * height) << "cut short";
+        outers.push_back(o);
+    }
+    ASSERT_EQ(outers.size(), 2u);
+    EXPECT_LE(outers[0].right, outers[1].left) << "the windows overlap";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ManagedWindowTest,
+                         testing::Values(std::pair{1280, 720}, std::pair{1920, 1080}),
+                         [](const testing::TestParamInfo<std::pair<int, int>>& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 class LiveDisplayFormTest : public LiveWindowTest, public testing::WithParamInterface<const char*> {};
 

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "descendants.h"
 #include "pictures.h"
 #include "process.h"
 #include "servers.h"
@@ -81,8 +82,8 @@ protected:
     // The screen's size, WxH.
     virtual std::string screen_size() const { return "1366x768"; }
 
-    // Starts a shell command in dir, in a process group of its own that
-    // TearDown ends; its output goes to dir's neighbours .out and .err.
+    // Starts a shell command in dir, in a process group of its own, ended by
+    // TearDown with all it starts; its output goes to dir's neighbours .out and .err.
     pid_t start_by_hand(const std::string& dir, const std::string& command)
     {
         const pid_t pid = fork();
@@ -96,7 +97,6 @@ protected:
             _exit(127);
         }
         setpgid(pid, pid);
-        groups.push_back(pid);
         return pid;
     }
 
@@ -127,13 +127,13 @@ protected:
 
     void TearDown() override
     {
-        for (const pid_t group : groups) {
-            kill(-group, SIGTERM);
-        }
+        // The server first, so that it removes its socket and lock; then its
+        // clients and whatever else the test left running.
         if (xvfb > 0) {
             kill(xvfb, SIGTERM);
             waitpid(xvfb, nullptr, 0);
         }
+        end_descendants();
         claim.reset();
         PictureTest::TearDown();
     }
@@ -238,17 +238,15 @@ protected:
                                  << hung_searches << " searches hung)";
     }
 
-    // The program, run in dir with DISPLAY as given, in a group of its own
-    // whose gnuplots TearDown ends.
+    // The program, run in dir with DISPLAY as given, in a group of its own;
+    // the gnuplots that hold its windows live on until TearDown.
     RunResult run_on_display(const std::string& dir, const std::string& display_name)
     {
         const char* path = std::getenv("PATH");
         RunOptions options =
             on_path(path != nullptr ? path : "/usr/bin:/bin", {"DISPLAY=" + display_name, "WAYLAND_DISPLAY"});
         options.own_group = true;
-        const pid_t pid = start_program(TWINFLUX_EXE, dir, options);
-        groups.push_back(pid);
-        return finish_program(pid, dir);
+        return run_program(TWINFLUX_EXE, dir, options);
     }
 
     std::unique_ptr<DisplayClaim> claim;
@@ -256,7 +254,6 @@ protected:
     pid_t xvfb = -1;
     int number = -1;
     std::string display;
-    std::vector<pid_t> groups;  // process groups whose gnuplots live on
 };
 
 TEST_F(LiveWindowTest, BothWindowsOpenTheRunReturnsAndTheAttractorStillTurns)
@@ -333,7 +330,7 @@ TEST_P(ManagedWindowTest, BothWindowsFitTheScreenSideBySideAndWhole)
         GTEST_SKIP() << gone << " not on PATH (Debian: openbox, x11-utils)";
     }
     const std::string dir = plot_dir();
-    // The window manager, ended with the test's other groups; it is ready
+    // The window manager, ended with the test's other processes; it is ready
     // once the root window names it.
     start_by_hand(dir, "DISPLAY=" + display + " exec openbox");
     ASSERT_TRUE(eventually([&] { return x("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }))

@@ -78,16 +78,29 @@ done'
 # checked there.
 picture_problems(script, pictures) = on_windows ? "" \
     : system("set -- " . sh_word(script) . " " . pictures . "; " . check_pictures)
+
+# Whether picture can be opened for writing (as gnuplot's own "cannot open
+# file" names no file): a line that names it and why, or "". Opening creates
+# it, empty, as gnuplot would. The redirection is a subshell's: dash saves a
+# builtin's descriptors above 9 first, which a low descriptor limit forbids.
+cannot_write(script, picture) = on_windows ? "" \
+    : system("set -- " . sh_word(script) . " " . sh_word(picture) \
+        . '; why=$( (:) 2>&1 >>"$2") || echo "$1: $2 cannot be written (${why##*: })"')
+# Two messages as lines, either of them "".
+lines(a, b) = a eq "" ? b : b eq "" ? a : a . "\n" . b
 # <<< parts/picture_checks.plt
 
 # A background gnuplot started below to hold a qt or x11 window draws no file.
 problems = ""
 if (!exists("holding")) {
-    set terminal pngcairo size 1200,900 font "Sans,11"
-    set output "attractor.png"
-    @plot_attractor
-    set output
-    problems = picture_problems("setting.plt", "attractor.png ''")
+    problems = cannot_write("setting.plt", "attractor.png")
+    if (problems eq "") {
+        set terminal pngcairo size 1200,900 font "Sans,11"
+        set output "attractor.png"
+        @plot_attractor
+        set output
+        problems = picture_problems("setting.plt", "attractor.png ''")
+    }
     if (strlen(problems) > 0) {
         print problems
     }

@@ -235,6 +235,16 @@ done'
 # checked there.
 picture_problems(script, pictures) = on_windows ? "" \
     : system("set -- " . sh_word(script) . " " . pictures . "; " . check_pictures)
+
+# Whether picture can be opened for writing (as gnuplot's own "cannot open
+# file" names no file): a line that names it and why, or "". Opening creates
+# it, empty, as gnuplot would. The redirection is a subshell's: dash saves a
+# builtin's descriptors above 9 first, which a low descriptor limit forbids.
+cannot_write(script, picture) = on_windows ? "" \
+    : system("set -- " . sh_word(script) . " " . sh_word(picture) \
+        . '; why=$( (:) 2>&1 >>"$2") || echo "$1: $2 cannot be written (${why##*: })"')
+# Two messages as lines, either of them "".
+lines(a, b) = a eq "" ? b : b eq "" ? a : a . "\n" . b
 # <<< parts/picture_checks.plt
 
 # The first times at which the separation reaches 0.001 and 1, from the table.
@@ -284,9 +294,13 @@ unset object; set format y; unset logscale y"
 # A gnuplot started below only to show the window on Windows draws no file.
 problems = ""
 if (!exists("showing")) {
+    # Where parting.png cannot be written, the animation is drawn all the same.
+    unwritable = cannot_write("setting2.plt", "parting.png")
     set terminal pngcairo enhanced size 1200,900 font "Sans,11"
     eval superscripts
-    set output "parting.png"
+    if (unwritable eq "") {
+        set output "parting.png"
+    }
 
     # >>> parts/animation_start.plt
     # The animation comes from a gnuplot of its own (this script again, its
@@ -299,15 +313,24 @@ if (!exists("showing")) {
     # one way to start a command without waiting for it, and closing the pipe
     # waits for it; the output goes to a file of mktemp's. With none (or on
     # Windows), the animation runs after parting.png.
-    animate = 'exec 2>/dev/null </dev/null; (exec gnuplot -e animation=1 "$1" 2>&1); \
-    status=$?; [ $status -le 128 ] || status=SIG$(kill -l $status); printf "\n%s" $status'
-    collected = on_windows ? "" : system("mktemp 2>/dev/null")
+    animate = '((exec gnuplot -e animation=1 "$1") 2>&1 </dev/null; status=$?; \
+    [ $status -le 128 ] || status=SIG$(kill -l $status); printf "\n%s" $status) 2>/dev/null'
+    # A file that cannot take a block (a full TMPDIR) is given up for the
+    # sequential way. The print pipe's shell removes the file when the script's
+    # gnuplot ends before reading it (killed, crashed, interrupted): that one
+    # prints "done" before it waits.
+    collected = on_windows ? "" : system('(f=$(mktemp) && if dd if=/dev/zero of="$f" bs=4096 count=1; \
+    then echo "$f"; else rm -f -- "$f"; fi) 2>/dev/null')
     if (collected ne "") {
-        set print "| set -- " . sh_word(ARG0) . " " . sh_word(collected) . '; exec >"$2"; ' . animate
+        set print "| set -- " . sh_word(ARG0) . " " . sh_word(collected) \
+            . '; trap ''rm -f -- "$2"; exit 1'' HUP INT QUIT TERM; (' . animate . ') >"$2"; \
+    read -r said; [ "$said" = done ] || rm -f -- "$2"'
     }
     # <<< parts/animation_start.plt
-    @parting
-    set output
+    if (unwritable eq "") {
+        @parting
+        set output
+    }
 
     # >>> parts/animation_wait.plt
     # Waits for the animation's gnuplot started above, passes on what it said,
@@ -318,6 +341,7 @@ if (!exists("showing")) {
         output = output . "\n" . GPVAL_SYSTEM_ERRNO
     } else {
         if (collected ne "") {
+            print "done"
             unset print
             output = system("set -- " . sh_word(collected) . '; cat -- "$1"; rm -f -- "$1"')
         } else {
@@ -338,11 +362,15 @@ if (!exists("showing")) {
     if (strlen(messages) > 0) {
         print messages
     }
-    failure = status eq "0" ? "" \
+    # A status that did not arrive (its file could not be written) tells
+    # nothing: the picture's bytes decide.
+    digits_only(s) = strlen(s) == 0 || (strstrt("0123456789", s[1:1]) > 0 && digits_only(s[2:]))
+    failure = status eq "0" || strlen(status) == 0 || !(strstrt(status, "SIG") == 1 || digits_only(status)) ? "" \
         : strstrt(status, "SIG") == 1 ? "its gnuplot was killed by " . status \
         : "its gnuplot exited with status " . status
     # <<< parts/animation_wait.plt
-    problems = picture_problems("setting2.plt", "parting.png '' parting.gif " . sh_word(failure))
+    problems = lines(unwritable, picture_problems("setting2.plt", \
+        (unwritable eq "" ? "parting.png '' " : "") . "parting.gif " . sh_word(failure)))
     if (on_windows && failure ne "") {
         problems = "setting2.plt: parting.gif was not written completely (" . failure . ")"
     }

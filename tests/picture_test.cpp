@@ -135,6 +135,33 @@ TEST_F(PictureTest, ADisplayThatDoesNotAnswerCostsNoWaitAndNoWords)
              s.serve(listen_unix(runtime + "/wayland-tf"), false);
              s.env = {"DISPLAY", "WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + runtime};
          }},
+        // Servers that answer, but not as a display does: a window terminal
+        // would wait on them for good, or fail the run.
+        {"junk on an X port at once",
+         [](DisplaySetup& s, int n, const std::string&) {
+             s.serve(listen_tcp(6000 + n), Reply::junk_at_once);
+             s.env = {"DISPLAY=127.0.0.1:" + number(n), "WAYLAND_DISPLAY"};
+         }},
+        {"junk on an X socket after the setup",
+         [](DisplaySetup& s, int n, const std::string&) {
+             s.serve(listen_unix(x_socket_path(n)), Reply::junk_after_request);
+             s.env = {"DISPLAY=:" + number(n), "WAYLAND_DISPLAY"};
+         }},
+        {"junk on an X port a little later",
+         [](DisplaySetup& s, int n, const std::string&) {
+             s.serve(listen_tcp(6000 + n), Reply::junk_later);
+             s.env = {"DISPLAY=127.0.0.1:" + number(n), "WAYLAND_DISPLAY"};
+         }},
+        {"an X server that refuses the client",
+         [](DisplaySetup& s, int n, const std::string&) {
+             s.serve(listen_unix(x_socket_path(n)), Reply::refusal);
+             s.env = {"DISPLAY=:" + number(n), "WAYLAND_DISPLAY"};
+         }},
+        {"junk on a Wayland socket",
+         [](DisplaySetup& s, int, const std::string& runtime) {
+             s.serve(listen_unix(runtime + "/wayland-tf"), Reply::junk_after_request);
+             s.env = {"DISPLAY", "WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + runtime};
+         }},
     };
     for (const ServedDisplay& c : cases) {
         SCOPED_TRACE(c.name);

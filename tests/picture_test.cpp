@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -368,6 +369,32 @@ TEST_F(PictureTest, TheAnimationRunsBesideParting_pngAndLeavesNoFileBehind)
         expect_png(dir + "/parting.png", 1200, 900);
         expect_animation(dir + "/parting.gif");
         EXPECT_TRUE(fs::is_empty(tmp));
+    }
+}
+
+// A run ended while the animation is drawn (Ctrl-C, a hang-up, kill, timeout)
+// leaves no message file behind. (A signal in the moment between mktemp
+// and the start of the animation's shell can still leave one.)
+TEST_F(PictureTest, ARunEndedDuringTheAnimationLeavesNoFileBehind)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string dir = plot_dir();
+        const std::string tmp = dirs.emplace_back(make_temp_dir());
+        const char* path = std::getenv("PATH");
+        RunOptions options =
+            on_path(path != nullptr ? path : "/usr/bin:/bin", {"DISPLAY", "WAYLAND_DISPLAY", "TMPDIR=" + tmp});
+        options.own_group = true;
+        const pid_t pid = start_program(TWINFLUX_EXE, dir, options);
+        // Its gnuplot has opened the GIF, its messages' file is made.
+        const bool started = eventually([&] { return fs::exists(dir + "/parting.gif") && !fs::is_empty(tmp); });
+        kill(-pid, signal);
+        const RunResult r = finish_program(pid, dir, RUN_LIMIT);
+        EXPECT_TRUE(started) << "the animation did not start within " << wait_seconds() << " s";
+        EXPECT_FALSE(r.timed_out);
+        // Its shell ends once the animation's gnuplot has gone.
+        EXPECT_TRUE(eventually([&] { return fs::is_empty(tmp); })) << "a file stays in TMPDIR";
+        kill(-pid, SIGKILL);
     }
 }
 

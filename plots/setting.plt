@@ -103,16 +103,29 @@ done'
 # checked there.
 picture_problems(script, pictures) = on_windows ? "" \
     : system("set -- " . sh_word(script) . " " . pictures . "; " . check_pictures)
+
+# Whether picture can be opened for writing (as gnuplot's own "cannot open
+# file" names no file): a line that names it and why, or "". Opening creates
+# it, empty, as gnuplot would. The redirection is a subshell's: dash saves a
+# builtin's descriptors above 9 first, which a low descriptor limit forbids.
+cannot_write(script, picture) = on_windows ? "" \
+    : system("set -- " . sh_word(script) . " " . sh_word(picture) \
+        . '; why=$( (:) 2>&1 >>"$2") || echo "$1: $2 cannot be written (${why##*: })"')
+# Two messages as lines, either of them "".
+lines(a, b) = a eq "" ? b : b eq "" ? a : a . "\n" . b
 # <<< parts/picture_checks.plt
 
 # A background gnuplot started below to hold a qt or x11 window draws no file.
 problems = ""
 if (!exists("holding")) {
-    set terminal pngcairo size 1200,900 font "Sans,17"
-    set output "attractor.png"
-    @plot_attractor
-    set output
-    problems = picture_problems("setting.plt", "attractor.png ''")
+    problems = cannot_write("setting.plt", "attractor.png")
+    if (problems eq "") {
+        set terminal pngcairo size 1200,900 font "Sans,17"
+        set output "attractor.png"
+        @plot_attractor
+        set output
+        problems = picture_problems("setting.plt", "attractor.png ''")
+    }
     if (strlen(problems) > 0) {
         print problems
     }
@@ -123,12 +136,15 @@ if (!exists("holding")) {
 # given), "" where no display answers.
 
 # Which display servers answer: "x" for X, "w" for Wayland. A server counts
-# only when it answers within a second (an X server its connection setup, a
-# Wayland compositor its first request), so that a stale variable, a stale
-# socket file or a server that hangs costs a second at most and prints
-# nothing, instead of the minute a window terminal spends on it. Without
-# perl the answer is none. The names come from the environment, never from
-# this text.
+# only when it answers within a second as such a server does (an X server
+# accepting the connection setup, a Wayland compositor with an event for its
+# first request), so that a stale variable, a stale socket file, a server
+# that hangs, answers with other bytes or refuses the client costs a second
+# at most and prints nothing, instead of the minute a window terminal spends
+# on it, or its failure. A name lookup gets a second of its own. "d" says
+# that a Wayland socket took the connection but did not answer so: GTK
+# (wxt) would wait on it for good. Without perl the answer is none. The
+# names come from the environment, never from this text.
 $DISPLAY_CHECK << EOD
 [ -n "$DISPLAY$WAYLAND_DISPLAY" ] || exit 0
 exec 2>/dev/null
@@ -139,7 +155,6 @@ use Fcntl;
 use POSIX qw(EINPROGRESS);
 $SIG{PIPE} = "IGNORE";
 $SIG{ALRM} = "DEFAULT";
-alarm 2;  # a name lookup that hangs
 my %greeting = (
     x => pack("A x n n n n x2", "B", 11, 0, 0, 0),  # setup, no authorization
     w => pack("L L L", 1, 12 << 16, 2),  # wl_display.sync
@@ -149,7 +164,18 @@ sub try_socket {
     my ($kind, $family, $address) = @_;
     socket(my $s, $family, SOCK_STREAM, 0) or return;
     fcntl($s, F_SETFL, O_NONBLOCK);
-    push @tries, {kind => $kind, s => $s} if connect($s, $address) || $! == EINPROGRESS;
+    connect($s, $address) || $! == EINPROGRESS or return;
+    push @tries, {kind => $kind, s => $s, reply => ""};
+}
+# The first 8 bytes of the reply: X's setup header, accepted (1) for
+# protocol 11 in the byte order asked for, or a Wayland event's header,
+# from the display (1) or the sync's callback (2), its size in whole words.
+sub answers {
+    my ($kind, $reply) = @_;
+    my ($status, $unused, $major) = unpack("C C n", $reply);
+    my ($object, $size) = (unpack("L", $reply), unpack("L", substr($reply, 4)) >> 16);
+    return $kind eq "x" ? $status == 1 && $major == 11
+        : ($object == 1 || $object == 2) && $size >= 8 && $size % 4 == 0;
 }
 my $display = $ENV{DISPLAY} // "";
 if ($display =~ m{^/}) {
@@ -167,7 +193,9 @@ if ($display =~ m{^/}) {
         try_socket("x", AF_UNIX, pack_sockaddr_un($file));
     } else {
         $host =~ s/^\[(.*)\]$/$1/;
+        alarm 1;  # a lookup that hangs ends the check: no display
         my ($error, @addresses) = Socket::getaddrinfo($host, 6000 + $n, {socktype => SOCK_STREAM});
+        alarm 0;
         try_socket("x", $_->{family}, $_->{addr}) for $error ? () : @addresses;
     }
 }
@@ -175,8 +203,9 @@ my $wayland = $ENV{WAYLAND_DISPLAY} // "";
 my $runtime = $ENV{XDG_RUNTIME_DIR} // "";
 my $wayland_path = $wayland =~ m{^/} ? $wayland : $wayland ne "" && $runtime ne "" ? "$runtime/$wayland" : "";
 try_socket("w", AF_UNIX, pack_sockaddr_un($wayland_path)) if $wayland_path ne "";
+my $wayland_taken = grep { $_->{kind} eq "w" } @tries;
 
-# Send each greeting once its socket connects; a server counts once it says anything.
+# Send each greeting once its socket connects; a server counts once its reply's header is right.
 my %live;
 my $left = 1;
 while (@tries && $left > 0) {
@@ -191,13 +220,14 @@ while (@tries && $left > 0) {
                 && syswrite($t->{s}, $greeting{$t->{kind}}) == length $greeting{$t->{kind}};
             $t->{sent} = 1;
         } elsif ($t->{sent} && vec($read, $fd, 1)) {
-            $live{$t->{kind}} = 1 if sysread($t->{s}, my $byte, 1);
-            $t->{done} = 1;
+            my $got = sysread($t->{s}, $t->{reply}, 8 - length $t->{reply}, length $t->{reply});
+            $t->{done} = 1 if !$got || length $t->{reply} == 8;
+            $live{$t->{kind}} = 1 if length $t->{reply} == 8 && answers($t->{kind}, $t->{reply});
         }
     }
     @tries = grep { !$_->{done} && !$live{$_->{kind}} } @tries;
 }
-print join "", sort keys %live;
+print join "", sort(keys %live), $wayland_taken && !$live{w} ? "d" : "";
 END
 EOD
 live_displays = ""
@@ -205,14 +235,15 @@ do for [i = 1:|$DISPLAY_CHECK|] {
     live_displays = live_displays . $DISPLAY_CHECK[i] . "\n"
 }
 
-# wxt first: under -persist its window keeps a live gnuplot behind it.
+# wxt first: under -persist its window keeps a live gnuplot behind it; but
+# not beside a Wayland socket that does not answer, which GTK tries first.
 if (!exists("window")) {
     terminals = " " . GPVAL_TERMINALS . " "
     has(name) = strstrt(terminals, " " . name . " ") > 0
     window = has("windows") ? "windows" : ""
     if (window eq "" && (has("wxt") || has("qt") || has("x11"))) {
         live = system(live_displays)
-        window = has("wxt") && strlen(live) > 0 ? "wxt" \
+        window = has("wxt") && (strstrt(live, "w") > 0 || strstrt(live, "x") > 0 && strstrt(live, "d") == 0) ? "wxt" \
             : has("qt") && strstrt(live, "x") > 0 ? "qt" \
             : has("x11") && strstrt(live, "x") > 0 ? "x11" : ""
     }

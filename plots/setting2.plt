@@ -291,6 +291,16 @@ done'
 # checked there.
 picture_problems(script, pictures) = on_windows ? "" \
     : system("set -- " . sh_word(script) . " " . pictures . "; " . check_pictures)
+
+# Whether picture can be opened for writing (as gnuplot's own "cannot open
+# file" names no file): a line that names it and why, or "". Opening creates
+# it, empty, as gnuplot would. The redirection is a subshell's: dash saves a
+# builtin's descriptors above 9 first, which a low descriptor limit forbids.
+cannot_write(script, picture) = on_windows ? "" \
+    : system("set -- " . sh_word(script) . " " . sh_word(picture) \
+        . '; why=$( (:) 2>&1 >>"$2") || echo "$1: $2 cannot be written (${why##*: })"')
+# Two messages as lines, either of them "".
+lines(a, b) = a eq "" ? b : b eq "" ? a : a . "\n" . b
 # <<< parts/picture_checks.plt
 
 # The guide passes through the middle (on the log scale) of the two marks,
@@ -344,9 +354,13 @@ unset object; set format y; unset logscale y"
 # A gnuplot started below only to show the window on Windows draws no file.
 problems = ""
 if (!exists("showing")) {
+    # Where parting.png cannot be written, the animation is drawn all the same.
+    unwritable = cannot_write("setting2.plt", "parting.png")
     set terminal pngcairo enhanced size 1200,900 font "Sans,17"
     eval superscripts
-    set output "parting.png"
+    if (unwritable eq "") {
+        set output "parting.png"
+    }
 
     # >>> parts/animation_start.plt
     # The animation comes from a gnuplot of its own (this script again, its
@@ -359,15 +373,24 @@ if (!exists("showing")) {
     # one way to start a command without waiting for it, and closing the pipe
     # waits for it; the output goes to a file of mktemp's. With none (or on
     # Windows), the animation runs after parting.png.
-    animate = 'exec 2>/dev/null </dev/null; (exec gnuplot -e animation=1 "$1" 2>&1); \
-    status=$?; [ $status -le 128 ] || status=SIG$(kill -l $status); printf "\n%s" $status'
-    collected = on_windows ? "" : system("mktemp 2>/dev/null")
+    animate = '((exec gnuplot -e animation=1 "$1") 2>&1 </dev/null; status=$?; \
+    [ $status -le 128 ] || status=SIG$(kill -l $status); printf "\n%s" $status) 2>/dev/null'
+    # A file that cannot take a block (a full TMPDIR) is given up for the
+    # sequential way. The print pipe's shell removes the file when the script's
+    # gnuplot ends before reading it (killed, crashed, interrupted): that one
+    # prints "done" before it waits.
+    collected = on_windows ? "" : system('(f=$(mktemp) && if dd if=/dev/zero of="$f" bs=4096 count=1; \
+    then echo "$f"; else rm -f -- "$f"; fi) 2>/dev/null')
     if (collected ne "") {
-        set print "| set -- " . sh_word(ARG0) . " " . sh_word(collected) . '; exec >"$2"; ' . animate
+        set print "| set -- " . sh_word(ARG0) . " " . sh_word(collected) \
+            . '; trap ''rm -f -- "$2"; exit 1'' HUP INT QUIT TERM; (' . animate . ') >"$2"; \
+    read -r said; [ "$said" = done ] || rm -f -- "$2"'
     }
     # <<< parts/animation_start.plt
-    @parting
-    set output
+    if (unwritable eq "") {
+        @parting
+        set output
+    }
 
     # >>> parts/animation_wait.plt
     # Waits for the animation's gnuplot started above, passes on what it said,
@@ -378,6 +401,7 @@ if (!exists("showing")) {
         output = output . "\n" . GPVAL_SYSTEM_ERRNO
     } else {
         if (collected ne "") {
+            print "done"
             unset print
             output = system("set -- " . sh_word(collected) . '; cat -- "$1"; rm -f -- "$1"')
         } else {
@@ -398,11 +422,15 @@ if (!exists("showing")) {
     if (strlen(messages) > 0) {
         print messages
     }
-    failure = status eq "0" ? "" \
+    # A status that did not arrive (its file could not be written) tells
+    # nothing: the picture's bytes decide.
+    digits_only(s) = strlen(s) == 0 || (strstrt("0123456789", s[1:1]) > 0 && digits_only(s[2:]))
+    failure = status eq "0" || strlen(status) == 0 || !(strstrt(status, "SIG") == 1 || digits_only(status)) ? "" \
         : strstrt(status, "SIG") == 1 ? "its gnuplot was killed by " . status \
         : "its gnuplot exited with status " . status
     # <<< parts/animation_wait.plt
-    problems = picture_problems("setting2.plt", "parting.png '' parting.gif " . sh_word(failure))
+    problems = lines(unwritable, picture_problems("setting2.plt", \
+        (unwritable eq "" ? "parting.png '' " : "") . "parting.gif " . sh_word(failure)))
     if (on_windows && failure ne "") {
         problems = "setting2.plt: parting.gif was not written completely (" . failure . ")"
     }
@@ -416,12 +444,15 @@ if (!exists("showing")) {
 # given), "" where no display answers.
 
 # Which display servers answer: "x" for X, "w" for Wayland. A server counts
-# only when it answers within a second (an X server its connection setup, a
-# Wayland compositor its first request), so that a stale variable, a stale
-# socket file or a server that hangs costs a second at most and prints
-# nothing, instead of the minute a window terminal spends on it. Without
-# perl the answer is none. The names come from the environment, never from
-# this text.
+# only when it answers within a second as such a server does (an X server
+# accepting the connection setup, a Wayland compositor with an event for its
+# first request), so that a stale variable, a stale socket file, a server
+# that hangs, answers with other bytes or refuses the client costs a second
+# at most and prints nothing, instead of the minute a window terminal spends
+# on it, or its failure. A name lookup gets a second of its own. "d" says
+# that a Wayland socket took the connection but did not answer so: GTK
+# (wxt) would wait on it for good. Without perl the answer is none. The
+# names come from the environment, never from this text.
 $DISPLAY_CHECK << EOD
 [ -n "$DISPLAY$WAYLAND_DISPLAY" ] || exit 0
 exec 2>/dev/null
@@ -432,7 +463,6 @@ use Fcntl;
 use POSIX qw(EINPROGRESS);
 $SIG{PIPE} = "IGNORE";
 $SIG{ALRM} = "DEFAULT";
-alarm 2;  # a name lookup that hangs
 my %greeting = (
     x => pack("A x n n n n x2", "B", 11, 0, 0, 0),  # setup, no authorization
     w => pack("L L L", 1, 12 << 16, 2),  # wl_display.sync
@@ -442,7 +472,18 @@ sub try_socket {
     my ($kind, $family, $address) = @_;
     socket(my $s, $family, SOCK_STREAM, 0) or return;
     fcntl($s, F_SETFL, O_NONBLOCK);
-    push @tries, {kind => $kind, s => $s} if connect($s, $address) || $! == EINPROGRESS;
+    connect($s, $address) || $! == EINPROGRESS or return;
+    push @tries, {kind => $kind, s => $s, reply => ""};
+}
+# The first 8 bytes of the reply: X's setup header, accepted (1) for
+# protocol 11 in the byte order asked for, or a Wayland event's header,
+# from the display (1) or the sync's callback (2), its size in whole words.
+sub answers {
+    my ($kind, $reply) = @_;
+    my ($status, $unused, $major) = unpack("C C n", $reply);
+    my ($object, $size) = (unpack("L", $reply), unpack("L", substr($reply, 4)) >> 16);
+    return $kind eq "x" ? $status == 1 && $major == 11
+        : ($object == 1 || $object == 2) && $size >= 8 && $size % 4 == 0;
 }
 my $display = $ENV{DISPLAY} // "";
 if ($display =~ m{^/}) {
@@ -460,7 +501,9 @@ if ($display =~ m{^/}) {
         try_socket("x", AF_UNIX, pack_sockaddr_un($file));
     } else {
         $host =~ s/^\[(.*)\]$/$1/;
+        alarm 1;  # a lookup that hangs ends the check: no display
         my ($error, @addresses) = Socket::getaddrinfo($host, 6000 + $n, {socktype => SOCK_STREAM});
+        alarm 0;
         try_socket("x", $_->{family}, $_->{addr}) for $error ? () : @addresses;
     }
 }
@@ -468,8 +511,9 @@ my $wayland = $ENV{WAYLAND_DISPLAY} // "";
 my $runtime = $ENV{XDG_RUNTIME_DIR} // "";
 my $wayland_path = $wayland =~ m{^/} ? $wayland : $wayland ne "" && $runtime ne "" ? "$runtime/$wayland" : "";
 try_socket("w", AF_UNIX, pack_sockaddr_un($wayland_path)) if $wayland_path ne "";
+my $wayland_taken = grep { $_->{kind} eq "w" } @tries;
 
-# Send each greeting once its socket connects; a server counts once it says anything.
+# Send each greeting once its socket connects; a server counts once its reply's header is right.
 my %live;
 my $left = 1;
 while (@tries && $left > 0) {
@@ -484,13 +528,14 @@ while (@tries && $left > 0) {
                 && syswrite($t->{s}, $greeting{$t->{kind}}) == length $greeting{$t->{kind}};
             $t->{sent} = 1;
         } elsif ($t->{sent} && vec($read, $fd, 1)) {
-            $live{$t->{kind}} = 1 if sysread($t->{s}, my $byte, 1);
-            $t->{done} = 1;
+            my $got = sysread($t->{s}, $t->{reply}, 8 - length $t->{reply}, length $t->{reply});
+            $t->{done} = 1 if !$got || length $t->{reply} == 8;
+            $live{$t->{kind}} = 1 if length $t->{reply} == 8 && answers($t->{kind}, $t->{reply});
         }
     }
     @tries = grep { !$_->{done} && !$live{$_->{kind}} } @tries;
 }
-print join "", sort keys %live;
+print join "", sort(keys %live), $wayland_taken && !$live{w} ? "d" : "";
 END
 EOD
 live_displays = ""
@@ -498,14 +543,15 @@ do for [i = 1:|$DISPLAY_CHECK|] {
     live_displays = live_displays . $DISPLAY_CHECK[i] . "\n"
 }
 
-# wxt first: under -persist its window keeps a live gnuplot behind it.
+# wxt first: under -persist its window keeps a live gnuplot behind it; but
+# not beside a Wayland socket that does not answer, which GTK tries first.
 if (!exists("window")) {
     terminals = " " . GPVAL_TERMINALS . " "
     has(name) = strstrt(terminals, " " . name . " ") > 0
     window = has("windows") ? "windows" : ""
     if (window eq "" && (has("wxt") || has("qt") || has("x11"))) {
         live = system(live_displays)
-        window = has("wxt") && strlen(live) > 0 ? "wxt" \
+        window = has("wxt") && (strstrt(live, "w") > 0 || strstrt(live, "x") > 0 && strstrt(live, "d") == 0) ? "wxt" \
             : has("qt") && strstrt(live, "x") > 0 ? "qt" \
             : has("x11") && strstrt(live, "x") > 0 ? "x11" : ""
     }

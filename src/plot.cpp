@@ -132,6 +132,11 @@ int exit_status(int wait_status)
 
 #endif
 
+#if TWINFLUX_POSIX_SIGNALS
+#include <string.h>  // strsignal
+#include <sys/wait.h>
+#endif
+
 #if !defined(_WIN32)
 namespace {
 
@@ -149,6 +154,19 @@ int launch_plots(ReceivedSignals received, const char* shell)
     shell = shell != nullptr ? shell : command_processor();
     [[maybe_unused]] const int first = run_command(shell, PLOT_COMMANDS[0], received);
     [[maybe_unused]] const int first_error = errno;
+#if TWINFLUX_POSIX_SIGNALS
+    // A gnuplot killed outright (the OOM killer, a crash, a limit) cannot say
+    // so itself, and the status that follows is the second's. The shell
+    // reports its command's death as 128 + N (dash adds a word such as
+    // "Killed"), or dies of it too.
+    const int killed_by = first == -1 ? 0
+        : WIFSIGNALED(first) ? WTERMSIG(first)
+        : WEXITSTATUS(first) > 128 && WEXITSTATUS(first) < 128 + NSIG ? WEXITSTATUS(first) - 128 : 0;
+    if (killed_by != 0) {
+        std::fprintf(stderr, "twinflux: %s was killed by signal %d (%s)\n", PLOT_COMMANDS[0], killed_by,
+                     strsignal(killed_by));
+    }
+#endif
     const int second = run_command(shell, PLOT_COMMANDS[1], received);
 #if !defined(__wasi__)  // which has no command processor to start
     // One line, for the first command that could not start.

@@ -16,9 +16,10 @@ constexpr const char* PLOT_COMMANDS[2] = {
 };
 
 // Runs both commands through the command processor, each to its end, and
-// returns the second's status as an exit status; the first's is ignored. A
-// command processor that cannot be started is reported on stderr, as
-// "twinflux: cannot start /bin/sh: <reason>". The shell is /bin/sh (on
+// returns the second's status as an exit status. Of the first's status only
+// a kill is said, as "twinflux: gnuplot -persist setting.plt was killed by
+// signal 9 (Killed)" on stderr. A command processor that cannot be started
+// is reported on stderr, as "twinflux: cannot start /bin/sh: <reason>". The shell is /bin/sh (on
 // Windows COMSPEC's) unless a test names another.
 int launch_plots(ReceivedSignals received, const char* shell = nullptr);
 

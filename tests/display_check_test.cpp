@@ -154,7 +154,7 @@ const CheckCase check_cases[] = {
          s.serve(listen_unix(dir + "/wayland-tf"), false);
          s.env = {"DISPLAY=:" + number(n), "WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
      },
-     "x"},
+     "xd"},
     {"both answer",
      [](Servers& s, int n, const std::string& dir) {
          s.serve(listen_tcp(6000 + n), true);
@@ -193,7 +193,7 @@ const CheckCase check_cases[] = {
          s.serve(listen_unix(dir + "/wayland-tf"), false);
          s.env = {"WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
      },
-     ""},
+     "d"},
     {"a stale Wayland socket",
      [](Servers& s, int, const std::string& dir) {
          s.stale(dir + "/wayland-tf");
@@ -203,6 +203,44 @@ const CheckCase check_cases[] = {
     {"a Wayland name without XDG_RUNTIME_DIR",
      [](Servers& s, int, const std::string&) { s.env = {"WAYLAND_DISPLAY=wayland-tf"}; }, ""},
     {"a DECnet display", [](Servers& s, int n, const std::string&) { s.env = {"DISPLAY=host::" + number(n)}; }, ""},
+    // Servers that answer, but not as a display server does.
+    {"junk on an X port at once",
+     [](Servers& s, int n, const std::string&) {
+         s.serve(listen_tcp(6000 + n), Reply::junk_at_once);
+         s.env = {"DISPLAY=127.0.0.1:" + number(n)};
+     },
+     ""},
+    {"junk on an X socket after the setup",
+     [](Servers& s, int n, const std::string&) {
+         s.serve(listen_unix(x_socket(n)), Reply::junk_after_request);
+         s.env = {"DISPLAY=:" + number(n)};
+     },
+     ""},
+    {"junk on an X port a little later",
+     [](Servers& s, int n, const std::string&) {
+         s.serve(listen_tcp(6000 + n), Reply::junk_later);
+         s.env = {"DISPLAY=127.0.0.1:" + number(n)};
+     },
+     ""},
+    {"an X server that refuses the client",
+     [](Servers& s, int n, const std::string&) {
+         s.serve(listen_unix(x_socket(n)), Reply::refusal);
+         s.env = {"DISPLAY=:" + number(n)};
+     },
+     ""},
+    {"junk on a Wayland socket",
+     [](Servers& s, int, const std::string& dir) {
+         s.serve(listen_unix(dir + "/wayland-tf"), Reply::junk_after_request);
+         s.env = {"WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
+     },
+     "d"},
+    {"a live X beside a Wayland socket that answers junk at once",
+     [](Servers& s, int n, const std::string& dir) {
+         s.serve(listen_tcp(6000 + n), true);
+         s.serve(listen_unix(dir + "/wayland-tf"), Reply::junk_at_once);
+         s.env = {"DISPLAY=127.0.0.1:" + number(n), "WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
+     },
+     "xd"},
 };
 
 class DisplayCheckCaseTest : public testing::TestWithParam<CheckCase> {};

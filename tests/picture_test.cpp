@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -229,6 +230,33 @@ TEST_F(PictureTest, ADisplayThatDoesNotAnswerCostsNoWaitAndNoWords)
              s.serve(listen_unix(runtime + "/wayland-tf"), false);
              s.env = {"DISPLAY", "WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + runtime};
          }},
+        // Servers that answer, but not as a display does: a window terminal
+        // would wait on them for good, or fail the run.
+        {"junk on an X port at once",
+         [](DisplaySetup& s, int n, const std::string&) {
+             s.serve(listen_tcp(6000 + n), Reply::junk_at_once);
+             s.env = {"DISPLAY=127.0.0.1:" + number(n), "WAYLAND_DISPLAY"};
+         }},
+        {"junk on an X socket after the setup",
+         [](DisplaySetup& s, int n, const std::string&) {
+             s.serve(listen_unix(x_socket_path(n)), Reply::junk_after_request);
+             s.env = {"DISPLAY=:" + number(n), "WAYLAND_DISPLAY"};
+         }},
+        {"junk on an X port a little later",
+         [](DisplaySetup& s, int n, const std::string&) {
+             s.serve(listen_tcp(6000 + n), Reply::junk_later);
+             s.env = {"DISPLAY=127.0.0.1:" + number(n), "WAYLAND_DISPLAY"};
+         }},
+        {"an X server that refuses the client",
+         [](DisplaySetup& s, int n, const std::string&) {
+             s.serve(listen_unix(x_socket_path(n)), Reply::refusal);
+             s.env = {"DISPLAY=:" + number(n), "WAYLAND_DISPLAY"};
+         }},
+        {"junk on a Wayland socket",
+         [](DisplaySetup& s, int, const std::string& runtime) {
+             s.serve(listen_unix(runtime + "/wayland-tf"), Reply::junk_after_request);
+             s.env = {"DISPLAY", "WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + runtime};
+         }},
     };
     for (const ServedDisplay& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,6 +345,104 @@ TEST_F(PictureTest, APictureThatIsNotWrittenWholeIsSaidAndFailsTheRun)
     }
 }
 
+struct NarrowCase {
+    const char* name;
+    // false: cannot be set up here
+    std::function<bool(const std::string& dir, const std::string& tmp, RunOptions&)> setup;
+    int status;
+    const char* err;  // all of it
+    std::vector<const char*> whole;  // the pictures drawn all the same
+};
+
+// A folder that holds no more data, though files can still be made in it.
+bool fill_up(const std::string& dir)
+{
+    if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        return false;
+    }
+    FILE* fill = std::fopen((dir + "/fill").c_str(), "w");
+    const std::string block(4096, 'x');
+    if (fill == nullptr) {
+        return false;
+    }
+    while (std::fwrite(block.data(), 1, block.size(), fill) == block.size() && std::fflush(fill) == 0) {
+    }
+    const bool full = errno == ENOSPC;
+    std::fclose(fill);
+    return full;
+}
+
+// What the run cannot do on a narrow machine is said truly, in a line that
+// names the picture, and what it can do it does whole, silently.
+TEST_F(PictureTest, ANarrowMachineGetsTheWholePicturesItCanAndTrueWordsForTheRest)
+{
+    const NarrowCase cases[] = {
+        // Where the animation's messages would wait: it runs after parting.png instead.
+        {"a full TMPDIR",
+         [](const std::string&, const std::string& tmp, RunOptions&) { return fill_up(tmp); },
+         0, "", {"attractor.png", "parting.png", "parting.gif"}},
+        // The shell cannot keep a descriptor above 9 for a redirection.
+        {"eight open files",
+         [](const std::string&, const std::string&, RunOptions& options) {
+             options.open_files_limit = 8;
+             return true;
+         },
+         0, "", {"attractor.png", "parting.png", "parting.gif"}},
+        {"ten open files",
+         [](const std::string&, const std::string&, RunOptions& options) {
+             options.open_files_limit = 10;
+             return true;
+         },
+         0, "", {"attractor.png", "parting.png", "parting.gif"}},
+        // The status is the second script's.
+        {"attractor.png a folder",
+         [](const std::string& dir, const std::string&, RunOptions&) { return fs::create_directory(dir + "/attractor.png"); },
+         0, "setting.plt: attractor.png cannot be written (Is a directory)\n", {"parting.png", "parting.gif"}},
+        {"parting.png a folder",
+         [](const std::string& dir, const std::string&, RunOptions&) { return fs::create_directory(dir + "/parting.png"); },
+         1, "setting2.plt: parting.png cannot be written (Is a directory)\n", {"attractor.png", "parting.gif"}},
+    };
+    for (const NarrowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = plot_dir();
+        const std::string tmp = dirs.emplace_back(make_temp_dir());
+        const char* path = std::getenv("PATH");
+        RunOptions options =
+            on_path(path != nullptr ? path : "/usr/bin:/bin", {"DISPLAY", "WAYLAND_DISPLAY", "TMPDIR=" + tmp});
+        options.time_limit = RUN_LIMIT;
+        if (!c.setup(dir, tmp, options)) {
+            umount2(tmp.c_str(), MNT_DETACH);
+            // Only root mounts a file system; CI runs as root.
+            if (std::getenv("TWINFLUX_REQUIRE_GNUPLOT") != nullptr) {
+                ADD_FAILURE() << "cannot be set up: " << std::strerror(errno);
+            } else {
+                std::printf("skipped \"%s\": %s (needs root)\n", c.name, std::strerror(errno));
+            }
+            continue;
+        }
+        const RunResult r = run_program(TWINFLUX_EXE, dir, options);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(tmp)) {
+            left.push_back(entry.path().filename().string());
+        }
+        umount2(tmp.c_str(), MNT_DETACH);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        for (const char* picture : c.whole) {
+            SCOPED_TRACE(picture);
+            if (std::string(picture) == "parting.gif") {
+                expect_animation(dir + "/" + picture);
+            } else {
+                expect_png(dir + "/" + picture, 1200, 900);
+            }
+        }
+        // Nothing but the filler of a full one.
+        EXPECT_LE(left.size(), 1u) << left.front();
+    }
+}
+
 // The animation runs beside parting.png's drawing, its messages kept in a
 // temporary file until setting2.plt reads them; with nowhere to keep them it
 // runs after parting.png instead. Either way the run is the same and leaves
@@ -337,6 +463,32 @@ TEST_F(PictureTest, TheAnimationRunsBesideParting_pngAndLeavesNoFileBehind)
         expect_png(dir + "/parting.png", 1200, 900);
         expect_animation(dir + "/parting.gif");
         EXPECT_TRUE(fs::is_empty(tmp));
+    }
+}
+
+// A run ended while the animation is drawn (Ctrl-C, a hang-up, kill, timeout)
+// leaves no message file behind. (A signal in the moment between mktemp
+// and the start of the animation's shell can still leave one.)
+TEST_F(PictureTest, ARunEndedDuringTheAnimationLeavesNoFileBehind)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string dir = plot_dir();
+        const std::string tmp = dirs.emplace_back(make_temp_dir());
+        const char* path = std::getenv("PATH");
+        RunOptions options =
+            on_path(path != nullptr ? path : "/usr/bin:/bin", {"DISPLAY", "WAYLAND_DISPLAY", "TMPDIR=" + tmp});
+        options.own_group = true;
+        const pid_t pid = start_program(TWINFLUX_EXE, dir, options);
+        // Its gnuplot has opened the GIF, its messages' file is made.
+        const bool started = eventually([&] { return fs::exists(dir + "/parting.gif") && !fs::is_empty(tmp); });
+        kill(-pid, signal);
+        const RunResult r = finish_program(pid, dir, RUN_LIMIT);
+        EXPECT_TRUE(started) << "the animation did not start within " << wait_seconds() << " s";
+        EXPECT_FALSE(r.timed_out);
+        // Its shell ends once the animation's gnuplot has gone.
+        EXPECT_TRUE(eventually([&] { return fs::is_empty(tmp); })) << "a file stays in TMPDIR";
+        kill(-pid, SIGKILL);
     }
 }
 

@@ -218,6 +218,39 @@ TEST_F(PlotTest, CtrlCDuringThePlotEndsTheRunAndNoSecondPlotStarts)
     }
 }
 
+// A first gnuplot that is killed cannot say so, and nothing after it would:
+// the program says it in one line, and the status stays the second's.
+TEST_F(PlotTest, AKilledFirstPlotIsSaidAndTheSecondStillDecidesTheStatus)
+{
+    struct KillCase {
+        const char* first;
+        const char* second;
+        int status;
+        const char* err;
+    };
+    const KillCase cases[] = {
+        {"kill -KILL $$", "true", 0, "twinflux: gnuplot -persist setting.plt was killed by signal 9 (Killed)\n"},
+        {"kill -SEGV $$", "exit 3", 3, "twinflux: gnuplot -persist setting.plt was killed by signal 11 (Segmentation fault)\n"},
+        {"exit 1", "true", 0, ""},  // the script's own lines say what went wrong
+        {"true", "kill -KILL $$", 128 + SIGKILL, ""},  // the status says it
+    };
+    for (const KillCase& c : cases) {
+        SCOPED_TRACE(c.first);
+        const RunResult r = run_with_standin(c.first, c.second);
+        EXPECT_EQ(r.status, c.status);
+        // After the shell's own word, if it has one ("Killed").
+        std::string ours;
+        std::istringstream err(r.err);
+        for (std::string line; std::getline(err, line);) {
+            ours += line.rfind("twinflux:", 0) == 0 ? line + "\n" : "";
+        }
+        EXPECT_EQ(ours, c.err) << r.err;
+        EXPECT_TRUE(started("setting2.plt"));
+        fs::remove_all(bin);
+        bin.clear();
+    }
+}
+
 TEST_F(PlotTest, AParentThatIgnoresSigchldStillGetsTheSecondsStatus)
 {
     RunOptions options;

@@ -112,6 +112,16 @@ pid_t start_program(const std::string& exe, const std::string& dir, const RunOpt
                 _exit(126);
             }
         }
+        if (options.open_files_limit >= 0) {
+            for (int fd = 3; fd < 1024; ++fd) {
+                close(fd);
+            }
+            const rlim_t limit = static_cast<rlim_t>(options.open_files_limit);
+            const struct rlimit nofile = {limit, limit};
+            if (setrlimit(RLIMIT_NOFILE, &nofile) != 0) {
+                _exit(126);
+            }
+        }
         for (const int signal : options.ignored) {
             std::signal(signal, SIG_IGN);
         }

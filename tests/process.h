@@ -20,6 +20,7 @@ struct RunOptions {
     std::string path;               // replaces PATH when not empty
     std::vector<std::string> env;   // "NAME=value" to set, "NAME" to remove
     long long file_size_limit = -1; // RLIMIT_FSIZE in bytes, when not negative
+    int open_files_limit = -1;      // RLIMIT_NOFILE, when not negative; it then inherits only 0, 1 and 2
     std::vector<int> ignored;       // signals it inherits as ignored
     bool own_group = false;         // in a process group of its own, as a shell's job
     bool empty_env = false;         // starts from an empty environment, as env -i does

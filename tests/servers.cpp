@@ -11,7 +11,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +22,7 @@
 #include <fstream>
 #include <stdexcept>
 
-Listener::Listener(int fd, bool answers) : fd(fd), answers(answers)
+Listener::Listener(int fd, Reply reply) : fd(fd), reply(reply)
 {
     if (pipe(stop) != 0) {
         stop[0] = stop[1] = -1;
@@ -47,18 +49,58 @@ std::string Listener::first_request() const
     return answered ? request : std::string();
 }
 
+namespace {
+
+// What a server of reply's kind sends for request ("" for a junk reply's request).
+std::string answer_for(Reply reply, const std::string& request)
+{
+    const bool msb = request.empty() || request[0] == 'B';
+    const auto u16 = [msb](unsigned v) {
+        return msb ? std::string{static_cast<char>(v >> 8), static_cast<char>(v & 255)}
+                   : std::string{static_cast<char>(v & 255), static_cast<char>(v >> 8)};
+    };
+    if (reply == Reply::refusal) {
+        // Failed, a reason of 22 bytes, protocol 11.0, 6 words of reason, in the client's byte order.
+        return std::string("\0\x16", 2) + u16(11) + u16(0) + u16(6) + "No protocol specified\n" + std::string(2, '\0');
+    }
+    if (reply != Reply::as_a_server) {
+        return "HTTP/1.0 400 Bad Request\r\n\r\n";
+    }
+    if (!request.empty() && (request[0] == 'B' || request[0] == 'l')) {
+        // Accepted, protocol 11.0, no more words.
+        return std::string("\1\0", 2) + u16(11) + u16(0) + u16(0);
+    }
+    // wl_callback.done on the sync's new id 2, then wl_display.delete_id, in host order.
+    const std::uint32_t words[6] = {2, 12u << 16, 1, 1, (12u << 16) | 1, 2};
+    return std::string(reinterpret_cast<const char*>(words), sizeof words);
+}
+
+} // namespace
+
 void Listener::serve()
 {
+    using Clock = std::chrono::steady_clock;
+    std::vector<std::pair<int, Clock::time_point>> later;  // clients owed a late junk reply
+    const bool reads = reply != Reply::silent && reply != Reply::junk_at_once;
     for (;;) {
         std::vector<pollfd> fds = {{stop[0], POLLIN, 0}, {fd, POLLIN, 0}};
         for (const int client : clients) {
-            fds.push_back({client, static_cast<short>(answers ? POLLIN : 0), 0});
+            fds.push_back({client, static_cast<short>(reads ? POLLIN : 0), 0});
         }
-        if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) {
+        if (poll(fds.data(), fds.size(), later.empty() ? -1 : 20) < 0 && errno != EINTR) {
             return;
         }
         if (fds[0].revents != 0) {
             return;
+        }
+        for (auto due = later.begin(); due != later.end();) {
+            if (Clock::now() >= due->second) {
+                const std::string junk = answer_for(reply, "");
+                (void)!send(due->first, junk.data(), junk.size(), MSG_NOSIGNAL);
+                due = later.erase(due);
+            } else {
+                ++due;
+            }
         }
         std::vector<int> open_clients;
         for (std::size_t i = 2; i < fds.size(); ++i) {
@@ -66,14 +108,23 @@ void Listener::serve()
             if ((fds[i].revents & POLLIN) != 0) {
                 char buf[64];
                 const ssize_t n = read(fds[i].fd, buf, sizeof buf);
+                const std::string got(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
                 if (n > 0 && !answered) {
-                    request.assign(buf, static_cast<std::size_t>(n));
+                    request = got;
                     answered = true;
                 }
-                closed = n <= 0 || send(fds[i].fd, "\1", 1, MSG_NOSIGNAL) != 1;
+                closed = n <= 0;
+                if (!closed && reply == Reply::junk_later) {
+                    later.emplace_back(fds[i].fd, Clock::now() + std::chrono::milliseconds(300));
+                } else if (!closed) {
+                    const std::string answer = answer_for(reply, got);
+                    closed = send(fds[i].fd, answer.data(), answer.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(answer.size());
+                }
             }
             if (closed) {
                 close(fds[i].fd);
+                later.erase(std::remove_if(later.begin(), later.end(), [&](const auto& d) { return d.first == fds[i].fd; }),
+                            later.end());
             } else {
                 open_clients.push_back(fds[i].fd);
             }
@@ -82,6 +133,10 @@ void Listener::serve()
             const int client = accept(fd, nullptr, nullptr);
             if (client >= 0) {
                 open_clients.push_back(client);
+                if (reply == Reply::junk_at_once) {
+                    const std::string junk = answer_for(reply, "");
+                    (void)!send(client, junk.data(), junk.size(), MSG_NOSIGNAL);
+                }
             }
         }
         clients = open_clients;
@@ -251,10 +306,15 @@ DisplaySetup::~DisplaySetup()
 
 void DisplaySetup::serve(int fd, bool answers)
 {
+    serve(fd, answers ? Reply::as_a_server : Reply::silent);
+}
+
+void DisplaySetup::serve(int fd, Reply reply)
+{
     if (fd < 0) {
         throw std::runtime_error("the test's socket is taken");
     }
-    listeners.push_back(std::make_unique<Listener>(fd, answers));
+    listeners.push_back(std::make_unique<Listener>(fd, reply));
 }
 
 void DisplaySetup::stale(const std::string& path)

@@ -8,13 +8,24 @@
 #include <thread>
 #include <vector>
 
+// How a test's server meets a client.
+enum class Reply {
+    silent,
+    // As an X server answers its connection setup (accepted, protocol 11),
+    // or a Wayland compositor its wl_display.sync (the callback's done event),
+    // told apart by the request.
+    as_a_server,
+    refusal,             // X's "failed" setup reply, as to a client without a cookie
+    junk_at_once,        // bytes of another protocol, on accepting
+    junk_after_request,  // the same, to the first request
+    junk_later,          // the same, 0.3 s after the first request
+};
+
 // A listening socket served by a thread of its own: it accepts every
-// connection and keeps it open, and either stays silent or answers the
-// first bytes a client sends with one byte, as an X server or a Wayland
-// compositor answers its first request.
+// connection and keeps it open, and answers as reply says.
 class Listener {
 public:
-    Listener(int fd, bool answers);
+    Listener(int fd, Reply reply);
     ~Listener();
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
@@ -26,7 +37,7 @@ private:
     void serve();
 
     int fd;
-    bool answers;
+    Reply reply;
     int stop[2] = {-1, -1};
     std::vector<int> clients;
     std::string request;
@@ -92,8 +103,10 @@ struct DisplaySetup {
     DisplaySetup(const DisplaySetup&) = delete;
     DisplaySetup& operator=(const DisplaySetup&) = delete;
 
-    // Serves fd (a listening socket from listen_tcp or listen_unix).
+    // Serves fd (a listening socket from listen_tcp or listen_unix): as a
+    // server when answers, else silent.
     void serve(int fd, bool answers);
+    void serve(int fd, Reply reply);
     // Leaves a socket file at path with nothing behind it, as a server that died does.
     void stale(const std::string& path);
 

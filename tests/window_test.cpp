@@ -238,14 +238,18 @@ protected:
                                  << hung_searches << " searches hung)";
     }
 
-    // The program, run in dir with DISPLAY as given, in a group of its own;
-    // the gnuplots that hold its windows live on until TearDown.
-    RunResult run_on_display(const std::string& dir, const std::string& display_name)
+    // The program, run in dir with DISPLAY as given and more variables after
+    // it, in a group of its own, with a limit on the run when positive; the
+    // gnuplots that hold its windows live on until TearDown.
+    RunResult run_on_display(const std::string& dir, const std::string& display_name,
+                             const std::vector<std::string>& more = {}, double time_limit = 0)
     {
         const char* path = std::getenv("PATH");
         RunOptions options =
             on_path(path != nullptr ? path : "/usr/bin:/bin", {"DISPLAY=" + display_name, "WAYLAND_DISPLAY"});
+        options.env.insert(options.env.end(), more.begin(), more.end());
         options.own_group = true;
+        options.time_limit = time_limit;
         return run_program(TWINFLUX_EXE, dir, options);
     }
 
@@ -397,6 +401,33 @@ TEST_P(LiveDisplayFormTest, BothWindowsOpenWhereverDisplayNamesTheServer)
 INSTANTIATE_TEST_SUITE_P(, LiveDisplayFormTest, testing::Values("unix:N", "127.0.0.1:N.0"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return info.index == 0 ? std::string("unix") : std::string("tcp");
+                         });
+
+// GTK tries a named Wayland socket before X, and waits on one that took the
+// connection for good: beside it the windows open on X all the same.
+class LiveXBesideABadWaylandTest : public LiveWindowTest, public testing::WithParamInterface<Reply> {};
+
+TEST_P(LiveXBesideABadWaylandTest, BothWindowsOpenOnXAndTheRunEnds)
+{
+    const std::string runtime = dirs.emplace_back(make_temp_dir());
+    DisplaySetup wayland;
+    wayland.serve(listen_unix(runtime + "/wayland-tf"), GetParam());
+    const std::string dir = plot_dir();
+    const RunResult r = run_on_display(dir, display, {"WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + runtime},
+                                       wait_seconds());
+    EXPECT_FALSE(r.timed_out) << "still running after " << wait_seconds() << " s";
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    expect_png(dir + "/attractor.png", 1200, 900);
+    expect_png(dir + "/parting.png", 1200, 900);
+    expect_animation(dir + "/parting.gif");
+    EXPECT_FALSE(await_window("twinflux: the attractor (drag to rotate)").empty());
+    EXPECT_FALSE(await_window("twinflux: how the two part").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(, LiveXBesideABadWaylandTest, testing::Values(Reply::silent, Reply::junk_after_request),
+                         [](const testing::TestParamInfo<Reply>& info) {
+                             return info.param == Reply::silent ? std::string("silent") : std::string("junk");
                          });
 
 TEST_F(LiveWindowTest, AQtWindowPickedByHandStillTurnsWhenRunFromAnOddFolder)

@@ -8,9 +8,16 @@
 # one way to start a command without waiting for it, and closing the pipe
 # waits for it; the output goes to a file of mktemp's. With none (or on
 # Windows), the animation runs after parting.png.
-animate = 'exec 2>/dev/null </dev/null; (exec gnuplot -e animation=1 "$1" 2>&1); \
-status=$?; [ $status -le 128 ] || status=SIG$(kill -l $status); printf "\n%s" $status'
-collected = on_windows ? "" : system("mktemp 2>/dev/null")
+animate = '((exec gnuplot -e animation=1 "$1") 2>&1 </dev/null; status=$?; \
+[ $status -le 128 ] || status=SIG$(kill -l $status); printf "\n%s" $status) 2>/dev/null'
+# A file that cannot take a block (a full TMPDIR) is given up for the
+# sequential way. The print pipe's shell removes the file when the script's
+# gnuplot ends before reading it (killed, crashed, interrupted): that one
+# prints "done" before it waits.
+collected = on_windows ? "" : system('(f=$(mktemp) && if dd if=/dev/zero of="$f" bs=4096 count=1; \
+then echo "$f"; else rm -f -- "$f"; fi) 2>/dev/null')
 if (collected ne "") {
-    set print "| set -- " . sh_word(ARG0) . " " . sh_word(collected) . '; exec >"$2"; ' . animate
+    set print "| set -- " . sh_word(ARG0) . " " . sh_word(collected) \
+        . '; trap ''rm -f -- "$2"; exit 1'' HUP INT QUIT TERM; (' . animate . ') >"$2"; \
+read -r said; [ "$said" = done ] || rm -f -- "$2"'
 }

@@ -6,6 +6,7 @@ if (on_windows) {
     output = output . "\n" . GPVAL_SYSTEM_ERRNO
 } else {
     if (collected ne "") {
+        print "done"
         unset print
         output = system("set -- " . sh_word(collected) . '; cat -- "$1"; rm -f -- "$1"')
     } else {
@@ -26,6 +27,9 @@ if (frames_at > 1 && strstrt(last_line, " frames in animation sequence") == fram
 if (strlen(messages) > 0) {
     print messages
 }
-failure = status eq "0" ? "" \
+# A status that did not arrive (its file could not be written) tells
+# nothing: the picture's bytes decide.
+digits_only(s) = strlen(s) == 0 || (strstrt("0123456789", s[1:1]) > 0 && digits_only(s[2:]))
+failure = status eq "0" || strlen(status) == 0 || !(strstrt(status, "SIG") == 1 || digits_only(status)) ? "" \
     : strstrt(status, "SIG") == 1 ? "its gnuplot was killed by " . status \
     : "its gnuplot exited with status " . status

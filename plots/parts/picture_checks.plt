@@ -30,3 +30,13 @@ done'
 # checked there.
 picture_problems(script, pictures) = on_windows ? "" \
     : system("set -- " . sh_word(script) . " " . pictures . "; " . check_pictures)
+
+# Whether picture can be opened for writing (as gnuplot's own "cannot open
+# file" names no file): a line that names it and why, or "". Opening creates
+# it, empty, as gnuplot would. The redirection is a subshell's: dash saves a
+# builtin's descriptors above 9 first, which a low descriptor limit forbids.
+cannot_write(script, picture) = on_windows ? "" \
+    : system("set -- " . sh_word(script) . " " . sh_word(picture) \
+        . '; why=$( (:) 2>&1 >>"$2") || echo "$1: $2 cannot be written (${why##*: })"')
+# Two messages as lines, either of them "".
+lines(a, b) = a eq "" ? b : b eq "" ? a : a . "\n" . b

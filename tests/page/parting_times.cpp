@@ -10,6 +10,8 @@
 //     writes the pair's rows to path with the program's table writer: for
 //     1e-6 the program's own table.
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,8 +25,13 @@
 
 namespace {
 
+// Below this a Δy is no double at all (the least subnormal is 4.9e-324), and
+// the exact sum 1 + Δy would be a string of that many digits.
+constexpr long MIN_DY_EXPONENT = -330;
+
 // The double nearest 1 + dy, from the exact decimal sum; dy from its decimal
-// text. False for what is no positive decimal.
+// text, digits with at most one point and an optional exponent. False for
+// what is no positive decimal below 1, or one too small to be a double.
 bool parse_dy(const char* text, double& dy, double& y1)
 {
     std::string digits;
@@ -44,28 +51,50 @@ bool parse_dy(const char* text, double& dy, double& y1)
         }
     }
     if (*p != '\0') {
-        char* end = nullptr;
-        exponent += std::strtol(p + 1, &end, 10);
-        if (*end != '\0' || end == p + 1) {
+        // Digits only, after an optional sign: strtol would take spaces too.
+        // A written exponent this far out can only mean too small or too large.
+        const bool negative = p[1] == '-';
+        const char* e = p + 1 + (p[1] == '-' || p[1] == '+');
+        if (*e == '\0') {
             return false;
         }
+        long written = 0;
+        for (; *e != '\0'; ++e) {
+            if (*e < '0' || *e > '9') {
+                return false;
+            }
+            written = written < 100000 ? 10 * written + (*e - '0') : written;
+        }
+        exponent += negative ? -written : written;
     }
     digits.erase(0, digits.find_first_not_of('0'));
-    if (digits.empty()) {
-        return false;
-    }
-    dy = std::strtod((digits + "e" + std::to_string(exponent)).c_str(), nullptr);
-    std::string sum;
-    if (exponent >= 0) {
+    if (digits.empty() || exponent >= 0) {
         return false;  // the tests take Δy below 1
     }
     const std::size_t places = static_cast<std::size_t>(-exponent);
-    if (digits.size() > places) {
+    if (digits.size() > places || static_cast<long>(digits.size()) + exponent < MIN_DY_EXPONENT) {
         return false;
     }
-    sum = "1." + std::string(places - digits.size(), '0') + digits;
+    dy = std::strtod((digits + "e" + std::to_string(exponent)).c_str(), nullptr);
+    const std::string sum = "1." + std::string(places - digits.size(), '0') + digits;
     y1 = std::strtod(sum.c_str(), nullptr);
     return dy > 0;
+}
+
+// A count from its decimal digits alone, at most max.
+bool parse_count(const char* text, long max, long& count)
+{
+    count = 0;
+    if (*text == '\0') {
+        return false;
+    }
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9' || count > (max - (*p - '0')) / 10) {
+            return false;
+        }
+        count = 10 * count + (*p - '0');
+    }
+    return true;
 }
 
 void print_time(double t)
@@ -116,7 +145,11 @@ int write_pair_table(double y1, const char* path)
         write_point(table, xyz[3], xyz[4], xyz[5]);
         end_row(table);
     }
-    return close_table(table) == 0 ? 0 : 1;
+    if (const int error = close_table(table)) {
+        std::fprintf(stderr, "%s: %s\n", path, std::strerror(error));
+        return 1;
+    }
+    return 0;
 }
 
 // The cloud's starts, as the page makes them: the integer lattice within
@@ -139,17 +172,19 @@ std::vector<double> cloud_starts(double dy)
     return starts;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
-    set_fp_environment();
     const bool cloud = argc >= 5 && std::strcmp(argv[1], "--cloud") == 0;
     const bool table = argc == 4 && std::strcmp(argv[1], "--table") == 0;
+    if (!(argc == 2 || cloud || table)) {
+        std::fprintf(stderr, "usage: %s <dy> | --cloud <dy> <steps> <member>... | --table <dy> <path>\n", argv[0]);
+        return 2;
+    }
     double dy = 0;
     double y1 = 0;
-    if (!(argc == 2 || cloud || table) || !parse_dy(argv[cloud || table ? 2 : 1], dy, y1)) {
-        std::fprintf(stderr, "usage: %s <dy> | --cloud <dy> <steps> <member>... | --table <dy> <path>\n", argv[0]);
+    const char* dy_text = argv[cloud || table ? 2 : 1];
+    if (!parse_dy(dy_text, dy, y1)) {
+        std::fprintf(stderr, "%s: not a Δy (a decimal above 0 and below 1 that a double holds): %s\n", argv[0], dy_text);
         return 2;
     }
     if (table) {
@@ -158,17 +193,41 @@ int main(int argc, char** argv)
     if (!cloud) {
         return parting_times(y1);
     }
-    const int steps = std::atoi(argv[3]);
+    long steps = 0;
+    if (!parse_count(argv[3], INT_MAX, steps)) {
+        std::fprintf(stderr, "%s: not a number of steps: %s\n", argv[0], argv[3]);
+        return 2;
+    }
     std::vector<double> xyz = cloud_starts(dy);
+    const long members = static_cast<long>(xyz.size() / 3);
+    std::vector<long> chosen;
     for (int m = 4; m < argc; ++m) {
-        const std::size_t member = static_cast<std::size_t>(std::atoi(argv[m]));
-        if (3 * member >= xyz.size()) {
-            std::fprintf(stderr, "no member %zu\n", member);
+        long member = 0;
+        if (!parse_count(argv[m], members - 1, member)) {
+            std::fprintf(stderr, "%s: no member %s (0 to %ld)\n", argv[0], argv[m], members - 1);
             return 2;
         }
-        double one[3] = {xyz[3 * member], xyz[3 * member + 1], xyz[3 * member + 2]};
-        explore_advance(one, 1, steps);
-        std::printf("%zu %.17g %.17g %.17g\n", member, one[0], one[1], one[2]);
+        chosen.push_back(member);
+    }
+    for (const long member : chosen) {
+        const std::size_t at = 3 * static_cast<std::size_t>(member);
+        double one[3] = {xyz[at], xyz[at + 1], xyz[at + 2]};
+        explore_advance(one, 1, static_cast<int>(steps));
+        std::printf("%ld %.17g %.17g %.17g\n", member, one[0], one[1], one[2]);
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    set_fp_environment();
+    const int status = run(argc, argv);
+    // A full disk or a closed pipe shows only here.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "%s: standard output: %s\n", argv[0], std::strerror(errno));
+        return 1;
+    }
+    return status;
 }

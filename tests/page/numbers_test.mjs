@@ -3,7 +3,7 @@
 // measures in a run.
 //   node numbers_test.mjs
 import assert from 'node:assert/strict';
-import { decade, diameter, firstReaching, parseDy, threeDigits, timeText } from '../../web/page/numbers.js';
+import { beforeParting, decade, diameter, firstReaching, parseDy, threeDigits, timeText } from '../../web/page/numbers.js';
 
 // Text → Δy and the second start, the double nearest the decimal 1 + Δy.
 const starts = [
@@ -54,4 +54,10 @@ assert.equal(firstReaching(separation, 3), 4 * 0.005);
 assert.ok(Number.isNaN(firstReaching(separation, 4)));
 const states = new Float64Array([9, 9, 9, 0, 1, 1, -2, 1.5, 1, 0.5, 1, 4]);  // a point before the three measured
 assert.equal(diameter(states, 3, 3), 3);
+// Where "just before they part" plays from: 3 before 1 apart, else before 0.001, never before 0.
+for (const [marks, t] of [[{ milli: 18.425, unit: 23.925 }, 20.925], [{ milli: 60, unit: NaN }, 57],
+                          [{ milli: 0.5, unit: 2 }, 0]]) {
+  assert.equal(beforeParting(marks), t, JSON.stringify(marks));
+}
+assert.ok(Number.isNaN(beforeParting({ milli: NaN, unit: NaN })));
 console.log(`numbers: ${starts.length} starts, ${refused.length} refusals, ${written.length} texts`);

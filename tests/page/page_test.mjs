@@ -209,7 +209,7 @@ const cases = {
   keyboard: () => withBrowser([], async (browser) => {
     const page = await open(browser, onefile('?pause'));
     const order = [];
-    const expected = ['view', 'reset-view', 'play', 'time', 'speed', 'dy-decade', 'dy', 'dy-apply', 'cloud-toggle',
+    const expected = ['view', 'reset-view', 'play', 'to-parting', 'time', 'speed', 'dy-decade', 'dy', 'dy-apply', 'cloud-toggle',
                       'share', 'download'];
     for (let i = 0; i < expected.length; ++i) {
       await page.keyboard.press('Tab');
@@ -253,6 +253,27 @@ const cases = {
       await page.mouse.click(x, box.y + box.height / 2);
       const now = Number(await text(page, 'now'));
       assert.ok(Math.abs(now - t) < 0.2, `${id}: clicked at t = ${t}, now ${now}`);
+    }
+  }),
+
+  // The page says what it computes, and "just before they part" plays from 3 units
+  // of time before the run on screen reaches 1 apart (at a quarter unit a second,
+  // so that it is still before the parting when read).
+  'say-what-it-is': () => withBrowser([], async (browser) => {
+    const page = await open(browser, onefile('?pause'));
+    const system = await page.$eval('.system', (e) => e.textContent.replace(/\s+/g, ' '));
+    for (const words of ['dx/dt = σ (y − x)', 'dy/dt = x (ρ − z) − y', 'dz/dt = x y − β z', 'σ = 10, ρ = 28, β = 8/3',
+                         'fourth-order Runge-Kutta', 'step 0.005', 't = 0 to 70', '80-bit extended', 'What to watch']) {
+      assert.ok(system.includes(words), `"${words}" in: ${system}`);
+    }
+    for (const [query, unit] of [['?pause', 23.925], ['?pause&dy=1e-9', Number(native('1e-9').split(', 1 at ')[1])]]) {
+      const at = query === '?pause' ? page : await open(browser, onefile(query));
+      await explored(at);
+      await at.select('#speed', '0.25');
+      await at.click('#to-parting');
+      assert.equal(await text(at, 'play'), 'Pause', query);
+      const t = Number(await at.$eval('#time', (e) => e.value)) * 0.005;
+      assert.ok(t >= unit - 3 - 1e-9 && t < unit, `${query}: at t = ${t}, 1 apart at ${unit}`);
     }
   }),
 

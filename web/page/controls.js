@@ -2,13 +2,13 @@
 // from the state in turn.
 import { DEFAULT_VIEW, turned } from '../draw/attractor.js';
 import { DECADES, ROWS, STEP } from '../shared/table.js';
-import { decade } from './numbers.js';
+import { beforeParting, decade } from './numbers.js';
 import { touched } from './state.js';
 
 const $ = (id) => document.getElementById(id);
 
 // The controls, disabled in the page until there is a table for them to move.
-export const CONTROLS = ['play', 'time', 'speed', 'dy-decade', 'dy', 'dy-apply', 'cloud-toggle'];
+export const CONTROLS = ['play', 'to-parting', 'time', 'speed', 'dy-decade', 'dy', 'dy-apply', 'cloud-toggle'];
 
 // Turning the view: drag with mouse, pen or finger; arrow keys; Home turns it back.
 function listenToView(store, player) {
@@ -66,6 +66,11 @@ export function listenToControls(store, { player, pictures, explorer }) {
   slider.max = String(ROWS - 1);
   $('dy-decade').max = String(DECADES);
   $('play').addEventListener('click', () => player.toggle());
+  // Plays from a little before the run on screen parts.
+  $('to-parting').addEventListener('click', () => {
+    player.jump(beforeParting(store.state.data.marks));
+    player.setPlaying(true);
+  });
   slider.addEventListener('input', () => store.set({ time: Number(slider.value) * STEP, row: Number(slider.value) }));
   $('speed').addEventListener('change', (e) => store.set({ speed: Number(e.target.value) }));
   for (const id of ['separation', 'strip']) {
@@ -81,7 +86,8 @@ export function listenToControls(store, { player, pictures, explorer }) {
   const show = (changed) => {
     if (touched(changed, 'playing')) $('play').textContent = store.state.playing ? 'Pause' : 'Play';
     if (touched(changed, 'cloudShown')) $('cloud-toggle').checked = store.state.cloudShown;
+    if (touched(changed, 'data')) $('to-parting').disabled = Number.isNaN(beforeParting(store.state.data.marks));
   };
   store.listen(show);
-  show(new Set(['playing', 'cloudShown']));
+  show(new Set(['playing', 'cloudShown', 'data']));
 }

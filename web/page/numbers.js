@@ -23,6 +23,13 @@ export function decade(e) {
 // A time to three places, or that there is none within the run.
 export const timeText = (t) => (Number.isNaN(t) ? `not within t = ${T_END}` : t.toFixed(3));
 
+// Where "just before they part" plays from: 3 units of time before the
+// separation reaches 1 (or 0.001, in a run where it never reaches 1).
+export function beforeParting(marks) {
+  const t = Number.isNaN(marks.unit) ? marks.milli : marks.unit;
+  return Math.max(0, t - 3);
+}
+
 // Δy from its decimal text, and the second start: the double nearest 1 + Δy
 // (as 1.000001 is in the program), from the exact decimal sum.
 export function parseDy(text) {

@@ -244,6 +244,7 @@ const cases = {
   'click-to-jump': () => withBrowser([], async (browser) => {
     const page = await open(browser, onefile('?pause'));
     for (const [id, t] of [['separation', 30], ['strip', 50]]) {
+      await page.$eval(`#${id}`, (e) => e.scrollIntoView({ block: 'center' }));
       const x = await page.$eval(`#${id}`, (e, time) => {
         const box = e.getBoundingClientRect();
         // The charts' plot area: 48 px from the left, 12 from the right, 0 to 70 in time.
@@ -479,6 +480,114 @@ Object.assign(cases, {
     await explored(bad);
     assert.match(await text(bad, 'dy-note'), /^Δy = 10⁻⁶ is the program's own pair.*The link's dy=1e-20 cannot be used: 1 \+ 1e-20 is 1 as a double/);
     assert.equal(await text(bad, 'parting-times'), '0.001 at 18.425, 1 at 23.925');
+  }),
+
+  // What the link or the entry asks that cannot be shown: each said in words
+  // (echoed short), the page left whole and agreeing with itself, the
+  // program's pair in the views, the legend, the slider, the link and the header.
+  'bad-inputs': () => withBrowser([], async (browser) => {
+    const long = '9'.repeat(5000);
+    const links = [
+      ['dy=1e10', 'dy-note', /The link's dy=1e10 cannot be used: Δy must be at most 10/],
+      ['dy=-1', 'dy-note', /The link's dy=-1 cannot be used: Δy must be above 0, not -1/],
+      [`dy=${long}`, 'dy-note', /The link's dy=9{20}… \(5000 characters\) cannot be used/],
+      ['t=-5', 'link-note', /^t=-5 is before the start; shown from t = 0$/, '0'],
+      ['t=NaN', 'link-note', /^t=NaN is no time; shown from t = 0$/, '0'],
+      ['t=1e9', 'link-note', /^t=1e9 is past the end; shown at t = 69.995$/, '13999'],
+      ['t=25abc', 'link-note', /^t=25abc is no time; shown from t = 0$/, '0'],
+      ['cloud=yes', 'link-note', /^cloud=yes is neither 1 nor 0; shown without the cloud\.$/],
+    ];
+    const typed = [
+      ['1e10', /^Δy must be at most 10: .*The views still show Δy = 1e-6\.$/],
+      ['-1', /^Δy must be above 0, not -1\. The views still show Δy = 1e-6\.$/],
+      [long, /^9{20}… \(5000 characters\) is outside what a double holds\./],
+      [`0.${'0'.repeat(5000)}1`, /^0\.0{18}… \(5003 characters\) is outside what a double holds\./],
+      ['abc', /^“abc” is not a decimal number\./],
+    ];
+    const programsPage = async (page, what) => {
+      const seen = await page.evaluate(() => ({
+        width: document.documentElement.scrollWidth,
+        start: document.getElementById('start-1').textContent,
+        decade: document.getElementById('dy-decade').value,
+        share: new URL(document.getElementById('share').href).searchParams.get('dy'),
+        status: document.getElementById('status').textContent,
+        times: document.getElementById('parting-times').textContent,
+        unit: document.getElementById('mark-unit').textContent,
+        row: document.getElementById('row-note').textContent,
+        cloud: document.getElementById('cloud-toggle').checked,
+      }));
+      assert.ok(seen.width <= 1280, `${what}: the page is ${seen.width} px wide`);
+      assert.deepEqual([seen.start, seen.decade, seen.share, seen.times, seen.unit, seen.cloud],
+                       ['1.000001', '6', null, '0.001 at 18.425, 1 at 23.925', '23.925', false], what);
+      assert.match(seen.status, /In the program's pair, Δy = 10⁻⁶, the two first differ by 0\.001 at t = 18\.425/, what);
+      assert.match(seen.row, /^The row at this time, as its bytes/, what);
+      assert.equal(await text(page, 'sha256'), TABLE_SHA256, what);
+    };
+    for (const [query, id, words, row] of links) {
+      const page = await open(browser, onefile(`?pause&${query}`));
+      await explored(page);
+      assert.match(await text(page, id), words, query);
+      if (row) assert.equal(await page.$eval('#time', (e) => e.value), row, query);
+      await programsPage(page, query);
+      assert.deepEqual(page.errors, [], query);
+      await page.close();
+    }
+    const page = await open(browser, onefile('?pause'));
+    await explored(page);
+    const enter = async (value) => {
+      await page.$eval('#dy', (e, v) => { e.value = v; }, value);
+      await page.focus('#dy');
+      await page.keyboard.press('Enter');
+    };
+    for (const [value, words] of typed) {
+      await enter(value);
+      assert.match(await text(page, 'dy-note'), words, value.slice(0, 30));
+      assert.equal(await page.$eval('#dy', (e) => e.getAttribute('aria-invalid')), 'true', value.slice(0, 30));
+      await programsPage(page, value.slice(0, 30));
+    }
+    // A run asked for, then a refusal before its result: the result, when it
+    // comes, is dropped, and the refusal's words stay.
+    const asked = await page.evaluate(() => {
+      const input = document.getElementById('dy');
+      const enterNow = (v) => { input.value = v; input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter' })); };
+      enterNow('1e-9');
+      const words = document.getElementById('dy-note').textContent;
+      enterNow('abc');
+      return words;
+    });
+    assert.match(asked, /^Running the pair for Δy = 1e-9/);
+    await page.waitForFunction(() => document.getElementById('dy-note').dataset.dropped !== undefined, { timeout: WAIT });
+    assert.match(await text(page, 'dy-note'), /^“abc” is not a decimal number/);
+    await programsPage(page, 'after a dropped result');
+    // Another Δy shown: the header still names the program's pair and its times.
+    await enter('1e-9');
+    await page.waitForFunction(() => document.getElementById('dy-note').textContent.startsWith('Δy = 1e-9'), { timeout: WAIT });
+    assert.equal(await text(page, 'parting-times'), native('1e-9'));
+    assert.match(await text(page, 'status'), /In the program's pair, Δy = 10⁻⁶, the two first differ by 0\.001 at t = 18\.425 and by 1 at t = 23\.925/);
+    assert.deepEqual(page.errors, []);
+  }),
+
+  // The link to this view follows the time while playing; #law and #sha256 scroll there.
+  'link-and-fragment': () => withBrowser([], async (browser) => {
+    const page = await open(browser, onefile());
+    await page.waitForFunction(() => Number(document.getElementById('time').value) > 200, { timeout: WAIT });
+    const seen = await page.evaluate(() => ({
+      link: new URL(document.getElementById('share').href).searchParams.get('t'),
+      row: Number(document.getElementById('time').value),
+      playing: document.getElementById('play').textContent,
+    }));
+    assert.equal(seen.playing, 'Pause');
+    assert.equal(seen.link, (seen.row * 0.005).toFixed(3), JSON.stringify(seen));
+    for (const id of ['law', 'sha256']) {
+      const at = await open(browser, onefile(`?pause#${id}`), { height: 600 });
+      await at.waitForFunction((target) => {
+        const box = document.getElementById(target).getBoundingClientRect();
+        // At its place, or as near as the page's end lets it come.
+        const atEnd = scrollY > 0 && scrollY + innerHeight >= document.documentElement.scrollHeight - 1;
+        return box.top >= -1 && box.bottom <= innerHeight && (box.top < 100 || atEnd);
+      }, { timeout: WAIT }, id);
+      await at.close();
+    }
   }),
 
   // The explorer's module missing: the table and its views stand, the explorer says why it cannot run.

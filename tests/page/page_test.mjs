@@ -158,7 +158,7 @@ const cases = {
     const line = table.split('\n').find((l) => l.startsWith('25.000000 '));
     assert.equal(await text(page, 'row-text') + '\r', line);
     assert.equal(await text(page, 'play'), 'Play');
-    assert.equal(await page.$eval('#time', (e) => e.value), '5000');
+    assert.equal(await page.$eval('#time', (e) => e.value), '25');
     assert.equal(await text(page, 'now'), '25.0');
     const fields = line.trim().split(' ').map(Number);
     const apart = Math.max(...[1, 2, 3].map((i) => Math.abs(fields[i + 3] - fields[i])));
@@ -210,7 +210,7 @@ const cases = {
     const page = await open(browser, onefile('?pause'));
     const order = [];
     const expected = ['view', 'reset-view', 'play', 'to-parting', 'time', 'speed', 'dy-decade', 'dy', 'dy-apply', 'cloud-toggle',
-                      'share', 'download'];
+                      'share', 'jump-milli', 'jump-unit', 'download'];
     for (let i = 0; i < expected.length; ++i) {
       await page.keyboard.press('Tab');
       order.push(await page.evaluate(() => document.activeElement.id));
@@ -273,9 +273,46 @@ const cases = {
       await at.select('#speed', '0.25');
       await at.click('#to-parting');
       assert.equal(await text(at, 'play'), 'Pause', query);
-      const t = Number(await at.$eval('#time', (e) => e.value)) * 0.005;
+      const t = Number(await at.$eval('#time', (e) => e.value));
       assert.ok(t >= unit - 3 - 1e-9 && t < unit, `${query}: at t = ${t}, 1 apart at ${unit}`);
     }
+  }),
+
+  // Time for everyone: the slider's accessible value is the time, its keys
+  // move by steps the readout shows, the marks jump from the keyboard, and the
+  // charts' descriptions name the run they show.
+  'time-for-everyone': () => withBrowser([], async (browser) => {
+    const page = await open(browser, onefile('?t=24.5&pause'));
+    const valueText = async () => {
+      const node = await page.accessibility.snapshot({ root: await page.$('#time') });
+      return [node.value, node.valuetext];
+    };
+    assert.deepEqual(await valueText(), [24.5, '24.5']);
+    assert.equal(await page.$eval('#time', (e) => e.getAttribute('aria-valuetext')), '24.500');
+    await page.focus('#time');
+    for (const [key, row, now] of [['ArrowRight', 4920, '24.6'], ['ArrowUp', 4940, '24.7'], ['ArrowLeft', 4920, '24.6'],
+                                   ['ArrowDown', 4900, '24.5'], ['PageUp', 5100, '25.5'], ['PageDown', 4900, '24.5'],
+                                   ['End', 13999, '70.0'], ['ArrowRight', 13999, '70.0'], ['Home', 0, '0'],
+                                   ['ArrowLeft', 0, '0']]) {
+      await page.keyboard.press(key);
+      assert.deepEqual([Math.round(await page.$eval('#time', (e) => e.value) / 0.005), await text(page, 'now')], [row, now], key);
+    }
+    assert.deepEqual(await valueText(), [0, '0']);
+    for (const [id, row] of [['jump-unit', 4785], ['jump-milli', 3685]]) {
+      await page.focus(`#${id}`);
+      await page.keyboard.press('Enter');
+      assert.equal(Math.round(await page.$eval('#time', (e) => e.value) / 0.005), row, id);
+    }
+    const labels = (p) => p.$$eval('#separation, #strip', (es) => es.map((e) => e.getAttribute('aria-label')));
+    const [separation, strip] = await labels(page);
+    assert.match(separation, /of the program's table .*0\.001 at t = 18\.425 and 1 at t = 23\.925/);
+    assert.match(strip, /of the program's table .*until they part by 0\.001 at t = 18\.425/);
+    const far = await open(browser, onefile('?pause&dy=1e-12'));
+    await explored(far);
+    const [milli, unit] = native('1e-12').match(/^0\.001 at (.*), 1 at (.*)$/).slice(1);
+    const [farSeparation, farStrip] = await labels(far);
+    assert.ok(farSeparation.includes(`for Δy = 1e-12 against time on a logarithmic scale: it first reaches 0.001 at t = ${milli} and 1 at t = ${unit}`), farSeparation);
+    assert.ok(farStrip.includes(`for Δy = 1e-12 against time: one line until they part by 0.001 at t = ${milli}`), farStrip);
   }),
 
   // Reduced motion starts paused; otherwise the page plays.
@@ -493,7 +530,7 @@ Object.assign(cases, {
       [`dy=${long}`, 'dy-note', /The link's dy=9{20}… \(5000 characters\) cannot be used/],
       ['t=-5', 'link-note', /^t=-5 is before the start; shown from t = 0$/, '0'],
       ['t=NaN', 'link-note', /^t=NaN is no time; shown from t = 0$/, '0'],
-      ['t=1e9', 'link-note', /^t=1e9 is past the end; shown at t = 69.995$/, '13999'],
+      ['t=1e9', 'link-note', /^t=1e9 is past the end; shown at t = 69.995$/, '69.995'],
       ['t=25abc', 'link-note', /^t=25abc is no time; shown from t = 0$/, '0'],
       ['cloud=yes', 'link-note', /^cloud=yes is neither 1 nor 0; shown without the cloud\.$/],
     ];
@@ -570,14 +607,14 @@ Object.assign(cases, {
   // The link to this view follows the time while playing; #law and #sha256 scroll there.
   'link-and-fragment': () => withBrowser([], async (browser) => {
     const page = await open(browser, onefile());
-    await page.waitForFunction(() => Number(document.getElementById('time').value) > 200, { timeout: WAIT });
+    await page.waitForFunction(() => Number(document.getElementById('time').value) > 1, { timeout: WAIT });
     const seen = await page.evaluate(() => ({
       link: new URL(document.getElementById('share').href).searchParams.get('t'),
-      row: Number(document.getElementById('time').value),
+      time: document.getElementById('time').value,
       playing: document.getElementById('play').textContent,
     }));
     assert.equal(seen.playing, 'Pause');
-    assert.equal(seen.link, (seen.row * 0.005).toFixed(3), JSON.stringify(seen));
+    assert.equal(Number(seen.link), Number(seen.time), JSON.stringify(seen));
     for (const id of ['law', 'sha256']) {
       const at = await open(browser, onefile(`?pause#${id}`), { height: 600 });
       await at.waitForFunction((target) => {

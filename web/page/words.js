@@ -52,7 +52,15 @@ function writeDataWords({ data, current }) {
     : 'The row at this time, as its bytes: the time, then x, y, z of trajectory 0 and of trajectory 1 one step ' +
       "later, each followed by a space, and the line's end, carriage return and line feed.";
   $('row-eol').hidden = data.exact;
-  $('time').max = String(data.rows - 1);
+  // The charts' descriptions, for the run they show.
+  const which = data.exact ? `for Δy = ${shortened(current.text)}` : "of the program's table";
+  const milli = timeText(data.marks.milli);
+  $('separation').setAttribute('aria-label', `The separation of the two trajectories ${which} against time on a ` +
+    `logarithmic scale: it first reaches 0.001 at t = ${milli} and 1 at t = ${timeText(data.marks.unit)}, growing ` +
+    'along the Lyapunov guide, until it saturates at the size of the attractor.');
+  $('strip').setAttribute('aria-label', `x of both trajectories ${which} against time: one line until they part by ` +
+    `0.001 at t = ${milli}, then two that go their own ways.`);
+  $('time').max = ((data.rows - 1) * STEP).toFixed(3);
 }
 
 const decoder = new TextDecoder();
@@ -62,8 +70,8 @@ function writeRowWords({ data, row }) {
   const values = data.values;
   const t = values[row * COLUMNS];
   const slider = $('time');
-  slider.value = String(row);
-  slider.setAttribute('aria-valuetext', `t = ${t.toFixed(3)}`);
+  slider.value = (row * STEP).toFixed(3);
+  slider.setAttribute('aria-valuetext', t.toFixed(3));
   $('now').textContent = threeDigits(t);
   const d = data.separation[row];
   $('apart').textContent = d === 0 && !data.exact ? "under 10⁻⁶, alike to the table's last digit" : threeDigits(d);

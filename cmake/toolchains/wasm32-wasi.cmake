@@ -15,3 +15,8 @@ set(CMAKE_CXX_FLAGS_INIT "-D_WASI_EMULATED_SIGNAL -fno-exceptions -DGTEST_HAS_ST
 set(CMAKE_CXX_STANDARD_LIBRARIES "-lwasi-emulated-signal")
 find_program(TWINFLUX_NODE node REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${TWINFLUX_NODE} --no-warnings ${CMAKE_CURRENT_LIST_DIR}/wasi-run.mjs)
+# clang-14 runs binaryen's wasm-opt on the linked module whenever one is on
+# PATH and the link line has an -O level: the module would then depend on
+# what is installed. -O0 last on the link line keeps it out (it sets nothing
+# else for a link without LTO); the compile keeps its own -O.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-O0")

@@ -3,7 +3,7 @@
 // measures in a run.
 //   node numbers_test.mjs
 import assert from 'node:assert/strict';
-import { decade, diameter, firstReaching, parseDy, threeDigits, timeText } from '../../web/page/numbers.js';
+import { beforeParting, decade, diameter, dyRefusal, linkTime, firstReaching, parseDy, threeDigits, timeText } from '../../web/page/numbers.js';
 
 // Text → Δy and the second start, the double nearest the decimal 1 + Δy.
 const starts = [
@@ -30,14 +30,37 @@ const refused = [
   ['abc', /^“abc” is not a decimal number$/],
   ['', /is not a decimal number/],
   ['.', /is not a decimal number/],
-  ['-1e-6', /is not a decimal number/],
+  ['-1e-6', /^Δy must be above 0, not -1e-6$/],
+  ['-1', /^Δy must be above 0, not -1$/],
+  ['−0.5', /^Δy must be above 0, not −0.5$/],
+  ['9'.repeat(5000), /^9{20}… \(5000 characters\) is outside what a double holds$/],
+  [`1e-${'0'.repeat(4000)}x`, /^“1e-0{17}… \(4004 characters\)” is not a decimal number$/],
   ['0', /^Δy must be above 0$/],
   ['0.000', /^Δy must be above 0$/],
   ['1e-999', /^1e-999 is outside what a double holds$/],
   ['1e400', /^1e400 is outside what a double holds$/],
   ['1e-17', /^1 \+ 1e-17 is 1 as a double: the two starts would be the same$/],
 ];
-for (const [text, words] of refused) assert.match(parseDy(text).error ?? '', words, text);
+for (const [text, words] of refused) assert.match(parseDy(text).error ?? '', words, text.slice(0, 40));
+
+// What parses but is refused before a run: Δy beyond the attractor's scale.
+for (const [text, words] of [['1e10', /^Δy must be at most 10: a start 1e10 away/], ['11', /^Δy must be at most 10/],
+                             ['abc', /not a decimal number/]]) {
+  assert.match(dyRefusal(parseDy(text)) ?? '', words, text);
+}
+for (const text of ['10', '1e-6', '0.5']) assert.equal(dyRefusal(parseDy(text)), undefined, text);
+
+// A link's time: plain decimals within the run as they are, the rest coerced with words.
+const END = 69.995;
+for (const [text, time, note] of [
+  [null, 0, undefined], ['25', 25, undefined], ['.5', 0.5, undefined], ['69.995', END, undefined],
+  ['-5', 0, 't=-5 is before the start; shown from t = 0'], ['NaN', 0, 't=NaN is no time; shown from t = 0'],
+  ['1e9', END, 't=1e9 is past the end; shown at t = 69.995'], ['25abc', 0, 't=25abc is no time; shown from t = 0'],
+  ['', 0, 't= is no time; shown from t = 0'], ['0x10', 0, 't=0x10 is no time; shown from t = 0'],
+  ['Infinity', 0, 't=Infinity is no time; shown from t = 0'],
+]) {
+  assert.deepEqual(linkTime(text, END), note === undefined ? { time } : { time, note }, String(text));
+}
 
 const written = [
   [threeDigits(0), '0'], [threeDigits(0.6834), '0.683'], [threeDigits(25), '25.0'], [threeDigits(1234.5), '1230'],
@@ -54,4 +77,10 @@ assert.equal(firstReaching(separation, 3), 4 * 0.005);
 assert.ok(Number.isNaN(firstReaching(separation, 4)));
 const states = new Float64Array([9, 9, 9, 0, 1, 1, -2, 1.5, 1, 0.5, 1, 4]);  // a point before the three measured
 assert.equal(diameter(states, 3, 3), 3);
+// Where "just before they part" plays from: 3 before 1 apart, else before 0.001, never before 0.
+for (const [marks, t] of [[{ milli: 18.425, unit: 23.925 }, 20.925], [{ milli: 60, unit: NaN }, 57],
+                          [{ milli: 0.5, unit: 2 }, 0]]) {
+  assert.equal(beforeParting(marks), t, JSON.stringify(marks));
+}
+assert.ok(Number.isNaN(beforeParting({ milli: NaN, unit: NaN })));
 console.log(`numbers: ${starts.length} starts, ${refused.length} refusals, ${written.length} texts`);

@@ -158,7 +158,7 @@ const cases = {
     const line = table.split('\n').find((l) => l.startsWith('25.000000 '));
     assert.equal(await text(page, 'row-text') + '\r', line);
     assert.equal(await text(page, 'play'), 'Play');
-    assert.equal(await page.$eval('#time', (e) => e.value), '5000');
+    assert.equal(await page.$eval('#time', (e) => e.value), '25');
     assert.equal(await text(page, 'now'), '25.0');
     const fields = line.trim().split(' ').map(Number);
     const apart = Math.max(...[1, 2, 3].map((i) => Math.abs(fields[i + 3] - fields[i])));
@@ -209,8 +209,8 @@ const cases = {
   keyboard: () => withBrowser([], async (browser) => {
     const page = await open(browser, onefile('?pause'));
     const order = [];
-    const expected = ['view', 'reset-view', 'play', 'time', 'speed', 'dy-decade', 'dy', 'dy-apply', 'cloud-toggle',
-                      'share', 'download'];
+    const expected = ['view', 'reset-view', 'play', 'to-parting', 'time', 'speed', 'dy-decade', 'dy', 'dy-apply', 'cloud-toggle',
+                      'share', 'jump-milli', 'jump-unit', 'download'];
     for (let i = 0; i < expected.length; ++i) {
       await page.keyboard.press('Tab');
       order.push(await page.evaluate(() => document.activeElement.id));
@@ -244,6 +244,7 @@ const cases = {
   'click-to-jump': () => withBrowser([], async (browser) => {
     const page = await open(browser, onefile('?pause'));
     for (const [id, t] of [['separation', 30], ['strip', 50]]) {
+      await page.$eval(`#${id}`, (e) => e.scrollIntoView({ block: 'center' }));
       const x = await page.$eval(`#${id}`, (e, time) => {
         const box = e.getBoundingClientRect();
         // The charts' plot area: 48 px from the left, 12 from the right, 0 to 70 in time.
@@ -254,6 +255,64 @@ const cases = {
       const now = Number(await text(page, 'now'));
       assert.ok(Math.abs(now - t) < 0.2, `${id}: clicked at t = ${t}, now ${now}`);
     }
+  }),
+
+  // The page says what it computes, and "just before they part" plays from 3 units
+  // of time before the run on screen reaches 1 apart (at a quarter unit a second,
+  // so that it is still before the parting when read).
+  'say-what-it-is': () => withBrowser([], async (browser) => {
+    const page = await open(browser, onefile('?pause'));
+    const system = await page.$eval('.system', (e) => e.textContent.replace(/\s+/g, ' '));
+    for (const words of ['dx/dt = σ (y − x)', 'dy/dt = x (ρ − z) − y', 'dz/dt = x y − β z', 'σ = 10, ρ = 28, β = 8/3',
+                         'fourth-order Runge-Kutta', 'step 0.005', 't = 0 to 70', '80-bit extended', 'What to watch']) {
+      assert.ok(system.includes(words), `"${words}" in: ${system}`);
+    }
+    for (const [query, unit] of [['?pause', 23.925], ['?pause&dy=1e-9', Number(native('1e-9').split(', 1 at ')[1])]]) {
+      const at = query === '?pause' ? page : await open(browser, onefile(query));
+      await explored(at);
+      await at.select('#speed', '0.25');
+      await at.click('#to-parting');
+      assert.equal(await text(at, 'play'), 'Pause', query);
+      const t = Number(await at.$eval('#time', (e) => e.value));
+      assert.ok(t >= unit - 3 - 1e-9 && t < unit, `${query}: at t = ${t}, 1 apart at ${unit}`);
+    }
+  }),
+
+  // Time for everyone: the slider's accessible value is the time, its keys
+  // move by steps the readout shows, the marks jump from the keyboard, and the
+  // charts' descriptions name the run they show.
+  'time-for-everyone': () => withBrowser([], async (browser) => {
+    const page = await open(browser, onefile('?t=24.5&pause'));
+    const valueText = async () => {
+      const node = await page.accessibility.snapshot({ root: await page.$('#time') });
+      return [node.value, node.valuetext];
+    };
+    assert.deepEqual(await valueText(), [24.5, '24.5']);
+    assert.equal(await page.$eval('#time', (e) => e.getAttribute('aria-valuetext')), '24.500');
+    await page.focus('#time');
+    for (const [key, row, now] of [['ArrowRight', 4920, '24.6'], ['ArrowUp', 4940, '24.7'], ['ArrowLeft', 4920, '24.6'],
+                                   ['ArrowDown', 4900, '24.5'], ['PageUp', 5100, '25.5'], ['PageDown', 4900, '24.5'],
+                                   ['End', 13999, '70.0'], ['ArrowRight', 13999, '70.0'], ['Home', 0, '0'],
+                                   ['ArrowLeft', 0, '0']]) {
+      await page.keyboard.press(key);
+      assert.deepEqual([Math.round(await page.$eval('#time', (e) => e.value) / 0.005), await text(page, 'now')], [row, now], key);
+    }
+    assert.deepEqual(await valueText(), [0, '0']);
+    for (const [id, row] of [['jump-unit', 4785], ['jump-milli', 3685]]) {
+      await page.focus(`#${id}`);
+      await page.keyboard.press('Enter');
+      assert.equal(Math.round(await page.$eval('#time', (e) => e.value) / 0.005), row, id);
+    }
+    const labels = (p) => p.$$eval('#separation, #strip', (es) => es.map((e) => e.getAttribute('aria-label')));
+    const [separation, strip] = await labels(page);
+    assert.match(separation, /of the program's table .*0\.001 at t = 18\.425 and 1 at t = 23\.925/);
+    assert.match(strip, /of the program's table .*until they part by 0\.001 at t = 18\.425/);
+    const far = await open(browser, onefile('?pause&dy=1e-12'));
+    await explored(far);
+    const [milli, unit] = native('1e-12').match(/^0\.001 at (.*), 1 at (.*)$/).slice(1);
+    const [farSeparation, farStrip] = await labels(far);
+    assert.ok(farSeparation.includes(`for Δy = 1e-12 against time on a logarithmic scale: it first reaches 0.001 at t = ${milli} and 1 at t = ${unit}`), farSeparation);
+    assert.ok(farStrip.includes(`for Δy = 1e-12 against time: one line until they part by 0.001 at t = ${milli}`), farStrip);
   }),
 
   // Reduced motion starts paused; otherwise the page plays.
@@ -458,6 +517,114 @@ Object.assign(cases, {
     await explored(bad);
     assert.match(await text(bad, 'dy-note'), /^Δy = 10⁻⁶ is the program's own pair.*The link's dy=1e-20 cannot be used: 1 \+ 1e-20 is 1 as a double/);
     assert.equal(await text(bad, 'parting-times'), '0.001 at 18.425, 1 at 23.925');
+  }),
+
+  // What the link or the entry asks that cannot be shown: each said in words
+  // (echoed short), the page left whole and agreeing with itself, the
+  // program's pair in the views, the legend, the slider, the link and the header.
+  'bad-inputs': () => withBrowser([], async (browser) => {
+    const long = '9'.repeat(5000);
+    const links = [
+      ['dy=1e10', 'dy-note', /The link's dy=1e10 cannot be used: Δy must be at most 10/],
+      ['dy=-1', 'dy-note', /The link's dy=-1 cannot be used: Δy must be above 0, not -1/],
+      [`dy=${long}`, 'dy-note', /The link's dy=9{20}… \(5000 characters\) cannot be used/],
+      ['t=-5', 'link-note', /^t=-5 is before the start; shown from t = 0$/, '0'],
+      ['t=NaN', 'link-note', /^t=NaN is no time; shown from t = 0$/, '0'],
+      ['t=1e9', 'link-note', /^t=1e9 is past the end; shown at t = 69.995$/, '69.995'],
+      ['t=25abc', 'link-note', /^t=25abc is no time; shown from t = 0$/, '0'],
+      ['cloud=yes', 'link-note', /^cloud=yes is neither 1 nor 0; shown without the cloud\.$/],
+    ];
+    const typed = [
+      ['1e10', /^Δy must be at most 10: .*The views still show Δy = 1e-6\.$/],
+      ['-1', /^Δy must be above 0, not -1\. The views still show Δy = 1e-6\.$/],
+      [long, /^9{20}… \(5000 characters\) is outside what a double holds\./],
+      [`0.${'0'.repeat(5000)}1`, /^0\.0{18}… \(5003 characters\) is outside what a double holds\./],
+      ['abc', /^“abc” is not a decimal number\./],
+    ];
+    const programsPage = async (page, what) => {
+      const seen = await page.evaluate(() => ({
+        width: document.documentElement.scrollWidth,
+        start: document.getElementById('start-1').textContent,
+        decade: document.getElementById('dy-decade').value,
+        share: new URL(document.getElementById('share').href).searchParams.get('dy'),
+        status: document.getElementById('status').textContent,
+        times: document.getElementById('parting-times').textContent,
+        unit: document.getElementById('mark-unit').textContent,
+        row: document.getElementById('row-note').textContent,
+        cloud: document.getElementById('cloud-toggle').checked,
+      }));
+      assert.ok(seen.width <= 1280, `${what}: the page is ${seen.width} px wide`);
+      assert.deepEqual([seen.start, seen.decade, seen.share, seen.times, seen.unit, seen.cloud],
+                       ['1.000001', '6', null, '0.001 at 18.425, 1 at 23.925', '23.925', false], what);
+      assert.match(seen.status, /In the program's pair, Δy = 10⁻⁶, the two first differ by 0\.001 at t = 18\.425/, what);
+      assert.match(seen.row, /^The row at this time, as its bytes/, what);
+      assert.equal(await text(page, 'sha256'), TABLE_SHA256, what);
+    };
+    for (const [query, id, words, row] of links) {
+      const page = await open(browser, onefile(`?pause&${query}`));
+      await explored(page);
+      assert.match(await text(page, id), words, query);
+      if (row) assert.equal(await page.$eval('#time', (e) => e.value), row, query);
+      await programsPage(page, query);
+      assert.deepEqual(page.errors, [], query);
+      await page.close();
+    }
+    const page = await open(browser, onefile('?pause'));
+    await explored(page);
+    const enter = async (value) => {
+      await page.$eval('#dy', (e, v) => { e.value = v; }, value);
+      await page.focus('#dy');
+      await page.keyboard.press('Enter');
+    };
+    for (const [value, words] of typed) {
+      await enter(value);
+      assert.match(await text(page, 'dy-note'), words, value.slice(0, 30));
+      assert.equal(await page.$eval('#dy', (e) => e.getAttribute('aria-invalid')), 'true', value.slice(0, 30));
+      await programsPage(page, value.slice(0, 30));
+    }
+    // A run asked for, then a refusal before its result: the result, when it
+    // comes, is dropped, and the refusal's words stay.
+    const asked = await page.evaluate(() => {
+      const input = document.getElementById('dy');
+      const enterNow = (v) => { input.value = v; input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter' })); };
+      enterNow('1e-9');
+      const words = document.getElementById('dy-note').textContent;
+      enterNow('abc');
+      return words;
+    });
+    assert.match(asked, /^Running the pair for Δy = 1e-9/);
+    await page.waitForFunction(() => document.getElementById('dy-note').dataset.dropped !== undefined, { timeout: WAIT });
+    assert.match(await text(page, 'dy-note'), /^“abc” is not a decimal number/);
+    await programsPage(page, 'after a dropped result');
+    // Another Δy shown: the header still names the program's pair and its times.
+    await enter('1e-9');
+    await page.waitForFunction(() => document.getElementById('dy-note').textContent.startsWith('Δy = 1e-9'), { timeout: WAIT });
+    assert.equal(await text(page, 'parting-times'), native('1e-9'));
+    assert.match(await text(page, 'status'), /In the program's pair, Δy = 10⁻⁶, the two first differ by 0\.001 at t = 18\.425 and by 1 at t = 23\.925/);
+    assert.deepEqual(page.errors, []);
+  }),
+
+  // The link to this view follows the time while playing; #law and #sha256 scroll there.
+  'link-and-fragment': () => withBrowser([], async (browser) => {
+    const page = await open(browser, onefile());
+    await page.waitForFunction(() => Number(document.getElementById('time').value) > 1, { timeout: WAIT });
+    const seen = await page.evaluate(() => ({
+      link: new URL(document.getElementById('share').href).searchParams.get('t'),
+      time: document.getElementById('time').value,
+      playing: document.getElementById('play').textContent,
+    }));
+    assert.equal(seen.playing, 'Pause');
+    assert.equal(Number(seen.link), Number(seen.time), JSON.stringify(seen));
+    for (const id of ['law', 'sha256']) {
+      const at = await open(browser, onefile(`?pause#${id}`), { height: 600 });
+      await at.waitForFunction((target) => {
+        const box = document.getElementById(target).getBoundingClientRect();
+        // At its place, or as near as the page's end lets it come.
+        const atEnd = scrollY > 0 && scrollY + innerHeight >= document.documentElement.scrollHeight - 1;
+        return box.top >= -1 && box.bottom <= innerHeight && (box.top < 100 || atEnd);
+      }, { timeout: WAIT }, id);
+      await at.close();
+    }
   }),
 
   // The explorer's module missing: the table and its views stand, the explorer says why it cannot run.

@@ -2,13 +2,17 @@
 // from the state in turn.
 import { DEFAULT_VIEW, turned } from '../draw/attractor.js';
 import { DECADES, ROWS, STEP } from '../shared/table.js';
-import { decade } from './numbers.js';
+import { beforeParting, decade } from './numbers.js';
 import { touched } from './state.js';
 
 const $ = (id) => document.getElementById(id);
 
 // The controls, disabled in the page until there is a table for them to move.
-export const CONTROLS = ['play', 'time', 'speed', 'dy-decade', 'dy', 'dy-apply', 'cloud-toggle'];
+export const CONTROLS = ['play', 'to-parting', 'time', 'speed', 'dy-decade', 'dy', 'dy-apply', 'cloud-toggle',
+                         'jump-milli', 'jump-unit'];
+
+// The time slider's keys, in rows: a step shows in the readout's three digits.
+const TIME_KEYS = { ArrowLeft: -20, ArrowDown: -20, ArrowRight: 20, ArrowUp: 20, PageDown: -200, PageUp: 200 };
 
 // Turning the view: drag with mouse, pen or finger; arrow keys; Home turns it back.
 function listenToView(store, player) {
@@ -63,10 +67,28 @@ export function listenToControls(store, { player, pictures, explorer }) {
   for (const id of CONTROLS) $(id).disabled = false;
   const slider = $('time');
   // The ranges as the table has them (the page's own attributes hold only until now).
-  slider.max = String(ROWS - 1);
+  // The slider's value is the time itself, so that it is what a screen reader says.
+  slider.max = ((ROWS - 1) * STEP).toFixed(3);
   $('dy-decade').max = String(DECADES);
   $('play').addEventListener('click', () => player.toggle());
-  slider.addEventListener('input', () => store.set({ time: Number(slider.value) * STEP, row: Number(slider.value) }));
+  // Plays from a little before the run on screen parts.
+  $('to-parting').addEventListener('click', () => {
+    player.jump(beforeParting(store.state.data.marks));
+    player.setPlaying(true);
+  });
+  slider.addEventListener('input', () => {
+    const row = Math.round(Number(slider.value) / STEP);
+    store.set({ time: row * STEP, row });
+  });
+  slider.addEventListener('keydown', (e) => {
+    if (!(e.key in TIME_KEYS)) return;
+    e.preventDefault();
+    const row = Math.min(store.state.data.rows - 1, Math.max(0, store.state.row + TIME_KEYS[e.key]));
+    store.set({ time: row * STEP, row });
+  });
+  // The separation's marks, from the keyboard as by a click on the chart.
+  $('jump-milli').addEventListener('click', () => player.jump(store.state.data.marks.milli));
+  $('jump-unit').addEventListener('click', () => player.jump(store.state.data.marks.unit));
   $('speed').addEventListener('change', (e) => store.set({ speed: Number(e.target.value) }));
   for (const id of ['separation', 'strip']) {
     const chart = $(id);
@@ -81,7 +103,13 @@ export function listenToControls(store, { player, pictures, explorer }) {
   const show = (changed) => {
     if (touched(changed, 'playing')) $('play').textContent = store.state.playing ? 'Pause' : 'Play';
     if (touched(changed, 'cloudShown')) $('cloud-toggle').checked = store.state.cloudShown;
+    if (touched(changed, 'data')) {
+      const marks = store.state.data.marks;
+      $('to-parting').disabled = Number.isNaN(beforeParting(marks));
+      $('jump-milli').disabled = Number.isNaN(marks.milli);
+      $('jump-unit').disabled = Number.isNaN(marks.unit);
+    }
   };
   store.listen(show);
-  show(new Set(['playing', 'cloudShown']));
+  show(new Set(['playing', 'cloudShown', 'data']));
 }

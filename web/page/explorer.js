@@ -3,10 +3,11 @@
 // put into the page's state.
 import { moduleSource, startWorker } from '../shared/load.js';
 import { DECADES, PROGRAM_Y1 } from '../shared/table.js';
-import { diameter, parseDy } from './numbers.js';
+import { diameter, dyRefusal, parseDy } from './numbers.js';
 import { words } from './words.js';
 
 const CLOUD_MEMBERS = 257;
+const $ = (id) => document.getElementById(id);
 
 function explorerWorker() {
   const worker = startWorker('twinflux-explore-worker', 'explore_worker.js');
@@ -17,9 +18,11 @@ function explorerWorker() {
 
 // The pair worker's messages: the law once the module is there, the pairs
 // and the law's decades as they come.
-function listenToPairs(store, pairWorker, isCurrent) {
+function listenToPairs(store, pairWorker, isCurrent, shown) {
+  // What was asked and not shown is dropped: the controls go back to what the views show.
   const failed = (text) => {
-    store.set({ dyNote: words.explorerStopped(text), lawNote: words.lawWithoutExplorer, explorerFailed: true });
+    store.set({ dyNote: words.explorerStopped(text, store.state.current), lawNote: words.lawWithoutExplorer,
+                explorerFailed: true, pending: null, dyInvalid: false });
   };
   pairWorker.onerror = (e) => { e.preventDefault(); failed(e.message || 'its worker failed to load'); };
   pairWorker.onmessage = ({ data: message }) => {
@@ -30,8 +33,11 @@ function listenToPairs(store, pairWorker, isCurrent) {
       for (let k = 1; k <= DECADES; ++k) starts.push(parseDy(`1e-${k}`).y1);
       pairWorker.postMessage({ job: 'law', id: 1, starts });
       store.set({ lawNote: words.lawStarted });
-    } else if (message.kind === 'pair' && isCurrent(message.id)) {
+    } else if (message.kind === 'pair' && !isCurrent(message.id)) {
+      $('dy-note').dataset.dropped = String(message.id);  // for the tests: a late result heard and dropped
+    } else if (message.kind === 'pair') {
       showPair(store, message);
+      shown();
     } else if (message.kind === 'law') {
       const law = store.state.law.slice();
       law[message.decade - 1] = message;
@@ -40,46 +46,50 @@ function listenToPairs(store, pairWorker, isCurrent) {
   };
 }
 
-// The current Δy's pair: its times, and its run in the views unless it is the program's.
+// The pair asked for, now shown: its times, and its run in the views (the
+// program's table for the program's pair).
 function showPair(store, message) {
   const state = store.state;
+  const current = state.pending;
   const times = { milli: message.milli, unit: message.unit };
-  const changes = { times, dyNote: words.pairShown(state.current) + (state.linkNote ? ` ${state.linkNote}` : ''), linkNote: '' };
-  if (state.current.y1 !== PROGRAM_Y1) {
-    changes.data = { values: message.values, rows: message.rows, separation: message.separation, exact: true,
-                     dy: state.current.dy, marks: times };
-    changes.row = Math.min(state.row, message.rows - 1);
-  }
-  store.set(changes);
+  const data = current.y1 === PROGRAM_Y1 ? state.table
+    : { values: message.values, rows: message.rows, separation: message.separation, exact: true, dy: current.dy, marks: times };
+  store.set({ current, pending: null, times, data, row: Math.min(state.row, data.rows - 1),
+              dyNote: words.pairShown(current) + (state.linkNote ? ` ${state.linkNote}` : ''), linkNote: '' });
 }
 
 export function createExplorer(store) {
   let pairWorker = null;
   let pairId = 0;
+  const cloud = createCloud(store);
+  // The cloud follows the pair shown.
+  const shown = () => { if (store.state.cloudShown && cloud.startedFor() !== store.state.current.dy) cloud.start(); };
   try {
     pairWorker = explorerWorker();
-    listenToPairs(store, pairWorker, (id) => id === pairId);
+    listenToPairs(store, pairWorker, (id) => id === pairId, shown);
   } catch (e) {
     store.set({ dyNote: words.explorerCannotStart(e) });
   }
-  const cloud = createCloud(store);
 
-  // Shows the Δy of text, runs its pair, and its cloud where shown.
+  // Runs the pair of the Δy of text, then shows it: until then the views,
+  // the legend and the link stay with what is shown. A refusal drops the run
+  // asked before it, so that no late result hides its words.
   function applyDy(text) {
     const parsed = parseDy(text);
-    if (parsed.error) {
-      store.set({ dyInvalid: true, dyNote: parsed.error });
+    const refusal = dyRefusal(parsed);
+    if (refusal) {
+      ++pairId;
+      store.set({ dyInvalid: true, pending: null, dyNote: words.refused(refusal, store.state.current) });
       return;
     }
-    const state = store.state;
-    const changes = { dyInvalid: false, current: parsed, times: null };
-    if (parsed.y1 === PROGRAM_Y1 && state.data !== state.table) {
-      Object.assign(changes, { data: state.table, row: Math.min(state.row, state.table.rows - 1) });
+    if (!pairWorker) {
+      // Without the explorer only the program's own pair can be shown.
+      if (parsed.y1 === PROGRAM_Y1) store.set({ dyInvalid: false, current: parsed, data: store.state.table });
+      else store.set({ dyInvalid: true, dyNote: words.refused(words.explorerCannotRun, store.state.current) });
+      return;
     }
-    if (pairWorker) changes.dyNote = words.running(parsed);
-    store.set(changes);
-    if (pairWorker) pairWorker.postMessage({ job: 'pair', id: ++pairId, y1: parsed.y1 });
-    if (state.cloudShown) cloud.start();
+    store.set({ dyInvalid: false, pending: parsed, dyNote: words.running(parsed) });
+    pairWorker.postMessage({ job: 'pair', id: ++pairId, y1: parsed.y1 });
   }
 
   // Shows or hides the cloud, run for the current Δy if it was not.

@@ -5,7 +5,7 @@ import { PROGRAM_DY, STEP, TABLE_SHA256 } from '../shared/table.js';
 import { listen } from './boot.js';
 import { CONTROLS, listenToControls } from './controls.js';
 import { createExplorer } from './explorer.js';
-import { firstReaching, parseDy } from './numbers.js';
+import { dyRefusal, firstReaching, linkTime, parseDy, shortened } from './numbers.js';
 import { createPictures } from './pictures.js';
 import { createPlayer } from './player.js';
 import { createStore } from './state.js';
@@ -35,15 +35,26 @@ function showDigest(digest, table) {
 }
 
 // The state the page opens in, from the table and the link's parameters.
+// What the link asks that the page cannot show as asked is shown as near as
+// it can, and said (linkWords).
 function openingState(table, params) {
-  const t = Number.parseFloat(params.get('t'));
-  const time = Math.min((table.rows - 1) * STEP, Math.max(0, Number.isFinite(t) ? t : 0));
+  const { time, note } = linkTime(params.get('t'), (table.rows - 1) * STEP);
+  const cloud = params.get('cloud');
+  const linkWords = [note];
+  if (cloud !== null && cloud !== '1' && cloud !== '0') linkWords.push(words.cloudLink(shortened(cloud)));
   return {
     table, data: table, row: Math.round(time / STEP), time, playing: false, speed: Number($('speed').value),
-    angles: DEFAULT_VIEW, current: parseDy(PROGRAM_DY_TEXT), times: null, dyInvalid: false, dyNote: '', linkNote: '',
-    law: [], lawNote: '', explorerFailed: false, cloudShown: params.get('cloud') === '1', cloud: null,
-    cloudNote: '', cloudDone: null,
+    angles: DEFAULT_VIEW, current: parseDy(PROGRAM_DY_TEXT), pending: null, times: null, dyInvalid: false,
+    dyNote: '', linkNote: '', law: [], lawNote: '', explorerFailed: false, cloudShown: cloud === '1', cloud: null,
+    cloudNote: '', cloudDone: null, linkWords: linkWords.filter(Boolean).join(' '),
   };
+}
+
+// The element the address's #fragment names, scrolled to once the views are
+// laid out (before, it had no place to scroll to).
+function scrollToFragment() {
+  const target = location.hash.length > 1 && document.getElementById(decodeURIComponent(location.hash.slice(1)));
+  if (target) target.scrollIntoView();
 }
 
 function show(analysis, tableBytes) {
@@ -59,12 +70,13 @@ function show(analysis, tableBytes) {
   listenToControls(store, { player, pictures, explorer });
   // A link's Δy that cannot be a start: said, and the program's pair shown.
   const asked = params.get('dy');
-  const error = asked === null ? undefined : parseDy(asked).error;
-  if (error) store.set({ linkNote: words.badLink(asked, error) });
+  const error = asked === null ? undefined : dyRefusal(parseDy(asked));
+  if (error) store.set({ linkNote: words.badLink(shortened(asked), error) });
   explorer.applyDy(asked !== null && !error ? asked : PROGRAM_DY_TEXT);
   $('status').textContent = words.ready(table, marks);
   const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)').matches;
   player.setPlaying(!params.has('pause') && !reducedMotion);
+  requestAnimationFrame(scrollToFragment);
 }
 
 // The engine's messages: the table's bytes as soon as the run ends, then

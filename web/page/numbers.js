@@ -23,23 +23,66 @@ export function decade(e) {
 // A time to three places, or that there is none within the run.
 export const timeText = (t) => (Number.isNaN(t) ? `not within t = ${T_END}` : t.toFixed(3));
 
+// Where "just before they part" plays from: 3 units of time before the
+// separation reaches 1 (or 0.001, in a run where it never reaches 1).
+export function beforeParting(marks) {
+  const t = Number.isNaN(marks.unit) ? marks.milli : marks.unit;
+  return Math.max(0, t - 3);
+}
+
+// Text from outside as the page echoes it: at most 24 characters.
+export function shortened(text) {
+  const t = String(text).trim();
+  return t.length > 24 ? `${t.slice(0, 20)}… (${t.length} characters)` : t;
+}
+
+// A decimal number's text: digits, a point, an exponent; no sign.
+const DECIMAL = /^\s*(\d*)(?:\.(\d*))?(?:[eE]([+-]?\d+))?\s*$/;
+
 // Δy from its decimal text, and the second start: the double nearest 1 + Δy
 // (as 1.000001 is in the program), from the exact decimal sum.
 export function parseDy(text) {
-  const match = /^\s*(\d*)(?:\.(\d*))?(?:[eE]([+-]?\d+))?\s*$/.exec(text);
+  const shown = shortened(text);
+  const match = DECIMAL.exec(text);
   if (!match || (match[1] === '' && (match[2] === undefined || match[2] === ''))) {
-    return { error: `“${text}” is not a decimal number` };
+    if (/^\s*[-−]/.test(text)) return { error: `Δy must be above 0, not ${shown}` };
+    return { error: `“${shown}” is not a decimal number` };
   }
   const [, whole, fraction = '', power = 0] = match;
   const digits = (whole + fraction).replace(/^0+/, '') || '0';
   const exponent = Number(power) - fraction.length;
   if (digits === '0') return { error: 'Δy must be above 0' };
-  if (Math.abs(exponent) > 400) return { error: `${text} is outside what a double holds` };
+  if (Math.abs(exponent) > 400) return { error: `${shown} is outside what a double holds` };
   const dy = Number(`${digits}e${exponent}`);
   const y1 = Number(onePlus(digits, exponent));
-  if (!Number.isFinite(y1) || !Number.isFinite(dy)) return { error: `${text} is outside what a double holds` };
-  if (y1 === 1) return { error: `1 + ${text} is 1 as a double: the two starts would be the same`, dy, y1 };
+  if (!Number.isFinite(y1) || !Number.isFinite(dy)) return { error: `${shown} is outside what a double holds` };
+  if (y1 === 1) return { error: `1 + ${shown} is 1 as a double: the two starts would be the same`, dy, y1 };
   return { text: text.trim(), dy, y1 };
+}
+
+// The largest Δy the explorer runs: the second start stays within the
+// attractor's scale, where the step of 0.005 is stable.
+export const DY_MAX = 10;
+
+// Why the explorer would not run this Δy, or undefined.
+export function dyRefusal(parsed) {
+  if (parsed.error) return parsed.error;
+  if (parsed.dy > DY_MAX) return `Δy must be at most ${DY_MAX}: a start ${shortened(parsed.text)} away is far off the attractor`;
+  return undefined;
+}
+
+// A time from a link: a plain decimal within the run, else what the page
+// uses instead, with the words that say so.
+export function linkTime(text, end) {
+  if (text === null) return { time: 0 };
+  const match = DECIMAL.exec(text);
+  const t = match && /\d/.test(text) ? Number(text) : NaN;
+  if (/^\s*-\s*[\d.]/.test(text) && Number.isFinite(Number(text))) {
+    return { time: 0, note: `t=${shortened(text)} is before the start; shown from t = 0` };
+  }
+  if (!Number.isFinite(t)) return { time: 0, note: `t=${shortened(text)} is no time; shown from t = 0` };
+  if (t > end) return { time: end, note: `t=${shortened(text)} is past the end; shown at t = ${end.toFixed(3)}` };
+  return { time: t };
 }
 
 // 1 + digits × 10^exponent, exactly, as decimal text.

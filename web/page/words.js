@@ -1,7 +1,7 @@
 // The page's words: every text the page writes, and the listener that
 // writes those that follow the state.
 import { COLUMNS, DECADES, PROGRAM_Y1, STEP, T_END } from '../shared/table.js';
-import { decade, parseDy, threeDigits, timeText } from './numbers.js';
+import { decade, parseDy, shortened, threeDigits, timeText } from './numbers.js';
 import { touched } from './state.js';
 
 const $ = (id) => document.getElementById(id);
@@ -12,18 +12,21 @@ export const words = {
   engineStopped: (text) => `The engine stopped with an error, so there is no table to show: ${text}`,
   computed: (runMs) => `Computed the table in ${Math.round(runMs)} ms; reading it…`,
   ready: (table, marks) => `The table is ready: ${table.rows.toLocaleString('en')} rows, computed here in ` +
-    `${Math.round(table.runMs)} ms. ` + (marks.milli ? `The two first differ by 0.001 at t = ${marks.milli.toFixed(3)} ` +
-    `and by 1 at t = ${marks.unit.toFixed(3)}.` : ''),
+    `${Math.round(table.runMs)} ms. ` + (marks.milli ? `In the program's pair, Δy = 10⁻⁶, the two first differ by ` +
+    `0.001 at t = ${marks.milli.toFixed(3)} and by 1 at t = ${marks.unit.toFixed(3)}.` : ''),
   verdict: (same) => (same ? '✓ the same bytes as twinflux writes on every machine' : '✗ not the bytes twinflux writes elsewhere'),
   size: (bytes) => `(${bytes.toLocaleString('en')} bytes)`,
   partingTimes: (times) => `0.001 at ${timeText(times.milli)}, 1 at ${timeText(times.unit)}`,
   pairShown: (current) => (current.y1 === PROGRAM_Y1
     ? 'Δy = 10⁻⁶ is the program\'s own pair: the views show its table.'
-    : `Δy = ${current.text}: the second start is y = ${current.y1}, the double nearest 1 + Δy.`),
-  running: (current) => `Running the pair for Δy = ${current.text}…`,
+    : `Δy = ${shortened(current.text)}: the second start is y = ${current.y1}, the double nearest 1 + Δy.`),
+  running: (current) => `Running the pair for Δy = ${shortened(current.text)}…`,
+  refused: (error, current) => `${error}. The views still show Δy = ${shortened(current.text)}.`,
+  cloudLink: (asked) => `cloud=${asked} is neither 1 nor 0; shown without the cloud.`,
   badLink: (asked, error) => `The link's dy=${asked} cannot be used: ${error}.`,
+  explorerCannotRun: 'the explorer could not start here, so only the program\'s pair can be shown',
   explorerCannotStart: (e) => `The explorer could not start here: ${e.message}`,
-  explorerStopped: (text) => `The explorer stopped with an error: ${text}`,
+  explorerStopped: (text, current) => `The explorer stopped with an error: ${text}. The views still show Δy = ${shortened(current.text)}.`,
   lawStarted: 'Computing the law…',
   lawProgress: (k, ms) => (k < DECADES ? `Computing the law: ${k} of ${DECADES} decades…`
     : `All ${DECADES} decades computed in ${(ms / 1000).toFixed(1)} s.`),
@@ -45,11 +48,19 @@ function writeDataWords({ data, current }) {
     ? 'Measured on the stored doubles of this run, not on printed digits.'
     : "Here as the table prints them: below 10⁻⁶, its last digit, the two print alike (grey band).";
   $('row-note').textContent = data.exact
-    ? `No table is written for Δy = ${current.text}: the row's time and the two states one step later, as stored doubles.`
+    ? `No table is written for Δy = ${shortened(current.text)}: the row's time and the two states one step later, as stored doubles.`
     : 'The row at this time, as its bytes: the time, then x, y, z of trajectory 0 and of trajectory 1 one step ' +
       "later, each followed by a space, and the line's end, carriage return and line feed.";
   $('row-eol').hidden = data.exact;
-  $('time').max = String(data.rows - 1);
+  // The charts' descriptions, for the run they show.
+  const which = data.exact ? `for Δy = ${shortened(current.text)}` : "of the program's table";
+  const milli = timeText(data.marks.milli);
+  $('separation').setAttribute('aria-label', `The separation of the two trajectories ${which} against time on a ` +
+    `logarithmic scale: it first reaches 0.001 at t = ${milli} and 1 at t = ${timeText(data.marks.unit)}, growing ` +
+    'along the Lyapunov guide, until it saturates at the size of the attractor.');
+  $('strip').setAttribute('aria-label', `x of both trajectories ${which} against time: one line until they part by ` +
+    `0.001 at t = ${milli}, then two that go their own ways.`);
+  $('time').max = ((data.rows - 1) * STEP).toFixed(3);
 }
 
 const decoder = new TextDecoder();
@@ -59,8 +70,8 @@ function writeRowWords({ data, row }) {
   const values = data.values;
   const t = values[row * COLUMNS];
   const slider = $('time');
-  slider.value = String(row);
-  slider.setAttribute('aria-valuetext', `t = ${t.toFixed(3)}`);
+  slider.value = (row * STEP).toFixed(3);
+  slider.setAttribute('aria-valuetext', t.toFixed(3));
   $('now').textContent = threeDigits(t);
   const d = data.separation[row];
   $('apart').textContent = d === 0 && !data.exact ? "under 10⁻⁶, alike to the table's last digit" : threeDigits(d);
@@ -70,18 +81,21 @@ function writeRowWords({ data, row }) {
 }
 
 // The Δy entered and where it shows.
-function writeDyWords({ current, dyInvalid }) {
+// The entry and the slider show the Δy asked for while it runs, the legend
+// the one the views show; a refused entry stays as typed.
+function writeDyWords({ current, pending, dyInvalid }) {
   const input = $('dy');
+  $('start-1').textContent = String(current.y1);
+  const asked = pending ?? current;
+  const k = Math.min(DECADES, Math.max(1, Math.round(-Math.log10(asked.dy))));
+  $('dy-decade').value = String(k);
+  $('dy-decade').setAttribute('aria-valuetext', decade(-k));
   if (dyInvalid) {
     input.setAttribute('aria-invalid', 'true');
     return;
   }
   input.removeAttribute('aria-invalid');
-  input.value = current.text;
-  $('start-1').textContent = String(current.y1);
-  const k = Math.min(DECADES, Math.max(1, Math.round(-Math.log10(current.dy))));
-  $('dy-decade').value = String(k);
-  $('dy-decade').setAttribute('aria-valuetext', decade(-k));
+  input.value = asked.text;
 }
 
 // The law as a table, a row per decade, the current Δy's highlighted.
@@ -143,7 +157,8 @@ export function writeWords(store) {
   const write = (changed) => {
     const state = store.state;
     if (touched(changed, 'data')) writeDataWords(state);
-    if (touched(changed, 'current', 'dyInvalid')) writeDyWords(state);
+    if (touched(changed, 'current', 'pending', 'dyInvalid')) writeDyWords(state);
+    if (touched(changed, 'linkWords')) $('link-note').textContent = state.linkWords;
     if (touched(changed, 'dyNote')) $('dy-note').textContent = state.dyNote;
     if (touched(changed, 'times', 'explorerFailed')) {
       $('parting-times').textContent = state.explorerFailed ? 'times the explorer could not compute'
@@ -154,12 +169,13 @@ export function writeWords(store) {
     if (touched(changed, 'cloudNote')) $('cloud-progress').textContent = state.cloudNote;
     if (touched(changed, 'cloudDone') && state.cloudDone !== null) $('cloud-progress').dataset.done = String(state.cloudDone);
     const now = performance.now();
-    if (touched(changed, 'row', 'data', 'playing') && (!state.playing || now - rowWordsAt >= 100)) {
+    const rowWords = touched(changed, 'row', 'data', 'playing') && (!state.playing || now - rowWordsAt >= 100);
+    if (rowWords) {
       rowWordsAt = now;
       writeRowWords(state);
     }
     const still = touched(changed, 'row', 'playing') && !state.playing;
-    if (still || touched(changed, 'current', 'cloudShown')) writeLink(state);
+    if (still || rowWords || touched(changed, 'current', 'cloudShown')) writeLink(state);
     if ((still || touched(changed, 'cloud', 'cloudShown')) && (!state.playing || !state.cloudShown || !state.cloud)) {
       writeCloudStates(state);
     }

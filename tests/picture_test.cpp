@@ -611,7 +611,7 @@ TEST_F(PictureTest, TheAttractorDrawsEachTrajectoryFromItsOwnColumns)
         const double off = i < 50 ? 0 : 0.0004;
         const double zero[3] = {t, 2 * t, 10 + t};
         const double one[3] = {t + fixture_gap(i), 2 * t + off, 10 + t + off};
-        for (int k = 0; k < 3; ++k) {
+        for (std::size_t k = 0; k < 3; ++k) {
             if (i <= apart) {
                 EXPECT_NEAR(curves[0][3 * static_cast<std::size_t>(i) + k], zero[k], 1e-9) << i;
             }

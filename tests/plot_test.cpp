@@ -17,6 +17,7 @@
 #include <sstream>
 #include <vector>
 
+#include "descendants.h"
 #include "plot.h"
 #include "process.h"
 #include "sha256.h"
@@ -59,6 +60,7 @@ protected:
     {
         fs::remove_all(dir);
         if (!bin.empty()) {
+            end_descendants();  // a stand-in the program left behind may still write its calls
             fs::remove_all(bin);
         }
     }
@@ -139,6 +141,7 @@ TEST_F(PlotTest, BothScriptsRunInOrderAndTheSecondDecidesTheStatus)
             }
         }
         EXPECT_EQ(started, (std::vector<std::string>{"-persist setting.plt", "-persist setting2.plt"}));
+        end_descendants();
         fs::remove_all(bin);
         bin.clear();
     }
@@ -213,6 +216,7 @@ TEST_F(PlotTest, CtrlCDuringThePlotEndsTheRunAndNoSecondPlotStarts)
         const RunResult r = finish_program(pid, dir);
         EXPECT_EQ(r.status, 128 + SIGINT);
         EXPECT_FALSE(started("setting2.plt"));
+        end_descendants();
         fs::remove_all(bin);
         bin.clear();
     }
@@ -246,6 +250,7 @@ TEST_F(PlotTest, AKilledFirstPlotIsSaidAndTheSecondStillDecidesTheStatus)
         }
         EXPECT_EQ(ours, c.err) << r.err;
         EXPECT_TRUE(started("setting2.plt"));
+        end_descendants();
         fs::remove_all(bin);
         bin.clear();
     }
@@ -299,6 +304,7 @@ TEST_F(PlotTest, PlotCommandsStartWithTheSignalsTheProgramReceived)
                 std::find(c.command_ignores.begin(), c.command_ignores.end(), signal) != c.command_ignores.end();
             EXPECT_EQ(has_signal(ignored, signal), expected) << "signal " << signal;
         }
+        end_descendants();
         fs::remove_all(bin);
         bin.clear();
     }

@@ -1,6 +1,6 @@
 // The page's explorer: the program's integrator for any starts, as a
 // WebAssembly module the page's worker calls. Every step is the core's
-// rk4_step with the program's parameters, and the time advances as the
+// rk4_step with the parameters asked (the program's unless others are), and the time advances as the
 // program's does, so that a start of (0, 1.000001, 1) gives the table's states.
 
 #include <cstddef>
@@ -10,11 +10,8 @@
 #include "extended.h"
 #include "lorenz.h"
 
-void explore_advance(double* xyz, std::size_t count, int steps)
+void explore_advance(double* xyz, std::size_t count, int steps, double sigma, double rho, double beta)
 {
-    const double sigma = 10.0;
-    const double rho = 28.0;
-    const double beta = 8.0 / 3.0;
     // Two at a time, as the integrator holds them; an odd last one alone.
     for (std::size_t first = 0; first < count; first += TRAJECTORY_COUNT) {
         const std::size_t n = count - first < TRAJECTORY_COUNT ? count - first : TRAJECTORY_COUNT;
@@ -50,9 +47,10 @@ extern "C" {
 {
     return static_cast<double*>(std::malloc(count * sizeof(double)));
 }
-[[clang::export_name("explore_advance")]] void explore_advance_export(double* xyz, std::size_t count, int steps)
+[[clang::export_name("explore_advance")]] void explore_advance_export(double* xyz, std::size_t count, int steps,
+                                                                      double sigma, double rho, double beta)
 {
-    explore_advance(xyz, count, steps);
+    explore_advance(xyz, count, steps, sigma, rho, beta);
 }
 [[clang::export_name("explore_next_time")]] double explore_next_time_export(double t)
 {

@@ -195,13 +195,17 @@ const cases = {
   // axe-core finds nothing wrong, on the wide and the narrow layout.
   axe: () => withBrowser([], async (browser) => {
     const axe = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
-    for (const [width, query] of [[1280, '?pause'], [360, '?pause'], [1280, '?pause&dy=1e-9&cloud=1&t=30']]) {
-      const page = await open(browser, onefile(query), { width, height: 800 });
+    for (const [width, query, scheme] of [[1280, '?pause'], [360, '?pause'], [1280, '?pause&dy=1e-9&cloud=1&t=30'],
+                                          [1280, '?pause&rho=35&cloud=1', 'dark'], [360, '?pause&dy=abc', 'dark']]) {
+      const page = await open(browser, onefile(query), {
+        width, height: 800,
+        before: (p) => p.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme ?? 'light' }]),
+      });
       await explored(page, { cloud: query.includes('cloud') });
       await page.addScriptTag({ path: axe });
       const result = await page.evaluate(() => window.axe.run(document));
       assert.deepEqual(result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`), [],
-                       `at ${width} px, ${query}`);
+                       `at ${width} px, ${query}, ${scheme ?? 'light'}`);
     }
   }),
 
@@ -209,7 +213,7 @@ const cases = {
   keyboard: () => withBrowser([], async (browser) => {
     const page = await open(browser, onefile('?pause'));
     const order = [];
-    const expected = ['view', 'reset-view', 'play', 'to-parting', 'time', 'speed', 'dy-decade', 'dy', 'sigma', 'rho', 'beta',
+    const expected = ['system-fold', 'view', 'reset-view', 'play', 'to-parting', 'time', 'speed', 'dy-decade', 'dy', 'sigma', 'rho', 'beta',
                       'dy-apply', 'cloud-toggle',
                       'share', 'jump-milli', 'jump-unit', 'download'];
     for (let i = 0; i < expected.length; ++i) {
@@ -337,6 +341,49 @@ const cases = {
     assert.ok(layout.width <= 360, `the page is ${layout.width} px wide`);
     assert.ok(layout.chart.top >= layout.view.bottom, 'the charts are not below the view');
     assert.ok(layout.view.width >= 300, `the view is ${layout.view.width} px wide`);
+    // The words above do not push the picture off the first screen: most of it is there.
+    assert.ok(layout.view.top + layout.view.height / 2 <= 740, `the view starts at ${layout.view.top}`);
+    // Each label on its control's line, narrow and wide.
+    for (const width of [360, 1280]) {
+      await page.setViewport({ width, height: 740 });
+      const lines = await page.$$eval('.controls label', (labels) => labels.map((label) => {
+        const l = label.getBoundingClientRect();
+        const c = document.getElementById(label.htmlFor).getBoundingClientRect();
+        const middle = (l.top + l.bottom) / 2;
+        return [label.htmlFor, middle >= c.top && middle <= c.bottom];
+      }));
+      assert.deepEqual(lines.filter(([, same]) => !same), [], `at ${width} px`);
+    }
+  }),
+
+  // A phone held sideways: the picture within the screen, play and time on
+  // screen with it, and a vertical swipe on it scrolls the page.
+  'phone-sideways': () => withBrowser([], async (browser) => {
+    const page = await open(browser, onefile('?pause'), {
+      width: 740, height: 360, before: (p) => p.setViewport({ width: 740, height: 360, hasTouch: true, isMobile: true }),
+    });
+    await page.$eval('#view-title', (e) => e.scrollIntoView());
+    const seen = await page.evaluate(() => {
+      const box = (id) => document.getElementById(id).getBoundingClientRect();
+      const within = (r) => r.top >= 0 && r.bottom <= innerHeight && r.left >= 0 && r.right <= innerWidth;
+      return { view: box('view').toJSON(), within: ['view', 'play', 'time', 'now'].filter((id) => !within(box(id))),
+               width: document.documentElement.scrollWidth, scrollY };
+    });
+    assert.deepEqual(seen.within, [], JSON.stringify(seen));
+    assert.ok(seen.width <= 740 && seen.view.width >= 300, JSON.stringify(seen));
+    const swipe = async (dx, dy) => {
+      const [x, y] = [seen.view.x + seen.view.width / 2, seen.view.y + seen.view.height / 2];
+      await page.touchscreen.touchStart(x, y);
+      for (let k = 1; k <= 10; ++k) await page.touchscreen.touchMove(x + dx * k / 10, y + dy * k / 10);
+      await page.touchscreen.touchEnd();
+    };
+    // Sideways it turns the picture, in place; upwards it scrolls the page.
+    const before = await dotMovedFrom(page, undefined);
+    await swipe(-80, 0);
+    await dotMovedFrom(page, before);
+    assert.equal(await page.evaluate(() => scrollY), seen.scrollY);
+    await swipe(0, -150);
+    await page.waitForFunction((was) => scrollY > was + 50, { timeout: WAIT }, seen.scrollY);
   }),
 
   // The engine traps, or its module is missing or broken: the page says so in words.

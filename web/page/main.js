@@ -88,6 +88,10 @@ function show(analysis, tableBytes) {
   requestAnimationFrame(scrollToFragment);
 }
 
+// On a phone the system's words open folded (a tap opens them), so that the
+// picture is on the first screen.
+if (matchMedia('(max-width: 599px), (max-height: 560px)').matches) $('system').open = false;
+
 // The engine's messages: the table's bytes as soon as the run ends, then
 // what the worker read from them.
 let tableBytes = null;

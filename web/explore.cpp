@@ -8,6 +8,7 @@
 
 #include "explore.h"
 #include "extended.h"
+#include "format_field.h"
 #include "lorenz.h"
 
 void explore_advance(double* xyz, std::size_t count, int steps, double sigma, double rho, double beta)
@@ -41,6 +42,19 @@ double explore_next_time(double t)
     return narrow(widen(h) + widen(t));
 }
 
+std::size_t explore_format_rows(const double* values, std::size_t rows, std::size_t columns, char* out)
+{
+    char* at = out;
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            at = format_field(at, values[r * columns + c]);
+            *at++ = c + 1 < columns ? ',' : '\r';
+        }
+        *at++ = '\n';
+    }
+    return static_cast<std::size_t>(at - out);
+}
+
 #if defined(__wasm__)
 extern "C" {
 [[clang::export_name("explore_alloc")]] double* explore_alloc_export(std::size_t count)
@@ -51,6 +65,11 @@ extern "C" {
                                                                       double sigma, double rho, double beta)
 {
     explore_advance(xyz, count, steps, sigma, rho, beta);
+}
+[[clang::export_name("explore_format_rows")]] std::size_t explore_format_rows_export(const double* values, std::size_t rows,
+                                                                                   std::size_t columns, char* out)
+{
+    return explore_format_rows(values, rows, columns, out);
 }
 [[clang::export_name("explore_next_time")]] double explore_next_time_export(double t)
 {

@@ -15,3 +15,9 @@ void explore_advance(double* xyz, std::size_t count, int steps,
 
 // The time after t, as the program's run advances it.
 double explore_next_time(double t);
+
+// Writes rows of values, columns doubles a row, as the table writes its
+// fields ("%f", six decimals) but separated by commas, each row ended by
+// CR LF; returns the bytes written. out needs rows * columns * (FIELD_MAX + 1)
+// + rows bytes and one more.
+std::size_t explore_format_rows(const double* values, std::size_t rows, std::size_t columns, char* out);

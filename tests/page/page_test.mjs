@@ -213,9 +213,10 @@ const cases = {
   keyboard: () => withBrowser([], async (browser) => {
     const page = await open(browser, onefile('?pause'));
     const order = [];
-    const expected = ['system-fold', 'view', 'reset-view', 'play', 'to-parting', 'time', 'speed', 'dy-decade', 'dy', 'sigma', 'rho', 'beta',
+    const expected = ['system-fold', 'view', 'reset-view', 'present', 'play', 'to-parting', 'time', 'speed', 'dy-decade', 'dy', 'sigma', 'rho', 'beta',
                       'dy-apply', 'cloud-toggle',
-                      'share', 'jump-milli', 'jump-unit', 'download'];
+                      'share', 'jump-milli', 'jump-unit', 'download',
+                      'save-csv', 'save-view-png', 'save-charts-png', 'save-law-png'];
     for (let i = 0; i < expected.length; ++i) {
       await page.keyboard.press('Tab');
       order.push(await page.evaluate(() => document.activeElement.id));
@@ -534,6 +535,90 @@ Object.assign(cases, {
     assert.equal(await page.$eval('#table-which', (e) => e.hidden), true);
     assert.equal(new URL(await page.$eval('#share', (e) => e.href)).search, '?t=30.000&cloud=1&pause');
     await assertExactTable(page);
+  }),
+
+  // For the classroom: presenting fills the screen with the picture and its
+  // readouts; the views saved as PNG; the run on screen saved as CSV in the
+  // table's own fields (the program's rows for its pair, the native writer's
+  // for another run).
+  classroom: () => withBrowser([], async (browser) => {
+    // What the page hands the browser to save, kept to be read back.
+    const keepSaves = (p) => p.evaluateOnNewDocument(() => {
+      window.saved = [];
+      HTMLAnchorElement.prototype.click = function click() { window.saved.push({ name: this.download, href: this.href }); };
+    });
+    const savedBytes = async (page, count) => {
+      await page.waitForFunction((n) => window.saved.length >= n, { timeout: WAIT }, count);
+      const { name, base64 } = await page.evaluate(async (n) => {
+        const { name, href } = window.saved[n - 1];
+        const bytes = new Uint8Array(await (await fetch(href)).arrayBuffer());
+        let s = '';
+        for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+        return { name, base64: btoa(s) };
+      }, count);
+      return { name, bytes: Buffer.from(base64, 'base64') };
+    };
+    const asCsv = (table) => Buffer.from('t,x0,y0,z0,x1,y1,z1\r\n' + table.toString('latin1').replace(/ \r\n/g, '\r\n').replace(/ /g, ','), 'latin1');
+
+    const page = await open(browser, onefile('?pause&t=24.5'), { before: keepSaves });
+    await explored(page);
+    // Presenting, ended by its button and by Escape.
+    for (const end of ['button', 'Escape']) {
+      await page.click('#present');
+      const seen = await page.evaluate(() => {
+        const box = (id) => document.getElementById(id).getBoundingClientRect();
+        const within = (r) => r.width > 0 && r.top >= 0 && r.bottom <= innerHeight;
+        return { presenting: document.documentElement.classList.contains('presenting'),
+                 off: ['view', 'play', 'time', 'now', 'apart', 'present'].filter((id) => !within(box(id))),
+                 header: box('status').height, view: box('view').height, height: innerHeight };
+      });
+      assert.deepEqual([seen.presenting, seen.off, seen.header], [true, [], 0], JSON.stringify(seen));
+      assert.ok(seen.view > seen.height * 0.6, JSON.stringify(seen));
+      if (end === 'button') await page.click('#present'); else await page.keyboard.press('Escape');
+      await page.waitForFunction(() => !document.documentElement.classList.contains('presenting'), { timeout: WAIT });
+      assert.equal(await text(page, 'present'), 'Present', end);
+    }
+    // The PNGs: the canvases' sizes, and the picture's blue dot where the view drew it.
+    const pngs = [['save-view-png', 'twinflux-attractor.png', ['view']], ['save-charts-png', 'twinflux-charts.png', ['separation', 'strip']],
+                  ['save-law-png', 'twinflux-law.png', ['law-chart']]];
+    for (const [n, [button, file, canvases]] of pngs.entries()) {
+      await page.click(`#${button}`);
+      const { name, bytes } = await savedBytes(page, n + 1);
+      assert.equal(name, file);
+      assert.ok(bytes.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])), file);
+      const size = [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
+      const expected = await page.$$eval(canvases.map((id) => `#${id}`).join(', '), (cs) => [Math.max(...cs.map((c) => c.width)), cs.reduce((h, c) => h + c.height, 0)]);
+      assert.deepEqual(size, expected, file);
+    }
+    const dot = await page.evaluate(async () => {
+      const image = await createImageBitmap(await (await fetch(window.saved[0].href)).blob());
+      const c = new OffscreenCanvas(image.width, image.height).getContext('2d');
+      c.drawImage(image, 0, 0);
+      const view = document.getElementById('view');
+      const [x, y] = view.dataset.dot0.split(',').map((v) => Math.round(Number(v) * view.width / view.clientWidth));
+      return Array.from(c.getImageData(x, y, 1, 1).data);
+    });
+    assert.ok(dot[2] > 150 && dot[0] < 80, `the saved picture's dot: ${dot}`);
+    // The CSVs: the program's rows for its pair, the native writer's for another run.
+    await page.click('#save-csv');
+    const program = await savedBytes(page, 4);
+    assert.equal(program.name, 'Twinflux.csv');
+    assert.ok(program.bytes.equals(asCsv(programTable())), "the CSV is not the program's rows");
+    assert.match(await text(page, 'save-note'), /^Saved the program's table as CSV/);
+    const other = await open(browser, onefile('?pause&dy=1e-9&rho=35'), { before: keepSaves });
+    await explored(other);
+    await other.click('#save-csv');
+    const run = await savedBytes(other, 1);
+    const dir = mkdtempSync(join(tmpdir(), 'twinflux-page-'));
+    try {
+      native('--params', '10', '35', '8/3', '--table', '1e-9', join(dir, 'run.dat'));
+      assert.equal(run.name, 'twinflux-run.csv');
+      assert.ok(run.bytes.equals(asCsv(readFileSync(join(dir, 'run.dat')))), "the run's CSV is not the native writer's rows");
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+    assert.match(await text(other, 'save-note'), /^Saved the run for Δy = 1e-9 with σ = 10, ρ = 35, β = 8\/3 as CSV/);
+    assert.deepEqual([page.errors, other.errors], [[], []]);
   }),
 
   // The law: a row per decade with the native times, the current Δy highlighted.

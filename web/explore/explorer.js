@@ -4,6 +4,9 @@
 import { COLUMNS, FIRST, ROWS, T_END, separation } from '../shared/table.js';
 import { moduleBytes } from '../shared/load.js';
 
+const FORMAT_CHUNK = 500;  // rows formatted a call
+const FIELD_MAX = 317;     // the longest field the formatter writes (format_field.h)
+
 // The explorer's module, compiled and started: advance() runs the core's
 // steps for any number of trajectories with the parameters given (sigma,
 // rho, beta as doubles), nextTime() the program's time update.
@@ -16,6 +19,7 @@ export async function loadExplorer(source) {
   const e = instance.exports;
   e._initialize();
   const buffer = e.explore_alloc(3 * 512);
+  let rowsIn = 0, rowsOut = 0;  // the buffers for formatRows, made at its first call
   return {
     // count trajectories' x, y, z, advanced by steps each.
     advance(xyz, steps, { sigma, rho, beta }) {
@@ -25,6 +29,23 @@ export async function loadExplorer(source) {
       xyz.set(new Float64Array(e.memory.buffer, buffer, xyz.length));
     },
     nextTime: e.explore_next_time,
+    // The rows of values (COLUMNS doubles each) as CSV text in the table's
+    // own fields, by the program's formatter: bytes.
+    formatRows(values) {
+      rowsIn ||= e.explore_alloc(FORMAT_CHUNK * COLUMNS);
+      rowsOut ||= e.explore_alloc(Math.ceil((FORMAT_CHUNK * COLUMNS * (FIELD_MAX + 1) + FORMAT_CHUNK + 1) / 8));
+      const rows = values.length / COLUMNS;
+      const parts = [];
+      for (let r = 0; r < rows; r += FORMAT_CHUNK) {
+        const n = Math.min(FORMAT_CHUNK, rows - r);
+        new Float64Array(e.memory.buffer, rowsIn, n * COLUMNS).set(values.subarray(r * COLUMNS, (r + n) * COLUMNS));
+        const length = e.explore_format_rows(rowsIn, n, COLUMNS, rowsOut);
+        parts.push(new Uint8Array(e.memory.buffer, rowsOut, length).slice());
+      }
+      const bytes = new Uint8Array(parts.reduce((sum, p) => sum + p.length, 0));
+      parts.reduce((at, p) => { bytes.set(p, at); return at + p.length; }, 0);
+      return bytes;
+    },
   };
 }
 

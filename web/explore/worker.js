@@ -69,6 +69,9 @@ self.onmessage = async (event) => {
     if (job.job === 'pair') {
       const pair = runPair(explorer, job.y1, job.params, false);
       self.postMessage({ kind: 'pair', id: job.id, ...pair }, [pair.values.buffer, pair.separation.buffer]);
+    } else if (job.job === 'csv') {
+      const bytes = explorer.formatRows(job.values);
+      self.postMessage({ kind: 'csv', id: job.id, bytes }, [bytes.buffer]);
     } else if (job.job === 'law') {
       await runLaw(job.id, job.starts, job.params);
     } else if (job.job === 'cloud') {

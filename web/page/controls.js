@@ -9,7 +9,7 @@ const $ = (id) => document.getElementById(id);
 
 // The controls, disabled in the page until there is a table for them to move.
 export const CONTROLS = ['play', 'to-parting', 'time', 'speed', 'dy-decade', 'dy', 'sigma', 'rho', 'beta', 'dy-apply', 'cloud-toggle',
-                         'jump-milli', 'jump-unit'];
+                         'jump-milli', 'jump-unit', 'present', 'save-view-png', 'save-charts-png', 'save-law-png', 'save-csv'];
 
 // The time slider's keys, in rows: a step shows in the readout's three digits.
 const TIME_KEYS = { ArrowLeft: -20, ArrowDown: -20, ArrowRight: 20, ArrowUp: 20, PageDown: -200, PageUp: 200 };

@@ -39,7 +39,7 @@ function createLaw(store, pairWorker) {
 
 // The pair worker's messages: the law once the module is there, the pairs
 // and the law's decades as they come.
-function listenToPairs(store, pairWorker, isCurrent, shown) {
+function listenToPairs(store, pairWorker, isCurrent, shown, csvs) {
   const law = createLaw(store, pairWorker);
   // What was asked and not shown is dropped: the controls go back to what the views show.
   const failed = (text) => {
@@ -48,7 +48,11 @@ function listenToPairs(store, pairWorker, isCurrent, shown) {
   };
   pairWorker.onerror = (e) => { e.preventDefault(); failed(e.message || 'its worker failed to load'); };
   pairWorker.onmessage = ({ data: message }) => {
-    if (message.kind === 'error') {
+    const csv = csvs.get(message.id);
+    if (csv) {
+      csvs.delete(message.id);
+      if (message.kind === 'csv') csv.resolve(message.bytes); else csv.reject(new Error(message.text));
+    } else if (message.kind === 'error') {
       failed(message.text);
     } else if (message.kind === 'loaded') {
       law.start((store.state.pending ?? store.state.current).params);
@@ -87,11 +91,13 @@ export function createExplorer(store) {
   let pairWorker = null;
   let pairId = 0;
   const cloud = createCloud(store);
+  const csvs = new Map();  // the CSVs asked for and not yet written, by their job's id
+  let csvId = 0;
   // The cloud follows the pair shown.
   const shown = () => { if (store.state.cloudShown && cloud.startedFor() !== runKey(store.state.current)) cloud.start(); };
   try {
     pairWorker = explorerWorker();
-    listenToPairs(store, pairWorker, (id) => id === pairId, shown);
+    listenToPairs(store, pairWorker, (id) => id === pairId, shown, csvs);
   } catch (e) {
     store.set({ dyNote: words.explorerCannotStart(e) });
   }
@@ -128,7 +134,17 @@ export function createExplorer(store) {
     if (on && cloud.startedFor() !== runKey(store.state.current)) cloud.start();
   }
 
-  return { apply, showCloud };
+  // The rows of values as CSV, formatted by the explorer's module as the table's fields.
+  function csv(values) {
+    if (!pairWorker) return Promise.reject(new Error(words.explorerCannotRun));
+    return new Promise((resolve, reject) => {
+      const id = `csv ${++csvId}`;
+      csvs.set(id, { resolve, reject });
+      pairWorker.postMessage({ job: 'csv', id, values });
+    });
+  }
+
+  return { apply, showCloud, csv };
 }
 
 // Puts a worker's stored states into the cloud; returns how many stored

@@ -4,6 +4,7 @@ import { DEFAULT_VIEW } from '../draw/attractor.js';
 import { PROGRAM_DY, STEP, TABLE_SHA256 } from '../shared/table.js';
 import { listen } from './boot.js';
 import { CONTROLS, listenToControls } from './controls.js';
+import { listenToClassroom } from './classroom.js';
 import { createExplorer } from './explorer.js';
 import { PARAMETERS, PROGRAM_PARAMS, dyRefusal, firstReaching, linkTime, parseDy, parseParameter, shortened } from './numbers.js';
 import { createPictures } from './pictures.js';
@@ -69,6 +70,7 @@ function show(analysis, tableBytes) {
   const pictures = createPictures(store, player.request);
   const explorer = createExplorer(store);
   listenToControls(store, { player, pictures, explorer });
+  listenToClassroom(store, explorer);
   // A link's Δy or parameter that cannot be used: said, and the program's value used instead.
   const asked = params.get('dy');
   const error = asked === null ? undefined : dyRefusal(parseDy(asked));

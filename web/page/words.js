@@ -33,6 +33,9 @@ export const words = {
   explorerCannotRun: 'the explorer could not start here, so only the program\'s pair can be shown',
   explorerCannotStart: (e) => `The explorer could not start here: ${e.message}`,
   explorerStopped: (text, current) => `The explorer stopped with an error: ${text}. The views still show ${runName(current)}.`,
+  csvSaved: (current) => (isProgramPair(current) ? "Saved the program's table as CSV: its rows, each field's space a comma."
+    : `Saved the run for ${runName(current)} as CSV, its fields written as the table writes them.`),
+  csvFailed: (text) => `The CSV could not be written: ${text}`,
   lawStarted: 'Computing the law…',
   lawProgress: (k, ms) => (k < DECADES ? `Computing the law: ${k} of ${DECADES} decades…`
     : `All ${DECADES} decades computed in ${(ms / 1000).toFixed(1)} s.`),

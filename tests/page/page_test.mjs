@@ -195,13 +195,17 @@ const cases = {
   // axe-core finds nothing wrong, on the wide and the narrow layout.
   axe: () => withBrowser([], async (browser) => {
     const axe = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
-    for (const [width, query] of [[1280, '?pause'], [360, '?pause'], [1280, '?pause&dy=1e-9&cloud=1&t=30']]) {
-      const page = await open(browser, onefile(query), { width, height: 800 });
+    for (const [width, query, scheme] of [[1280, '?pause'], [360, '?pause'], [1280, '?pause&dy=1e-9&cloud=1&t=30'],
+                                          [1280, '?pause&rho=35&cloud=1', 'dark'], [360, '?pause&dy=abc', 'dark']]) {
+      const page = await open(browser, onefile(query), {
+        width, height: 800,
+        before: (p) => p.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme ?? 'light' }]),
+      });
       await explored(page, { cloud: query.includes('cloud') });
       await page.addScriptTag({ path: axe });
       const result = await page.evaluate(() => window.axe.run(document));
       assert.deepEqual(result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`), [],
-                       `at ${width} px, ${query}`);
+                       `at ${width} px, ${query}, ${scheme ?? 'light'}`);
     }
   }),
 
@@ -209,8 +213,10 @@ const cases = {
   keyboard: () => withBrowser([], async (browser) => {
     const page = await open(browser, onefile('?pause'));
     const order = [];
-    const expected = ['view', 'reset-view', 'play', 'to-parting', 'time', 'speed', 'dy-decade', 'dy', 'dy-apply', 'cloud-toggle',
-                      'share', 'jump-milli', 'jump-unit', 'download'];
+    const expected = ['system-fold', 'view', 'reset-view', 'present', 'play', 'to-parting', 'time', 'speed', 'dy-decade', 'dy', 'sigma', 'rho', 'beta',
+                      'dy-apply', 'cloud-toggle',
+                      'share', 'jump-milli', 'jump-unit', 'download',
+                      'save-csv', 'save-view-png', 'save-charts-png', 'save-law-png'];
     for (let i = 0; i < expected.length; ++i) {
       await page.keyboard.press('Tab');
       order.push(await page.evaluate(() => document.activeElement.id));
@@ -336,6 +342,49 @@ const cases = {
     assert.ok(layout.width <= 360, `the page is ${layout.width} px wide`);
     assert.ok(layout.chart.top >= layout.view.bottom, 'the charts are not below the view');
     assert.ok(layout.view.width >= 300, `the view is ${layout.view.width} px wide`);
+    // The words above do not push the picture off the first screen: most of it is there.
+    assert.ok(layout.view.top + layout.view.height / 2 <= 740, `the view starts at ${layout.view.top}`);
+    // Each label on its control's line, narrow and wide.
+    for (const width of [360, 1280]) {
+      await page.setViewport({ width, height: 740 });
+      const lines = await page.$$eval('.controls label', (labels) => labels.map((label) => {
+        const l = label.getBoundingClientRect();
+        const c = document.getElementById(label.htmlFor).getBoundingClientRect();
+        const middle = (l.top + l.bottom) / 2;
+        return [label.htmlFor, middle >= c.top && middle <= c.bottom];
+      }));
+      assert.deepEqual(lines.filter(([, same]) => !same), [], `at ${width} px`);
+    }
+  }),
+
+  // A phone held sideways: the picture within the screen, play and time on
+  // screen with it, and a vertical swipe on it scrolls the page.
+  'phone-sideways': () => withBrowser([], async (browser) => {
+    const page = await open(browser, onefile('?pause'), {
+      width: 740, height: 360, before: (p) => p.setViewport({ width: 740, height: 360, hasTouch: true, isMobile: true }),
+    });
+    await page.$eval('#view-title', (e) => e.scrollIntoView());
+    const seen = await page.evaluate(() => {
+      const box = (id) => document.getElementById(id).getBoundingClientRect();
+      const within = (r) => r.top >= 0 && r.bottom <= innerHeight && r.left >= 0 && r.right <= innerWidth;
+      return { view: box('view').toJSON(), within: ['view', 'play', 'time', 'now'].filter((id) => !within(box(id))),
+               width: document.documentElement.scrollWidth, scrollY };
+    });
+    assert.deepEqual(seen.within, [], JSON.stringify(seen));
+    assert.ok(seen.width <= 740 && seen.view.width >= 300, JSON.stringify(seen));
+    const swipe = async (dx, dy) => {
+      const [x, y] = [seen.view.x + seen.view.width / 2, seen.view.y + seen.view.height / 2];
+      await page.touchscreen.touchStart(x, y);
+      for (let k = 1; k <= 10; ++k) await page.touchscreen.touchMove(x + dx * k / 10, y + dy * k / 10);
+      await page.touchscreen.touchEnd();
+    };
+    // Sideways it turns the picture, in place; upwards it scrolls the page.
+    const before = await dotMovedFrom(page, undefined);
+    await swipe(-80, 0);
+    await dotMovedFrom(page, before);
+    assert.equal(await page.evaluate(() => scrollY), seen.scrollY);
+    await swipe(0, -150);
+    await page.waitForFunction((was) => scrollY > was + 50, { timeout: WAIT }, seen.scrollY);
   }),
 
   // The engine traps, or its module is missing or broken: the page says so in words.
@@ -437,6 +486,141 @@ Object.assign(cases, {
     }
   }),
 
+  // σ, ρ and β: the parting times, the law and the cloud are the native
+  // build's for the same doubles; the link carries them; the program's values
+  // however written give the program's pair with its table.
+  'explore-parameters': () => withBrowser([], async (browser, port) => {
+    // [the link's parameters, the native's --params, the link the page writes]
+    const sets = [
+      ['rho=35', ['10', '35', '8/3'], 'rho=35'],
+      ['sigma=16&rho=45.92&beta=4', ['16', '45.92', '4'], 'sigma=16&rho=45.92&beta=4'],
+      ['beta=2.5&rho=99.96', ['10', '99.96', '2.5'], 'rho=99.96&beta=2.5'],
+      ['sigma=100&rho=200&beta=20', ['100', '200', '20'], 'sigma=100&rho=200&beta=20'],
+    ];
+    for (const [query, params, link] of sets) {
+      const page = await open(browser, `http://127.0.0.1:${port}/?pause&dy=1e-9&${query}`);
+      await explored(page);
+      assert.equal(await text(page, 'parting-times'), native('--params', ...params, '1e-9'), query);
+      assert.equal(await text(page, 'mark-unit'), native('--params', ...params, '1e-9').split(', 1 at ')[1], query);
+      const share = new URL(await page.$eval('#share', (e) => e.href));
+      assert.equal(share.search, `?dy=1e-9&${link}&t=0.000&pause`, query);
+      assert.match(await text(page, 'dy-note'), /Not the program's parameters: the table below is still the program's\./, query);
+      assert.equal(await page.$eval('#table-which', (e) => e.hidden), false, query);
+      assert.equal(await text(page, 'sha256'), TABLE_SHA256, query);
+      await page.close();
+    }
+    // The law and the cloud follow the parameters.
+    const page = await open(browser, onefile('?pause&dy=1e-9&rho=35&t=30&cloud=1'));
+    await explored(page, { cloud: true });
+    const rows = await page.$$eval('#law tbody tr', (trs) => trs.map((tr) => Array.from(tr.cells, (c) => c.textContent)));
+    rows.forEach((cells, i) => {
+      assert.equal(`0.001 at ${cells[1]}, 1 at ${cells[2]}`, native('--params', '10', '35', '8/3', `1e-${i + 1}`), cells[0]);
+    });
+    assert.match(await text(page, 'law-params'), /^σ = 10, ρ = 35, β = 8\/3$/);
+    const members = await page.$$eval('#cloud-table tbody tr', (trs) => trs.map((tr) => Array.from(tr.cells, (c) => c.textContent)));
+    for (const line of native('--params', '10', '35', '8/3', '--cloud', '1e-9', '6000', '0', '128', '256').split('\n')) {
+      const [k, ...xyz] = line.split(' ');
+      assert.deepEqual(members[Number(k)].slice(1).map(Number), xyz.map(Number), `member ${k}`);
+    }
+    // Typed, then back to the program's values written otherwise: its pair and table again.
+    for (const [sigma, rho, beta, times] of [['10', '28.5', '8/3', native('--params', '10', '28.5', '8/3', '1e-6')],
+                                              ['1e1', '28.000', '2.6666666666666665', '0.001 at 18.425, 1 at 23.925']]) {
+      await page.$$eval('#dy, #sigma, #rho, #beta', (es, v) => es.forEach((e, i) => { e.value = v[i]; }), ['1e-6', sigma, rho, beta]);
+      await page.click('#dy-apply');
+      await page.waitForFunction((r) => document.getElementById('dy-note').textContent.startsWith(r === '28.5' ? 'Δy = 1e-6 with' : 'Δy = 10⁻⁶ is the program'),
+                                 { timeout: WAIT }, rho);
+      assert.equal(await text(page, 'parting-times'), times, rho);
+    }
+    assert.match(await text(page, 'row-note'), /^The row at this time, as its bytes/);
+    assert.equal(await page.$eval('#table-which', (e) => e.hidden), true);
+    assert.equal(new URL(await page.$eval('#share', (e) => e.href)).search, '?t=30.000&cloud=1&pause');
+    await assertExactTable(page);
+  }),
+
+  // For the classroom: presenting fills the screen with the picture and its
+  // readouts; the views saved as PNG; the run on screen saved as CSV in the
+  // table's own fields (the program's rows for its pair, the native writer's
+  // for another run).
+  classroom: () => withBrowser([], async (browser) => {
+    // What the page hands the browser to save, kept to be read back.
+    const keepSaves = (p) => p.evaluateOnNewDocument(() => {
+      window.saved = [];
+      HTMLAnchorElement.prototype.click = function click() { window.saved.push({ name: this.download, href: this.href }); };
+    });
+    const savedBytes = async (page, count) => {
+      await page.waitForFunction((n) => window.saved.length >= n, { timeout: WAIT }, count);
+      const { name, base64 } = await page.evaluate(async (n) => {
+        const { name, href } = window.saved[n - 1];
+        const bytes = new Uint8Array(await (await fetch(href)).arrayBuffer());
+        let s = '';
+        for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+        return { name, base64: btoa(s) };
+      }, count);
+      return { name, bytes: Buffer.from(base64, 'base64') };
+    };
+    const asCsv = (table) => Buffer.from('t,x0,y0,z0,x1,y1,z1\r\n' + table.toString('latin1').replace(/ \r\n/g, '\r\n').replace(/ /g, ','), 'latin1');
+
+    const page = await open(browser, onefile('?pause&t=24.5'), { before: keepSaves });
+    await explored(page);
+    // Presenting, ended by its button and by Escape.
+    for (const end of ['button', 'Escape']) {
+      await page.click('#present');
+      const seen = await page.evaluate(() => {
+        const box = (id) => document.getElementById(id).getBoundingClientRect();
+        const within = (r) => r.width > 0 && r.top >= 0 && r.bottom <= innerHeight;
+        return { presenting: document.documentElement.classList.contains('presenting'),
+                 off: ['view', 'play', 'time', 'now', 'apart', 'present'].filter((id) => !within(box(id))),
+                 header: box('status').height, view: box('view').height, height: innerHeight };
+      });
+      assert.deepEqual([seen.presenting, seen.off, seen.header], [true, [], 0], JSON.stringify(seen));
+      assert.ok(seen.view > seen.height * 0.6, JSON.stringify(seen));
+      if (end === 'button') await page.click('#present'); else await page.keyboard.press('Escape');
+      await page.waitForFunction(() => !document.documentElement.classList.contains('presenting'), { timeout: WAIT });
+      assert.equal(await text(page, 'present'), 'Present', end);
+    }
+    // The PNGs: the canvases' sizes, and the picture's blue dot where the view drew it.
+    const pngs = [['save-view-png', 'twinflux-attractor.png', ['view']], ['save-charts-png', 'twinflux-charts.png', ['separation', 'strip']],
+                  ['save-law-png', 'twinflux-law.png', ['law-chart']]];
+    for (const [n, [button, file, canvases]] of pngs.entries()) {
+      await page.click(`#${button}`);
+      const { name, bytes } = await savedBytes(page, n + 1);
+      assert.equal(name, file);
+      assert.ok(bytes.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])), file);
+      const size = [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
+      const expected = await page.$$eval(canvases.map((id) => `#${id}`).join(', '), (cs) => [Math.max(...cs.map((c) => c.width)), cs.reduce((h, c) => h + c.height, 0)]);
+      assert.deepEqual(size, expected, file);
+    }
+    const dot = await page.evaluate(async () => {
+      const image = await createImageBitmap(await (await fetch(window.saved[0].href)).blob());
+      const c = new OffscreenCanvas(image.width, image.height).getContext('2d');
+      c.drawImage(image, 0, 0);
+      const view = document.getElementById('view');
+      const [x, y] = view.dataset.dot0.split(',').map((v) => Math.round(Number(v) * view.width / view.clientWidth));
+      return Array.from(c.getImageData(x, y, 1, 1).data);
+    });
+    assert.ok(dot[2] > 150 && dot[0] < 80, `the saved picture's dot: ${dot}`);
+    // The CSVs: the program's rows for its pair, the native writer's for another run.
+    await page.click('#save-csv');
+    const program = await savedBytes(page, 4);
+    assert.equal(program.name, 'Twinflux.csv');
+    assert.ok(program.bytes.equals(asCsv(programTable())), "the CSV is not the program's rows");
+    assert.match(await text(page, 'save-note'), /^Saved the program's table as CSV/);
+    const other = await open(browser, onefile('?pause&dy=1e-9&rho=35'), { before: keepSaves });
+    await explored(other);
+    await other.click('#save-csv');
+    const run = await savedBytes(other, 1);
+    const dir = mkdtempSync(join(tmpdir(), 'twinflux-page-'));
+    try {
+      native('--params', '10', '35', '8/3', '--table', '1e-9', join(dir, 'run.dat'));
+      assert.equal(run.name, 'twinflux-run.csv');
+      assert.ok(run.bytes.equals(asCsv(readFileSync(join(dir, 'run.dat')))), "the run's CSV is not the native writer's rows");
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+    assert.match(await text(other, 'save-note'), /^Saved the run for Δy = 1e-9 with σ = 10, ρ = 35, β = 8\/3 as CSV/);
+    assert.deepEqual([page.errors, other.errors], [[], []]);
+  }),
+
   // The law: a row per decade with the native times, the current Δy highlighted.
   'explore-law': () => withBrowser([], async (browser) => {
     const page = await open(browser, onefile('?pause&dy=1e-9'));
@@ -533,20 +717,35 @@ Object.assign(cases, {
       ['t=1e9', 'link-note', /^t=1e9 is past the end; shown at t = 69.995$/, '69.995'],
       ['t=25abc', 'link-note', /^t=25abc is no time; shown from t = 0$/, '0'],
       ['cloud=yes', 'link-note', /^cloud=yes is neither 1 nor 0; shown without the cloud\.$/],
+      ['rho=201', 'dy-note', /The link's rho=201 cannot be used: ρ must be at most 200: beyond, the system leaves the attractor's scale/],
+      ['sigma=-10', 'dy-note', /The link's sigma=-10 cannot be used: σ must be above 0, not -10\./],
+      ['beta=0', 'dy-note', /The link's beta=0 cannot be used: β must be above 0\./],
+      ['beta=8/4', 'dy-note', /The link's beta=8\/4 cannot be used: “8\/4” is not a decimal number for β\./],
+      ['rho=1e999&sigma=x', 'dy-note', /The link's sigma=x cannot be used: “x” is not a decimal number for σ\. The link's rho=1e999 cannot be used: ρ must be at most 200/],
+      [`rho=${long}`, 'dy-note', /The link's rho=9{20}… \(5000 characters\) cannot be used: ρ must be at most 200/],
     ];
+    // [field, text typed, words]
     const typed = [
-      ['1e10', /^Δy must be at most 10: .*The views still show Δy = 1e-6\.$/],
-      ['-1', /^Δy must be above 0, not -1\. The views still show Δy = 1e-6\.$/],
-      [long, /^9{20}… \(5000 characters\) is outside what a double holds\./],
-      [`0.${'0'.repeat(5000)}1`, /^0\.0{18}… \(5003 characters\) is outside what a double holds\./],
-      ['abc', /^“abc” is not a decimal number\./],
+      ['dy', '1e10', /^Δy must be at most 10: .*The views still show Δy = 1e-6\.$/],
+      ['dy', '-1', /^Δy must be above 0, not -1\. The views still show Δy = 1e-6\.$/],
+      ['dy', long, /^9{20}… \(5000 characters\) is outside what a double holds\./],
+      ['dy', `0.${'0'.repeat(5000)}1`, /^0\.0{18}… \(5003 characters\) is outside what a double holds\./],
+      ['dy', 'abc', /^“abc” is not a decimal number\./],
+      ['sigma', '100.5', /^σ must be at most 100: .*\. The views still show Δy = 1e-6\.$/],
+      ['rho', '-28', /^ρ must be above 0, not -28\. The views still show Δy = 1e-6\.$/],
+      ['rho', '1e-400', /^ρ = 1e-400 is 0 as a double; it must be above 0\./],
+      ['beta', '2,5', /^“2,5” is not a decimal number for β\./],
+      ['beta', '21', /^β must be at most 20: /],
+      ['beta', '', /^“” is not a decimal number for β\./],
     ];
     const programsPage = async (page, what) => {
       const seen = await page.evaluate(() => ({
         width: document.documentElement.scrollWidth,
         start: document.getElementById('start-1').textContent,
         decade: document.getElementById('dy-decade').value,
-        share: new URL(document.getElementById('share').href).searchParams.get('dy'),
+        share: ['dy', 'sigma', 'rho', 'beta'].map((name) => new URL(document.getElementById('share').href).searchParams.get(name)).join(),
+        legend: document.getElementById('legend-params').textContent,
+        tableWhich: document.getElementById('table-which').hidden,
         status: document.getElementById('status').textContent,
         times: document.getElementById('parting-times').textContent,
         unit: document.getElementById('mark-unit').textContent,
@@ -554,8 +753,8 @@ Object.assign(cases, {
         cloud: document.getElementById('cloud-toggle').checked,
       }));
       assert.ok(seen.width <= 1280, `${what}: the page is ${seen.width} px wide`);
-      assert.deepEqual([seen.start, seen.decade, seen.share, seen.times, seen.unit, seen.cloud],
-                       ['1.000001', '6', null, '0.001 at 18.425, 1 at 23.925', '23.925', false], what);
+      assert.deepEqual([seen.start, seen.decade, seen.share, seen.legend, seen.tableWhich, seen.times, seen.unit, seen.cloud],
+                       ['1.000001', '6', ',,,', '', true, '0.001 at 18.425, 1 at 23.925', '23.925', false], what);
       assert.match(seen.status, /In the program's pair, Δy = 10⁻⁶, the two first differ by 0\.001 at t = 18\.425/, what);
       assert.match(seen.row, /^The row at this time, as its bytes/, what);
       assert.equal(await text(page, 'sha256'), TABLE_SHA256, what);
@@ -571,19 +770,24 @@ Object.assign(cases, {
     }
     const page = await open(browser, onefile('?pause'));
     await explored(page);
-    const enter = async (value) => {
-      await page.$eval('#dy', (e, v) => { e.value = v; }, value);
-      await page.focus('#dy');
+    const enter = async (value, field = 'dy') => {
+      // The other fields as the program has them, and the one typed into.
+      await page.$$eval('#dy, #sigma, #rho, #beta', (es) => es.forEach((e, i) => { e.value = ['1e-6', '10', '28', '8/3'][i]; }));
+      await page.$eval(`#${field}`, (e, v) => { e.value = v; }, value);
+      await page.focus(`#${field}`);
       await page.keyboard.press('Enter');
     };
-    for (const [value, words] of typed) {
-      await enter(value);
-      assert.match(await text(page, 'dy-note'), words, value.slice(0, 30));
-      assert.equal(await page.$eval('#dy', (e) => e.getAttribute('aria-invalid')), 'true', value.slice(0, 30));
-      await programsPage(page, value.slice(0, 30));
+    for (const [field, value, words] of typed) {
+      const what = `${field} ${value.slice(0, 30)}`;
+      await enter(value, field);
+      assert.match(await text(page, 'dy-note'), words, what);
+      const invalid = await page.$$eval('#dy, #sigma, #rho, #beta', (es) => es.filter((e) => e.getAttribute('aria-invalid') === 'true').map((e) => e.id));
+      assert.deepEqual(invalid, [field], what);
+      await programsPage(page, what);
     }
     // A run asked for, then a refusal before its result: the result, when it
     // comes, is dropped, and the refusal's words stay.
+    await page.$$eval('#sigma, #rho, #beta', (es) => es.forEach((e, i) => { e.value = ['10', '28', '8/3'][i]; }));
     const asked = await page.evaluate(() => {
       const input = document.getElementById('dy');
       const enterNow = (v) => { input.value = v; input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter' })); };

@@ -9,6 +9,9 @@
 //   twinflux_parting_times --table <dy> <path>
 //     writes the pair's rows to path with the program's table writer: for
 //     1e-6 the program's own table.
+// Each may begin with --params <sigma> <rho> <beta>: the doubles nearest
+// those decimals (beta may be 8/3, the program's 8.0 / 3.0) instead of the
+// program's.
 
 #include <cerrno>
 #include <climits>
@@ -97,6 +100,43 @@ bool parse_count(const char* text, long max, long& count)
     return true;
 }
 
+// A parameter: the double nearest its decimal text (digits, at most one
+// point, an optional exponent; no sign), or 8/3 for the program's beta.
+bool parse_parameter(const char* text, double& value)
+{
+    if (std::strcmp(text, "8/3") == 0) {
+        value = PROGRAM_BETA;
+        return true;
+    }
+    bool digit = false;
+    const char* p = text;
+    for (bool point = false; (*p >= '0' && *p <= '9') || (*p == '.' && !point); ++p) {
+        point = point || *p == '.';
+        digit = digit || *p != '.';
+    }
+    if (!digit) {
+        return false;
+    }
+    if (*p == 'e' || *p == 'E') {
+        p += 1 + (p[1] == '-' || p[1] == '+');
+        if (*p < '0' || *p > '9') {
+            return false;
+        }
+        while (*p >= '0' && *p <= '9') {
+            ++p;
+        }
+    }
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return *p == '\0' && end == p && std::isfinite(value) && value > 0;
+}
+
+struct Parameters {
+    double sigma = PROGRAM_SIGMA;
+    double rho = PROGRAM_RHO;
+    double beta = PROGRAM_BETA;
+};
+
 void print_time(double t)
 {
     if (std::isnan(t)) {
@@ -106,13 +146,13 @@ void print_time(double t)
     }
 }
 
-int parting_times(double y1)
+int parting_times(double y1, const Parameters& p)
 {
     double xyz[6] = {0.0, 1.0, 1.0, 0.0, y1, 1.0};
     double milli = NAN;
     double unit = NAN;
     for (double t = 0.0; t < 70.0 && std::isnan(unit); t = explore_next_time(t)) {
-        explore_advance(xyz, 2, 1);
+        explore_advance(xyz, 2, 1, p.sigma, p.rho, p.beta);
         const double d = std::fmax(std::fabs(xyz[3] - xyz[0]),
                                    std::fmax(std::fabs(xyz[4] - xyz[1]), std::fabs(xyz[5] - xyz[2])));
         if (std::isnan(milli) && d >= 0.001) {
@@ -130,7 +170,7 @@ int parting_times(double y1)
     return 0;
 }
 
-int write_pair_table(double y1, const char* path)
+int write_pair_table(double y1, const Parameters& p, const char* path)
 {
     static Table table;  // its buffer is too large for a frame of its own
     if (!open_table(table, path)) {
@@ -140,7 +180,7 @@ int write_pair_table(double y1, const char* path)
     double xyz[6] = {0.0, 1.0, 1.0, 0.0, y1, 1.0};
     for (double t = 0.0; t < 70.0; t = explore_next_time(t)) {
         write_time(table, t);
-        explore_advance(xyz, 2, 1);
+        explore_advance(xyz, 2, 1, p.sigma, p.rho, p.beta);
         write_point(table, xyz[0], xyz[1], xyz[2]);
         write_point(table, xyz[3], xyz[4], xyz[5]);
         end_row(table);
@@ -174,10 +214,25 @@ std::vector<double> cloud_starts(double dy)
 
 int run(int argc, char** argv)
 {
+    Parameters p;
+    const bool with_params = argc >= 5 && std::strcmp(argv[1], "--params") == 0;
+    if (with_params) {
+        double* values[] = {&p.sigma, &p.rho, &p.beta};
+        for (int k = 0; k < 3; ++k) {
+            if (!parse_parameter(argv[2 + k], *values[k])) {
+                std::fprintf(stderr, "%s: not a parameter (a decimal above 0): %s\n", argv[0], argv[2 + k]);
+                return 2;
+            }
+        }
+        // The rest as without the flag, the program's name in beta's place.
+        argv[4] = argv[0];
+        argv += 4;
+        argc -= 4;
+    }
     const bool cloud = argc >= 5 && std::strcmp(argv[1], "--cloud") == 0;
     const bool table = argc == 4 && std::strcmp(argv[1], "--table") == 0;
     if (!(argc == 2 || cloud || table)) {
-        std::fprintf(stderr, "usage: %s <dy> | --cloud <dy> <steps> <member>... | --table <dy> <path>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--params <sigma> <rho> <beta>] <dy> | --cloud <dy> <steps> <member>... | --table <dy> <path>\n", argv[0]);
         return 2;
     }
     double dy = 0;
@@ -188,10 +243,10 @@ int run(int argc, char** argv)
         return 2;
     }
     if (table) {
-        return write_pair_table(y1, argv[3]);
+        return write_pair_table(y1, p, argv[3]);
     }
     if (!cloud) {
-        return parting_times(y1);
+        return parting_times(y1, p);
     }
     long steps = 0;
     if (!parse_count(argv[3], INT_MAX, steps)) {
@@ -212,7 +267,7 @@ int run(int argc, char** argv)
     for (const long member : chosen) {
         const std::size_t at = 3 * static_cast<std::size_t>(member);
         double one[3] = {xyz[at], xyz[at + 1], xyz[at + 2]};
-        explore_advance(one, 1, static_cast<int>(steps));
+        explore_advance(one, 1, static_cast<int>(steps), p.sigma, p.rho, p.beta);
         std::printf("%ld %.17g %.17g %.17g\n", member, one[0], one[1], one[2]);
     }
     return 0;

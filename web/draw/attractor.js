@@ -62,9 +62,12 @@ function drawBackdrop(c, toScreen, { values, rows }, dpr) {
   c.font = `${13 * dpr}px ${FONT}`;
   c.textAlign = 'center';
   c.textBaseline = 'middle';
-  c.fillText('x', ...toScreen(0, -34, 0));
-  c.fillText('y', ...toScreen(23, 0, 0));
-  c.fillText('z', ...toScreen(-23, -33, 25));
+  // Each name beside its edge, kept inside the picture however it is turned.
+  const inside = ([x, y]) => [Math.min(c.canvas.width - 10 * dpr, Math.max(10 * dpr, x)),
+                              Math.min(c.canvas.height - 10 * dpr, Math.max(10 * dpr, y))];
+  c.fillText('x', ...inside(toScreen(0, -34, 0)));
+  c.fillText('y', ...inside(toScreen(23, 0, 0)));
+  c.fillText('z', ...inside(toScreen(-23, -33, 25)));
   c.strokeStyle = 'rgba(120, 120, 120, 0.55)';
   c.lineWidth = 0.9 * dpr;
   polyline(c, 0, rows - 1, (r) => {
@@ -94,7 +97,7 @@ function drawCloud(ctx, toScreen, cloud, r, dpr, bounds) {
   if (snapshot >= cloud.ready) return;
   ctx.fillStyle = PURPLE;
   const base = snapshot * cloud.members * 3;
-  const size = 2.2 * dpr;
+  const size = 3.5 * dpr;  // large enough to see at a glance, small enough to see the wings through
   ctx.beginPath();
   for (let k = 0; k < cloud.members; ++k) {
     const b = base + 3 * k;

@@ -97,9 +97,13 @@ function paintSeparation(c, f, data, cloud) {
   c.fillStyle = INK;
   c.textAlign = 'right';
   c.textBaseline = 'middle';
+  // The band's words at its right end, past the curve's rise from it: shorter where the full words would reach it.
   if (!data.exact) {
-    c.fillText("below the table's last digit: the two print alike", f.margin.left + f.w - 6 * f.dpr,
-               (y(f, floor) + y(f, low)) / 2);
+    const right = f.margin.left + f.w - 6 * f.dpr;
+    const clear = right - f.x(Number.isNaN(data.marks.milli) ? 0 : data.marks.milli);
+    const words = ["below the table's last digit: the two print alike", 'the two print alike']
+      .find((w) => c.measureText(w).width <= clear);
+    if (words) c.fillText(words, right, (y(f, floor) + y(f, low)) / 2);
   }
   c.strokeStyle = GRID;
   c.lineWidth = f.dpr;
@@ -130,7 +134,17 @@ function paintSeparation(c, f, data, cloud) {
     c.arc(f.x(t), y(f, e), 4.5 * f.dpr, 0, 2 * Math.PI);
     c.fill();
     c.fillStyle = DARK_RED;
-    c.fillText(text, f.x(t) - 7 * f.dpr, y(f, e) - 3 * f.dpr);
+    // Above and left of its dot; where that would reach the axis's numbers,
+    // below and right of it, where the rising curve is not.
+    if (f.x(t) - 7 * f.dpr - c.measureText(text).width > f.margin.left + 4 * f.dpr) {
+      c.fillText(text, f.x(t) - 7 * f.dpr, y(f, e) - 3 * f.dpr);
+    } else {
+      c.textAlign = 'left';
+      c.textBaseline = 'top';
+      c.fillText(text, f.x(t) + 7 * f.dpr, y(f, e) + 3 * f.dpr);
+      c.textAlign = 'right';
+      c.textBaseline = 'bottom';
+    }
     c.fillStyle = RED;
   }
 }

@@ -4,8 +4,12 @@
 import { COLUMNS, FIRST, ROWS, T_END, separation } from '../shared/table.js';
 import { moduleBytes } from '../shared/load.js';
 
+const FORMAT_CHUNK = 500;  // rows formatted a call
+const FIELD_MAX = 317;     // the longest field the formatter writes (format_field.h)
+
 // The explorer's module, compiled and started: advance() runs the core's
-// steps for any number of trajectories, nextTime() the program's time update.
+// steps for any number of trajectories with the parameters given (sigma,
+// rho, beta as doubles), nextTime() the program's time update.
 export async function loadExplorer(source) {
   const module = await WebAssembly.compile(await moduleBytes(source));
   const fail = () => { throw new Error('the explorer tried to write'); };
@@ -15,22 +19,41 @@ export async function loadExplorer(source) {
   const e = instance.exports;
   e._initialize();
   const buffer = e.explore_alloc(3 * 512);
+  let rowsIn = 0, rowsOut = 0;  // the buffers for formatRows, made at its first call
   return {
     // count trajectories' x, y, z, advanced by steps each.
-    advance(xyz, steps) {
+    advance(xyz, steps, { sigma, rho, beta }) {
       const view = new Float64Array(e.memory.buffer, buffer, xyz.length);
       view.set(xyz);
-      e.explore_advance(buffer, xyz.length / 3, steps);
+      e.explore_advance(buffer, xyz.length / 3, steps, sigma, rho, beta);
       xyz.set(new Float64Array(e.memory.buffer, buffer, xyz.length));
     },
     nextTime: e.explore_next_time,
+    // The rows of values (COLUMNS doubles each) as CSV text in the table's
+    // own fields, by the program's formatter: bytes.
+    formatRows(values) {
+      rowsIn ||= e.explore_alloc(FORMAT_CHUNK * COLUMNS);
+      rowsOut ||= e.explore_alloc(Math.ceil((FORMAT_CHUNK * COLUMNS * (FIELD_MAX + 1) + FORMAT_CHUNK + 1) / 8));
+      const rows = values.length / COLUMNS;
+      const parts = [];
+      for (let r = 0; r < rows; r += FORMAT_CHUNK) {
+        const n = Math.min(FORMAT_CHUNK, rows - r);
+        new Float64Array(e.memory.buffer, rowsIn, n * COLUMNS).set(values.subarray(r * COLUMNS, (r + n) * COLUMNS));
+        const length = e.explore_format_rows(rowsIn, n, COLUMNS, rowsOut);
+        parts.push(new Uint8Array(e.memory.buffer, rowsOut, length).slice());
+      }
+      const bytes = new Uint8Array(parts.reduce((sum, p) => sum + p.length, 0));
+      parts.reduce((at, p) => { bytes.set(p, at); return at + p.length; }, 0);
+      return bytes;
+    },
   };
 }
 
 // The pair from (0, 1, 1) and (0, y1, 1) as the program runs it: rows of
 // the time and both states one step later, as the table's columns, until
 // the time reaches T_END or, with stopAtUnit, the separation reaches 1.
-export function runPair(explorer, y1, stopAtUnit) {
+// A run whose values overflow stops there: overflow is the row's time.
+export function runPair(explorer, y1, params, stopAtUnit) {
   const xyz = new Float64Array([0, 1, 1, 0, y1, 1]);
   const values = new Float64Array(ROWS * COLUMNS);
   const separations = new Float64Array(ROWS);
@@ -38,8 +61,13 @@ export function runPair(explorer, y1, stopAtUnit) {
   let rows = 0;
   let milli = NaN;
   let unit = NaN;
+  let overflow = NaN;
   while (t < T_END) {
-    explorer.advance(xyz, 1);
+    explorer.advance(xyz, 1, params);
+    if (!xyz.every(Number.isFinite)) {
+      overflow = t;
+      break;
+    }
     const b = rows * COLUMNS;
     values[b] = t;
     values.set(xyz, b + FIRST);
@@ -51,7 +79,7 @@ export function runPair(explorer, y1, stopAtUnit) {
     t = explorer.nextTime(t);
     if (stopAtUnit && !Number.isNaN(unit)) break;
   }
-  return { values: values.slice(0, rows * COLUMNS), separation: separations.slice(0, rows), rows, milli, unit };
+  return { values: values.slice(0, rows * COLUMNS), separation: separations.slice(0, rows), rows, milli, unit, overflow };
 }
 
 // The cloud's starts: the 257 points of the integer lattice within radius 4,

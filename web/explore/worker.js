@@ -1,6 +1,6 @@
 // The explorer's worker: jobs from the page, run one at a time. A new job
 // stops the one running (each yields between its messages).
-import { DECADES, ROWS } from '../shared/table.js';
+import { DECADES, ROWS, STEP } from '../shared/table.js';
 import { cloudStarts, loadExplorer, runPair } from './explorer.js';
 
 const CLOUD_STRIDE = 10;  // steps between the cloud's stored states (0.05 units of time)
@@ -12,7 +12,7 @@ let generation = 0;  // of the job running; a later one stops it
 const pause = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 // Members lo to hi of the cloud (all, without them).
-async function runCloud(id, dy, lo, hi) {
+async function runCloud(id, dy, params, lo, hi) {
   const mine = ++generation;
   const all = cloudStarts(dy);
   const members = all.length / 3;
@@ -24,7 +24,8 @@ async function runCloud(id, dy, lo, hi) {
   let chunk = [xyz.slice()];
   let sent = 0;  // stored states sent so far
   for (let s = 1; s <= total; ++s) {
-    explorer.advance(xyz, CLOUD_STRIDE);
+    explorer.advance(xyz, CLOUD_STRIDE, params);
+    if (!xyz.every(Number.isFinite)) throw new Error(`a member overflowed by t = ${(s * CLOUD_STRIDE * STEP).toFixed(3)}`);
     chunk.push(xyz.slice());
     if (chunk.length === CLOUD_CHUNK || s === total) {
       const states = new Float64Array(chunk.length * xyz.length);
@@ -41,13 +42,14 @@ async function runCloud(id, dy, lo, hi) {
 }
 
 // The parting times for each decade's second start.
-async function runLaw(id, starts) {
+async function runLaw(id, starts, params) {
   const mine = ++generation;
   const begun = performance.now();
   for (let k = 1; k <= DECADES; ++k) {
     const y1 = starts[k - 1];
-    const point = y1 === 1 ? { apart: false } : { apart: true, ...runPair(explorer, y1, true) };
+    const point = y1 === 1 ? { apart: false } : { apart: true, ...runPair(explorer, y1, params, true) };
     self.postMessage({ kind: 'law', id, decade: k, milli: point.milli, unit: point.unit, apart: point.apart,
+                       overflow: point.overflow,
                        ms: performance.now() - begun });
     await pause();
     if (generation !== mine) return;
@@ -65,12 +67,15 @@ self.onmessage = async (event) => {
     }
     await loading;
     if (job.job === 'pair') {
-      const pair = runPair(explorer, job.y1, false);
+      const pair = runPair(explorer, job.y1, job.params, false);
       self.postMessage({ kind: 'pair', id: job.id, ...pair }, [pair.values.buffer, pair.separation.buffer]);
+    } else if (job.job === 'csv') {
+      const bytes = explorer.formatRows(job.values);
+      self.postMessage({ kind: 'csv', id: job.id, bytes }, [bytes.buffer]);
     } else if (job.job === 'law') {
-      await runLaw(job.id, job.starts);
+      await runLaw(job.id, job.starts, job.params);
     } else if (job.job === 'cloud') {
-      await runCloud(job.id, job.dy, job.lo, job.hi);
+      await runCloud(job.id, job.dy, job.params, job.lo, job.hi);
     } else if (job.job === 'stop') {
       ++generation;
     }

@@ -8,8 +8,8 @@ import { touched } from './state.js';
 const $ = (id) => document.getElementById(id);
 
 // The controls, disabled in the page until there is a table for them to move.
-export const CONTROLS = ['play', 'to-parting', 'time', 'speed', 'dy-decade', 'dy', 'dy-apply', 'cloud-toggle',
-                         'jump-milli', 'jump-unit'];
+export const CONTROLS = ['play', 'to-parting', 'time', 'speed', 'dy-decade', 'dy', 'sigma', 'rho', 'beta', 'dy-apply', 'cloud-toggle',
+                         'jump-milli', 'jump-unit', 'present', 'save-view-png', 'save-charts-png', 'save-law-png', 'save-csv'];
 
 // The time slider's keys, in rows: a step shows in the readout's three digits.
 const TIME_KEYS = { ArrowLeft: -20, ArrowDown: -20, ArrowRight: 20, ArrowUp: 20, PageDown: -200, PageUp: 200 };
@@ -48,17 +48,21 @@ function listenToView(store, player) {
   $('reset-view').addEventListener('click', () => store.set({ angles: DEFAULT_VIEW }));
 }
 
-// The Δy controls: by decades, or any decimal entered; the cloud's box.
+// The Δy controls: by decades, or any decimal entered; the parameters; the cloud's box.
 function listenToExplorer(store, explorer) {
   const slider = $('dy-decade');
-  slider.addEventListener('change', () => explorer.applyDy(`1e-${slider.value}`));
+  slider.addEventListener('change', () => explorer.apply({ dy: `1e-${slider.value}` }));
   // While the slider moves, it says where it is; its Δy is run when it stops.
   slider.addEventListener('input', () => {
     slider.setAttribute('aria-valuetext', decade(-Number(slider.value)));
     $('dy').value = `1e-${slider.value}`;
   });
-  $('dy-apply').addEventListener('click', () => explorer.applyDy($('dy').value));
-  $('dy').addEventListener('keydown', (e) => { if (e.key === 'Enter') explorer.applyDy($('dy').value); });
+  // Run, or Enter in any of the fields, runs all four as they read.
+  const entered = () => explorer.apply({ dy: $('dy').value, sigma: $('sigma').value, rho: $('rho').value, beta: $('beta').value });
+  $('dy-apply').addEventListener('click', entered);
+  for (const id of ['dy', 'sigma', 'rho', 'beta']) {
+    $(id).addEventListener('keydown', (e) => { if (e.key === 'Enter') entered(); });
+  }
   $('cloud-toggle').addEventListener('change', (e) => explorer.showCloud(e.target.checked));
 }
 

@@ -1,13 +1,16 @@
-// The explorer's client: the pair for the Δy chosen, the law's fifteen
-// decades and the cloud, each run by the explorer's workers, their results
-// put into the page's state.
+// The explorer's client: the pair for the Δy and the parameters chosen, the
+// law's fifteen decades and the cloud for those parameters, each run by the
+// explorer's workers, their results put into the page's state.
 import { moduleSource, startWorker } from '../shared/load.js';
-import { DECADES, PROGRAM_Y1 } from '../shared/table.js';
-import { diameter, dyRefusal, parseDy } from './numbers.js';
+import { DECADES } from '../shared/table.js';
+import { diameter, dyRefusal, isProgramPair, parseDy, parseParameters, sameParams } from './numbers.js';
 import { words } from './words.js';
 
 const CLOUD_MEMBERS = 257;
 const $ = (id) => document.getElementById(id);
+
+// What a run is, its Δy and its parameters, as a key to compare runs by.
+const runKey = (run) => `${run.dy} ${run.params.sigma} ${run.params.rho} ${run.params.beta}`;
 
 function explorerWorker() {
   const worker = startWorker('twinflux-explore-worker', 'explore_worker.js');
@@ -16,29 +19,55 @@ function explorerWorker() {
   return worker;
 }
 
+// The law's fifteen decades for the parameters given, run by the pair's
+// worker; a new law stops the one before, whose late decades are dropped.
+function createLaw(store, pairWorker) {
+  let lawId = 0;
+  let lawFor = null;  // the parameters of the law last started
+  return {
+    start(params) {
+      lawFor = params;
+      const starts = [];
+      for (let k = 1; k <= DECADES; ++k) starts.push(parseDy(`1e-${k}`).y1);
+      pairWorker.postMessage({ job: 'law', id: ++lawId, starts, params });
+      store.set({ law: [], lawNote: words.lawStarted, lawParams: params });
+    },
+    isCurrent: (id) => id === lawId,
+    startedFor: () => lawFor,
+  };
+}
+
 // The pair worker's messages: the law once the module is there, the pairs
 // and the law's decades as they come.
-function listenToPairs(store, pairWorker, isCurrent, shown) {
+function listenToPairs(store, pairWorker, isCurrent, shown, csvs) {
+  const law = createLaw(store, pairWorker);
   // What was asked and not shown is dropped: the controls go back to what the views show.
   const failed = (text) => {
     store.set({ dyNote: words.explorerStopped(text, store.state.current), lawNote: words.lawWithoutExplorer,
-                explorerFailed: true, pending: null, dyInvalid: false });
+                explorerFailed: true, pending: null, invalidField: null });
   };
   pairWorker.onerror = (e) => { e.preventDefault(); failed(e.message || 'its worker failed to load'); };
   pairWorker.onmessage = ({ data: message }) => {
-    if (message.kind === 'error') {
+    const csv = csvs.get(message.id);
+    if (csv) {
+      csvs.delete(message.id);
+      if (message.kind === 'csv') csv.resolve(message.bytes); else csv.reject(new Error(message.text));
+    } else if (message.kind === 'error') {
       failed(message.text);
     } else if (message.kind === 'loaded') {
-      const starts = [];
-      for (let k = 1; k <= DECADES; ++k) starts.push(parseDy(`1e-${k}`).y1);
-      pairWorker.postMessage({ job: 'law', id: 1, starts });
-      store.set({ lawNote: words.lawStarted });
+      law.start((store.state.pending ?? store.state.current).params);
     } else if (message.kind === 'pair' && !isCurrent(message.id)) {
       $('dy-note').dataset.dropped = String(message.id);  // for the tests: a late result heard and dropped
+    } else if (message.kind === 'pair' && !Number.isNaN(message.overflow)) {
+      // Said as a refusal: the views stay with the run before.
+      store.set({ pending: null, dyNote: words.overflowed(store.state.pending, message.overflow, store.state.current) });
     } else if (message.kind === 'pair') {
       showPair(store, message);
+      if (law.startedFor() && !sameParams(law.startedFor(), store.state.current.params)) {
+        law.start(store.state.current.params);
+      }
       shown();
-    } else if (message.kind === 'law') {
+    } else if (message.kind === 'law' && law.isCurrent(message.id)) {
       const law = store.state.law.slice();
       law[message.decade - 1] = message;
       store.set({ law, lawNote: words.lawProgress(message.decade, message.ms) });
@@ -52,7 +81,7 @@ function showPair(store, message) {
   const state = store.state;
   const current = state.pending;
   const times = { milli: message.milli, unit: message.unit };
-  const data = current.y1 === PROGRAM_Y1 ? state.table
+  const data = isProgramPair(current) ? state.table
     : { values: message.values, rows: message.rows, separation: message.separation, exact: true, dy: current.dy, marks: times };
   store.set({ current, pending: null, times, data, row: Math.min(state.row, data.rows - 1),
               dyNote: words.pairShown(current) + (state.linkNote ? ` ${state.linkNote}` : ''), linkNote: '' });
@@ -62,43 +91,60 @@ export function createExplorer(store) {
   let pairWorker = null;
   let pairId = 0;
   const cloud = createCloud(store);
+  const csvs = new Map();  // the CSVs asked for and not yet written, by their job's id
+  let csvId = 0;
   // The cloud follows the pair shown.
-  const shown = () => { if (store.state.cloudShown && cloud.startedFor() !== store.state.current.dy) cloud.start(); };
+  const shown = () => { if (store.state.cloudShown && cloud.startedFor() !== runKey(store.state.current)) cloud.start(); };
   try {
     pairWorker = explorerWorker();
-    listenToPairs(store, pairWorker, (id) => id === pairId, shown);
+    listenToPairs(store, pairWorker, (id) => id === pairId, shown, csvs);
   } catch (e) {
     store.set({ dyNote: words.explorerCannotStart(e) });
   }
 
-  // Runs the pair of the Δy of text, then shows it: until then the views,
-  // the legend and the link stay with what is shown. A refusal drops the run
+  // Runs the pair of the Δy and the parameters asked (texts; what is not
+  // given stays as last asked), then shows it: until then the views, the
+  // legend and the link stay with what is shown. A refusal drops the run
   // asked before it, so that no late result hides its words.
-  function applyDy(text) {
-    const parsed = parseDy(text);
+  function apply(asked) {
+    const last = store.state.pending ?? store.state.current;
+    const parsed = parseDy(asked.dy ?? last.text);
+    const params = parseParameters({ ...last.params.texts, ...asked });
     const refusal = dyRefusal(parsed);
-    if (refusal) {
+    if (refusal || params.error) {
       ++pairId;
-      store.set({ dyInvalid: true, pending: null, dyNote: words.refused(refusal, store.state.current) });
+      store.set({ invalidField: refusal ? 'dy' : params.field, pending: null,
+                  dyNote: words.refused(refusal ?? params.error, store.state.current) });
       return;
     }
+    const run = { ...parsed, params };
     if (!pairWorker) {
       // Without the explorer only the program's own pair can be shown.
-      if (parsed.y1 === PROGRAM_Y1) store.set({ dyInvalid: false, current: parsed, data: store.state.table });
-      else store.set({ dyInvalid: true, dyNote: words.refused(words.explorerCannotRun, store.state.current) });
+      if (isProgramPair(run)) store.set({ invalidField: null, current: run, data: store.state.table });
+      else store.set({ invalidField: 'dy', dyNote: words.refused(words.explorerCannotRun, store.state.current) });
       return;
     }
-    store.set({ dyInvalid: false, pending: parsed, dyNote: words.running(parsed) });
-    pairWorker.postMessage({ job: 'pair', id: ++pairId, y1: parsed.y1 });
+    store.set({ invalidField: null, pending: run, dyNote: words.running(run) });
+    pairWorker.postMessage({ job: 'pair', id: ++pairId, y1: run.y1, params });
   }
 
-  // Shows or hides the cloud, run for the current Δy if it was not.
+  // Shows or hides the cloud, run for the current pair if it was not.
   function showCloud(on) {
     store.set({ cloudShown: on });
-    if (on && cloud.startedFor() !== store.state.current.dy) cloud.start();
+    if (on && cloud.startedFor() !== runKey(store.state.current)) cloud.start();
   }
 
-  return { applyDy, showCloud };
+  // The rows of values as CSV, formatted by the explorer's module as the table's fields.
+  function csv(values) {
+    if (!pairWorker) return Promise.reject(new Error(words.explorerCannotRun));
+    return new Promise((resolve, reject) => {
+      const id = `csv ${++csvId}`;
+      csvs.set(id, { resolve, reject });
+      pairWorker.postMessage({ job: 'csv', id, values });
+    });
+  }
+
+  return { apply, showCloud, csv };
 }
 
 // Puts a worker's stored states into the cloud; returns how many stored
@@ -120,7 +166,7 @@ function addPart(parts, message, workers) {
 function createCloud(store) {
   const workers = [];
   let cloudId = 0;
-  let startedFor = null;  // the Δy of the cloud last started
+  let startedFor = null;  // the run (runKey) of the cloud last started
   let parts = null;       // the cloud being put together
 
   function start() {
@@ -139,13 +185,14 @@ function createCloud(store) {
       }
     }
     parts = null;
-    startedFor = store.state.current.dy;
+    const { dy, params } = store.state.current;
+    startedFor = runKey(store.state.current);
     store.set({ cloud: null, cloudDone: false, cloudNote: words.cloudComputing });
     ++cloudId;
     workers.forEach((worker, i) => {
       const lo = Math.floor(CLOUD_MEMBERS * i / workers.length);
       const hi = Math.floor(CLOUD_MEMBERS * (i + 1) / workers.length);
-      worker.postMessage({ job: 'cloud', id: cloudId, dy: startedFor, lo, hi });
+      worker.postMessage({ job: 'cloud', id: cloudId, dy, params, lo, hi });
     });
   }
 

@@ -4,8 +4,9 @@ import { DEFAULT_VIEW } from '../draw/attractor.js';
 import { PROGRAM_DY, STEP, TABLE_SHA256 } from '../shared/table.js';
 import { listen } from './boot.js';
 import { CONTROLS, listenToControls } from './controls.js';
+import { listenToClassroom } from './classroom.js';
 import { createExplorer } from './explorer.js';
-import { dyRefusal, firstReaching, linkTime, parseDy, shortened } from './numbers.js';
+import { PARAMETERS, PROGRAM_PARAMS, dyRefusal, firstReaching, linkTime, parseDy, parseParameter, shortened } from './numbers.js';
 import { createPictures } from './pictures.js';
 import { createPlayer } from './player.js';
 import { createStore } from './state.js';
@@ -44,7 +45,8 @@ function openingState(table, params) {
   if (cloud !== null && cloud !== '1' && cloud !== '0') linkWords.push(words.cloudLink(shortened(cloud)));
   return {
     table, data: table, row: Math.round(time / STEP), time, playing: false, speed: Number($('speed').value),
-    angles: DEFAULT_VIEW, current: parseDy(PROGRAM_DY_TEXT), pending: null, times: null, dyInvalid: false,
+    angles: DEFAULT_VIEW, current: { ...parseDy(PROGRAM_DY_TEXT), params: PROGRAM_PARAMS }, pending: null, times: null,
+    invalidField: null, lawParams: PROGRAM_PARAMS,
     dyNote: '', linkNote: '', law: [], lawNote: '', explorerFailed: false, cloudShown: cloud === '1', cloud: null,
     cloudNote: '', cloudDone: null, linkWords: linkWords.filter(Boolean).join(' '),
   };
@@ -68,16 +70,29 @@ function show(analysis, tableBytes) {
   const pictures = createPictures(store, player.request);
   const explorer = createExplorer(store);
   listenToControls(store, { player, pictures, explorer });
-  // A link's Δy that cannot be a start: said, and the program's pair shown.
+  listenToClassroom(store, explorer);
+  // A link's Δy or parameter that cannot be used: said, and the program's value used instead.
   const asked = params.get('dy');
   const error = asked === null ? undefined : dyRefusal(parseDy(asked));
-  if (error) store.set({ linkNote: words.badLink(shortened(asked), error) });
-  explorer.applyDy(asked !== null && !error ? asked : PROGRAM_DY_TEXT);
+  const bad = error ? [words.badLink('dy', shortened(asked), error)] : [];
+  const run = { dy: asked !== null && !error ? asked : PROGRAM_DY_TEXT };
+  for (const { name } of PARAMETERS) {
+    const text = params.get(name);
+    const parsed = text === null ? null : parseParameter(name, text);
+    if (parsed && parsed.error) bad.push(words.badLink(name, shortened(text), parsed.error));
+    else if (parsed) run[name] = text;
+  }
+  if (bad.length) store.set({ linkNote: bad.join(' ') });
+  explorer.apply(run);
   $('status').textContent = words.ready(table, marks);
   const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)').matches;
   player.setPlaying(!params.has('pause') && !reducedMotion);
   requestAnimationFrame(scrollToFragment);
 }
+
+// On a phone the system's words open folded (a tap opens them), so that the
+// picture is on the first screen.
+if (matchMedia('(max-width: 599px), (max-height: 560px)').matches) $('system').open = false;
 
 // The engine's messages: the table's bytes as soon as the run ends, then
 // what the worker read from them.

@@ -1,6 +1,6 @@
 // Pure number helpers: numbers as the page writes them, Δy from its text,
 // and what the page measures in the runs.
-import { STEP, T_END } from '../shared/table.js';
+import { PROGRAM_Y1, STEP, T_END } from '../shared/table.js';
 
 const SUPERSCRIPT = { '-': '⁻', 0: '⁰', 1: '¹', 2: '²', 3: '³', 4: '⁴', 5: '⁵', 6: '⁶', 7: '⁷', 8: '⁸', 9: '⁹' };
 const superscript = (n) => String(n).replace(/./g, (c) => SUPERSCRIPT[c]);
@@ -70,6 +70,55 @@ export function dyRefusal(parsed) {
   if (parsed.dy > DY_MAX) return `Δy must be at most ${DY_MAX}: a start ${shortened(parsed.text)} away is far off the attractor`;
   return undefined;
 }
+
+// The system's parameters: the program's values (β as main.cpp writes it,
+// 8.0 / 3.0) and the ranges the explorer runs. Beyond them the attractor's
+// scale outgrows the step of 0.005, and a run may overflow.
+export const PARAMETERS = [
+  { name: 'sigma', symbol: 'σ', value: 10, text: '10', max: 100 },
+  { name: 'rho', symbol: 'ρ', value: 28, text: '28', max: 200 },
+  { name: 'beta', symbol: 'β', value: 8 / 3, text: '8/3', max: 20 },
+];
+export const PROGRAM_PARAMS = Object.freeze({ sigma: 10, rho: 28, beta: 8 / 3, texts: { sigma: '10', rho: '28', beta: '8/3' } });
+
+// A parameter from its decimal text: the double nearest it (as strtod
+// rounds), or 8/3 for the program's β; else { error } in words.
+export function parseParameter(name, text) {
+  const p = PARAMETERS.find((q) => q.name === name);
+  const shown = shortened(text);
+  const t = String(text).trim();
+  if (t === p.text) return { value: p.value, text: t };
+  const match = DECIMAL.exec(t);
+  if (!match || !/\d/.test(match[1] + (match[2] ?? ''))) {
+    if (/^[-−]/.test(t)) return { error: `${p.symbol} must be above 0, not ${shown}` };
+    return { error: `“${shown}” is not a decimal number for ${p.symbol}` };
+  }
+  const value = Number(t);
+  if (value === 0) return { error: /[1-9]/.test(match[1] + (match[2] ?? '')) ? `${p.symbol} = ${shown} is 0 as a double; it must be above 0` : `${p.symbol} must be above 0` };
+  if (!(value <= p.max)) return { error: `${p.symbol} must be at most ${p.max}: beyond, the system leaves the attractor's scale for the step of 0.005` };
+  return { value, text: t };
+}
+
+// The parameters of texts ({ sigma, rho, beta }), or the first refusal with
+// the name of the field refused.
+export function parseParameters(texts) {
+  const params = { texts: {} };
+  for (const { name } of PARAMETERS) {
+    const parsed = parseParameter(name, texts[name]);
+    if (parsed.error) return { error: parsed.error, field: name };
+    params[name] = parsed.value;
+    params.texts[name] = parsed.text;
+  }
+  return params;
+}
+
+export const isProgramParams = (p) => PARAMETERS.every((q) => p[q.name] === q.value);
+export const sameParams = (a, b) => PARAMETERS.every((q) => a[q.name] === b[q.name]);
+// The program's own pair: its second start and its parameters, whose run is the table.
+export const isProgramPair = (run) => run.y1 === PROGRAM_Y1 && isProgramParams(run.params);
+
+// The parameters as the page writes them: "σ = 10, ρ = 35, β = 8/3".
+export const paramsText = (p) => PARAMETERS.map((q) => `${q.symbol} = ${shortened(p.texts[q.name])}`).join(', ');
 
 // A time from a link: a plain decimal within the run, else what the page
 // uses instead, with the words that say so.

@@ -1,10 +1,13 @@
 // The page's words: every text the page writes, and the listener that
 // writes those that follow the state.
 import { COLUMNS, DECADES, PROGRAM_Y1, STEP, T_END } from '../shared/table.js';
-import { decade, parseDy, shortened, threeDigits, timeText } from './numbers.js';
+import { PARAMETERS, decade, isProgramPair, isProgramParams, paramsText, parseDy, sameParams, shortened, threeDigits, timeText } from './numbers.js';
 import { touched } from './state.js';
 
 const $ = (id) => document.getElementById(id);
+
+// A run as the page names it: its Δy, and its parameters when not the program's.
+const runName = (run) => `Δy = ${shortened(run.text)}` + (isProgramParams(run.params) ? '' : ` with ${paramsText(run.params)}`);
 
 export const words = {
   failed: 'The table could not be computed here.',
@@ -17,16 +20,22 @@ export const words = {
   verdict: (same) => (same ? '✓ the same bytes as twinflux writes on every machine' : '✗ not the bytes twinflux writes elsewhere'),
   size: (bytes) => `(${bytes.toLocaleString('en')} bytes)`,
   partingTimes: (times) => `0.001 at ${timeText(times.milli)}, 1 at ${timeText(times.unit)}`,
-  pairShown: (current) => (current.y1 === PROGRAM_Y1
+  pairShown: (current) => (isProgramPair(current)
     ? 'Δy = 10⁻⁶ is the program\'s own pair: the views show its table.'
-    : `Δy = ${shortened(current.text)}: the second start is y = ${current.y1}, the double nearest 1 + Δy.`),
-  running: (current) => `Running the pair for Δy = ${shortened(current.text)}…`,
-  refused: (error, current) => `${error}. The views still show Δy = ${shortened(current.text)}.`,
+    : `${runName(current)}: the second start is y = ${current.y1}, the double nearest 1 + Δy.` +
+      (isProgramParams(current.params) ? '' : ' Not the program\'s parameters: the table below is still the program\'s.')),
+  running: (current) => `Running the pair for ${runName(current)}…`,
+  refused: (error, current) => `${error}. The views still show ${runName(current)}.`,
+  overflowed: (run, t, current) => `The run for ${runName(run)} overflows at t = ${t.toFixed(3)}: its values leave ` +
+    `what a double holds. The views still show ${runName(current)}.`,
   cloudLink: (asked) => `cloud=${asked} is neither 1 nor 0; shown without the cloud.`,
-  badLink: (asked, error) => `The link's dy=${asked} cannot be used: ${error}.`,
+  badLink: (name, asked, error) => `The link's ${name}=${asked} cannot be used: ${error}.`,
   explorerCannotRun: 'the explorer could not start here, so only the program\'s pair can be shown',
   explorerCannotStart: (e) => `The explorer could not start here: ${e.message}`,
-  explorerStopped: (text, current) => `The explorer stopped with an error: ${text}. The views still show Δy = ${shortened(current.text)}.`,
+  explorerStopped: (text, current) => `The explorer stopped with an error: ${text}. The views still show ${runName(current)}.`,
+  csvSaved: (current) => (isProgramPair(current) ? "Saved the program's table as CSV: its rows, each field's space a comma."
+    : `Saved the run for ${runName(current)} as CSV, its fields written as the table writes them.`),
+  csvFailed: (text) => `The CSV could not be written: ${text}`,
   lawStarted: 'Computing the law…',
   lawProgress: (k, ms) => (k < DECADES ? `Computing the law: ${k} of ${DECADES} decades…`
     : `All ${DECADES} decades computed in ${(ms / 1000).toFixed(1)} s.`),
@@ -48,12 +57,13 @@ function writeDataWords({ data, current }) {
     ? 'Measured on the stored doubles of this run, not on printed digits.'
     : "Here as the table prints them: below 10⁻⁶, its last digit, the two print alike (grey band).";
   $('row-note').textContent = data.exact
-    ? `No table is written for Δy = ${shortened(current.text)}: the row's time and the two states one step later, as stored doubles.`
+    ? `No table is written for ${runName(current)}: the row's time and the two states one step later, as stored doubles.`
     : 'The row at this time, as its bytes: the time, then x, y, z of trajectory 0 and of trajectory 1 one step ' +
       "later, each followed by a space, and the line's end, carriage return and line feed.";
   $('row-eol').hidden = data.exact;
+  $('table-which').hidden = !data.exact;
   // The charts' descriptions, for the run they show.
-  const which = data.exact ? `for Δy = ${shortened(current.text)}` : "of the program's table";
+  const which = data.exact ? `for ${runName(current)}` : "of the program's table";
   const milli = timeText(data.marks.milli);
   $('separation').setAttribute('aria-label', `The separation of the two trajectories ${which} against time on a ` +
     `logarithmic scale: it first reaches 0.001 at t = ${milli} and 1 at t = ${timeText(data.marks.unit)}, growing ` +
@@ -80,48 +90,55 @@ function writeRowWords({ data, row }) {
     : decoder.decode(data.table.subarray(data.starts[row], data.starts[row + 1] - 2));
 }
 
-// The Δy entered and where it shows.
-// The entry and the slider show the Δy asked for while it runs, the legend
-// the one the views show; a refused entry stays as typed.
-function writeDyWords({ current, pending, dyInvalid }) {
-  const input = $('dy');
+// The Δy and the parameters entered, and where they show.
+// The entries and the slider show the run asked for while it runs, the
+// legend the one the views show; a refused entry stays as typed.
+function writeDyWords({ current, pending, invalidField }) {
   $('start-1').textContent = String(current.y1);
+  $('legend-params').textContent = isProgramParams(current.params) ? '' : `, ${paramsText(current.params)}`;
   const asked = pending ?? current;
   const k = Math.min(DECADES, Math.max(1, Math.round(-Math.log10(asked.dy))));
   $('dy-decade').value = String(k);
   $('dy-decade').setAttribute('aria-valuetext', decade(-k));
-  if (dyInvalid) {
-    input.setAttribute('aria-invalid', 'true');
-    return;
+  const fields = { dy: asked.text, ...asked.params.texts };
+  for (const [id, value] of Object.entries(fields)) {
+    const input = $(id);
+    if (invalidField === id) {
+      input.setAttribute('aria-invalid', 'true');
+    } else {
+      input.removeAttribute('aria-invalid');
+      if (!invalidField) input.value = value;
+    }
   }
-  input.removeAttribute('aria-invalid');
-  input.value = asked.text;
 }
 
 // The law as a table, a row per decade, the current Δy's highlighted.
-function writeLawTable({ law, current, explorerFailed }) {
+function writeLawTable({ law, current, explorerFailed, lawParams }) {
+  $('law-params').textContent = paramsText(lawParams);
   const body = $('law').tBodies[0];
   body.textContent = '';
   for (let k = 1; k <= DECADES; ++k) {
     const p = law[k - 1];
     const tr = body.insertRow();
     tr.insertCell().textContent = `1e-${k}`;
-    if (!p || !p.apart) {
+    if (!p || !p.apart || !Number.isNaN(p.overflow)) {
       const cell = tr.insertCell();
       cell.colSpan = 2;
-      cell.textContent = p ? '1 + Δy is 1 as a double' : explorerFailed ? 'not computed' : 'computing…';
+      cell.textContent = p && p.apart ? `overflows at t = ${p.overflow.toFixed(3)}` : p ? '1 + Δy is 1 as a double'
+        : explorerFailed ? 'not computed' : 'computing…';
     } else {
       tr.insertCell().textContent = timeText(p.milli);
       tr.insertCell().textContent = timeText(p.unit);
     }
-    if (current.y1 === parseDy(`1e-${k}`).y1) tr.className = 'current';
+    if (current.y1 === parseDy(`1e-${k}`).y1 && sameParams(current.params, lawParams)) tr.className = 'current';
   }
 }
 
-// A link to this view: Δy, the time, the cloud.
+// A link to this view: Δy, the parameters, the time, the cloud.
 function writeLink({ current, row, cloudShown }) {
   const query = new URLSearchParams();
   if (current.y1 !== PROGRAM_Y1) query.set('dy', current.text);
+  for (const { name, value } of PARAMETERS) if (current.params[name] !== value) query.set(name, current.params.texts[name]);
   query.set('t', (row * STEP).toFixed(3));
   if (cloudShown) query.set('cloud', '1');
   query.set('pause', '');
@@ -157,14 +174,14 @@ export function writeWords(store) {
   const write = (changed) => {
     const state = store.state;
     if (touched(changed, 'data')) writeDataWords(state);
-    if (touched(changed, 'current', 'pending', 'dyInvalid')) writeDyWords(state);
+    if (touched(changed, 'current', 'pending', 'invalidField')) writeDyWords(state);
     if (touched(changed, 'linkWords')) $('link-note').textContent = state.linkWords;
     if (touched(changed, 'dyNote')) $('dy-note').textContent = state.dyNote;
     if (touched(changed, 'times', 'explorerFailed')) {
       $('parting-times').textContent = state.explorerFailed ? 'times the explorer could not compute'
         : state.times ? words.partingTimes(state.times) : '…';
     }
-    if (touched(changed, 'law', 'current', 'explorerFailed')) writeLawTable(state);
+    if (touched(changed, 'law', 'current', 'explorerFailed', 'lawParams')) writeLawTable(state);
     if (touched(changed, 'lawNote')) $('law-progress').textContent = state.lawNote;
     if (touched(changed, 'cloudNote')) $('cloud-progress').textContent = state.cloudNote;
     if (touched(changed, 'cloudDone') && state.cloudDone !== null) $('cloud-progress').dataset.done = String(state.cloudDone);

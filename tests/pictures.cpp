@@ -18,6 +18,19 @@ std::string missing(std::initializer_list<const char*> tools)
     return gone;
 }
 
+std::string without_slow_start_warning(std::string err)
+{
+    const std::string warning = "Warning: slow font initialization";
+    for (std::size_t at; (at = err.find(warning)) != std::string::npos;) {
+        const std::size_t from = at > 0 && err[at - 1] == '\n' ? at - 1 : at;
+        const std::size_t to = at + warning.size() < err.size() && err[at + warning.size()] == '\n' && from == at
+                                   ? at + warning.size() + 1
+                                   : at + warning.size();
+        err.erase(from, to - from);
+    }
+    return err;
+}
+
 void copy_scripts(const std::string& dir)
 {
     for (const char* script : {"setting.plt", "setting2.plt"}) {

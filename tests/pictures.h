@@ -16,6 +16,11 @@
 // The tools that are not on PATH, as a list for a message.
 std::string missing(std::initializer_list<const char*> tools);
 
+// err without the warning gnuplot's qt terminal gives when its gnuplot_qt
+// answers late, as on a loaded machine: gnuplot's words about the machine,
+// not the run's.
+std::string without_slow_start_warning(std::string err);
+
 // Copies both shipped plot scripts into dir.
 void copy_scripts(const std::string& dir);
 

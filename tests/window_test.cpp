@@ -417,7 +417,7 @@ TEST_P(LiveXBesideABadWaylandTest, BothWindowsOpenOnXAndTheRunEnds)
                                        wait_seconds());
     EXPECT_FALSE(r.timed_out) << "still running after " << wait_seconds() << " s";
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(without_slow_start_warning(r.err), "");
     expect_png(dir + "/attractor.png", 1200, 900);
     expect_png(dir + "/parting.png", 1200, 900);
     expect_animation(dir + "/parting.gif");

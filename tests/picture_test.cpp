@@ -548,6 +548,50 @@ TEST_F(PictureTest, NothingIsSaidInAnyLocale)
     expect_animation(dir + "/parting.gif");
 }
 
+// A user's startup file changes nothing the scripts read or draw: the table
+// read with a decimal comma (staircase curves), the animation's projection
+// in degrees, another separator, a header line, dashed linetypes, another
+// encoding, the print file, pngcairo's options. Under a comma locale where
+// one can be made (localedef), else with a comma by hand.
+TEST_F(PictureTest, AStartupFileChangesNoPicture)
+{
+    const std::string clean_home = dirs.emplace_back(make_temp_dir());
+    const std::string home = dirs.emplace_back(make_temp_dir());
+    std::vector<std::string> env = {"DISPLAY", "WAYLAND_DISPLAY", "HOME=" + home};
+    std::string decimalsign = "set decimalsign ','";
+    int made = 1;
+    capture("localedef -i de_DE -f UTF-8 " + shell_quote(home + "/de_DE.UTF-8") + " >/dev/null 2>&1", &made);
+    if (made == 0) {
+        decimalsign = "set decimalsign locale";
+        env.insert(env.end(), {"LOCPATH=" + home, "LC_ALL=de_DE.UTF-8"});
+    }
+    write_file(home + "/.gnuplot", decimalsign + "\n"
+               "set angles degrees\n"
+               "set datafile separator ','\n"
+               "set datafile columnheaders\n"
+               "set datafile missing '0.000000'\n"
+               "set linetype 1 dt 2 lw 4\n"
+               "set linetype 2 dt 3 lw 5\n"
+               "set linetype cycle 2\n"
+               "set encoding iso_8859_1\n"
+               "set print " + shell_quote(home + "/printed") + "\n"
+               "set terminal pngcairo transparent crop linewidth 3 dashlength 4 fontscale 2 rounded\n"
+               "set samples 7\n"
+               "set style data points\n"
+               "set format '%.1f'\n"
+               "set logscale xy\n");
+    const std::string clean = plot_dir();
+    const std::string dir = plot_dir();
+    const RunResult quiet = run_in(clean, {"DISPLAY", "WAYLAND_DISPLAY", "HOME=" + clean_home}, RUN_LIMIT);
+    const RunResult r = run_in(dir, env, RUN_LIMIT);
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* picture : {"attractor.png", "parting.png", "parting.gif"}) {
+        EXPECT_TRUE(read_file(dir + "/" + picture) == read_file(clean + "/" + picture)) << picture << " differs";
+    }
+    EXPECT_EQ(read_file(home + "/printed"), "");
+}
+
 // A small table: trajectory 0 is (t, 2t, 10 + t); trajectory 1 the same,
 // moved by 0.0004 in each coordinate but one, which parts: by nothing before
 // t = 0.25 (the two print alike), by 0.0004 until t = 0.5, by 0.002 until

@@ -1,0 +1,19 @@
+# What a startup file (~/.gnuplot, gnuplotrc) may have set, back to gnuplot's
+# own defaults: the pictures read the table with "." and whitespace, project
+# in radians and look the same for everyone. reset leaves the decimal sign
+# (with "locale" it reads "1.5" as 1), the encoding, the print file, the
+# linetypes, the datafile's header line and attractor.png's and parting.png's
+# terminal options, here at pngcairo's defaults. (The gif terminal keeps a
+# startup file's font once it has been set, whatever is set after.)
+reset
+unset decimalsign
+set datafile nocolumnheaders
+set encoding default
+set print
+unset linetype cycle
+do for [lt = 1:32] {
+    unset linetype lt
+}
+set terminal pngcairo notransparent nocrop background "#ffffff" color enhanced fontscale 1 \
+    linewidth 1 butt dashlength 1 pointscale 1
+set terminal unknown

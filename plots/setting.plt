@@ -20,7 +20,10 @@
 reset
 unset decimalsign
 set datafile nocolumnheaders
-set encoding default
+# Only when changed: set at all under LC_ALL=C, it warns about the degree sign.
+if (GPVAL_ENCODING ne "default") {
+    set encoding default
+}
 set print
 unset linetype cycle
 do for [lt = 1:32] {

@@ -492,6 +492,39 @@ TEST_F(PictureTest, ARunEndedDuringTheAnimationLeavesNoFileBehind)
     }
 }
 
+// Started with & from a script, the run ignores Ctrl-C, and so must its
+// gnuplots, which would catch it and abandon the picture they draw: Ctrl-C
+// (SIGINT to the whole group) while each script draws leaves the pictures
+// as a quiet run's, byte for byte.
+TEST_F(PictureTest, CtrlCReachingABackgroundRunLeavesThePicturesWhole)
+{
+    const std::string quiet_dir = plot_dir();
+    const RunResult quiet = run_in(quiet_dir, {"DISPLAY", "WAYLAND_DISPLAY"}, RUN_LIMIT);
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    const std::string dir = plot_dir();
+    const char* path = std::getenv("PATH");
+    RunOptions options = on_path(path != nullptr ? path : "/usr/bin:/bin", {"DISPLAY", "WAYLAND_DISPLAY"});
+    options.ignored = {SIGINT, SIGQUIT};
+    options.own_group = true;
+    const pid_t pid = start_program(TWINFLUX_EXE, dir, options);
+    // Each file exists once its script has begun to draw it.
+    int interrupted = 0;
+    for (const char* picture : {"attractor.png", "parting.png", "parting.gif"}) {
+        if (eventually([&] { return fs::exists(dir + "/" + picture); })) {
+            kill(-pid, SIGINT);
+            ++interrupted;
+        }
+    }
+    const RunResult r = finish_program(pid, dir, RUN_LIMIT);
+    EXPECT_EQ(interrupted, 3);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    for (const char* picture : {"attractor.png", "parting.png", "parting.gif"}) {
+        EXPECT_TRUE(read_file(dir + "/" + picture) == read_file(quiet_dir + "/" + picture)) << picture << " differs";
+    }
+}
+
 TEST_F(PictureTest, AFolderWithShellCharactersInItsPathIsOnlyAPath)
 {
     // Run by hand there, each script hands its own path to the commands it

@@ -32,6 +32,16 @@ do for [lt = 1:32] {
 set terminal pngcairo notransparent nocrop background "#ffffff" color enhanced fontscale 1 \
     linewidth 1 butt dashlength 1 pointscale 1
 set terminal unknown
+
+# The script's own name, for its messages.
+base_name(s) = (slash_at = strstrt(s, "/"), slash_at == 0 ? s : base_name(s[slash_at + 1:]))
+# Run by hand where there is no table, a script says so and draws nothing,
+# instead of empty axes. (Not on Windows, whose gnuplot has no quiet test.)
+if (strstrt(" " . GPVAL_TERMINALS . " ", " windows ") == 0 \
+    && system("[ -f Twinflux.dat ] && [ -r Twinflux.dat ] && echo table") ne "table") {
+    print base_name(ARG0) . ": there is no Twinflux.dat to draw here (twinflux writes it, then runs the scripts)"
+    exit status 1
+}
 # <<< parts/startup.plt
 
 # >>> parts/palette.plt
@@ -274,6 +284,14 @@ if (!exists("window")) {
     }
 }
 is_window(name) = name eq "wxt" || name eq "qt" || name eq "x11" || name eq "windows"
+# A qt or x11 window given by hand where no X display answers cannot open,
+# and gnuplot would wait for it for good: said in one line, and not drawn.
+if ((window eq "qt" || window eq "x11") && !exists("holding") && !exists("live")) {
+    if (strstrt(system(live_displays), "x") == 0) {
+        print sprintf("%s: no X display answers, so no %s window opens", base_name(ARG0), window)
+        window = ""
+    }
+}
 # <<< parts/display_check.plt
 
 if (window ne "" && (window ne "qt" && window ne "x11" || exists("holding"))) {

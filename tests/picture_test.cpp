@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -522,6 +524,70 @@ TEST_F(PictureTest, CtrlCReachingABackgroundRunLeavesThePicturesWhole)
     EXPECT_EQ(r.err, "");
     for (const char* picture : {"attractor.png", "parting.png", "parting.gif"}) {
         EXPECT_TRUE(read_file(dir + "/" + picture) == read_file(quiet_dir + "/" + picture)) << picture << " differs";
+    }
+}
+
+// The processes whose working directory is dir.
+std::vector<pid_t> working_in(const std::string& dir)
+{
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") == std::string::npos
+            && fs::read_symlink(entry.path() / "cwd", error) == fs::path(dir)) {
+            found.push_back(std::stoi(name));
+        }
+    }
+    return found;
+}
+
+struct ByHandCase {
+    const char* name;
+    const char* script;
+    bool with_table;
+    const char* arguments;
+    int status;
+    const char* err;  // on stderr, all of it
+};
+
+// A script run by hand without a display or a table says what is missing in
+// one line, draws nothing it cannot, and leaves no gnuplot behind: a qt
+// window cannot open there, and its gnuplot would wait for it for good.
+TEST_F(PictureTest, AScriptRunByHandSaysWhatIsMissingAndLeavesNothingRunning)
+{
+    const ByHandCase cases[] = {
+        {"no table", "setting.plt", false, "", 1,
+         "setting.plt: there is no Twinflux.dat to draw here (twinflux writes it, then runs the scripts)\n"},
+        {"no table", "setting2.plt", false, "", 1,
+         "setting2.plt: there is no Twinflux.dat to draw here (twinflux writes it, then runs the scripts)\n"},
+        {"a qt window without a display", "setting.plt", true, "-e \"window='qt'\"", 0,
+         "setting.plt: no X display answers, so no qt window opens\n"},
+        {"a qt window without a display", "setting2.plt", true, "-e \"window='qt'\"", 0,
+         "setting2.plt: no X display answers, so no qt window opens\n"},
+    };
+    for (const ByHandCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + c.script);
+        const std::string dir = fs::canonical(plot_dir(c.with_table)).string();
+        int status = 0;
+        capture("cd " + shell_quote(dir) + " && env -u DISPLAY -u WAYLAND_DISPLAY timeout -s KILL " +
+                    std::to_string(static_cast<int>(wait_seconds())) + " gnuplot " + c.arguments + " " + c.script +
+                    " 2>../" + fs::path(dir).filename().string() + ".err",
+                &status);
+        const std::vector<pid_t> left = working_in(dir);
+        for (const pid_t pid : left) {
+            kill(pid, SIGKILL);
+        }
+        EXPECT_TRUE(left.empty()) << left.size() << " processes left running";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << "wait status " << status;
+        EXPECT_EQ(read_file(dir + ".err"), c.err);
+        fs::remove(dir + ".err");
+        if (c.with_table) {
+            expect_png(dir + (c.script == std::string("setting.plt") ? "/attractor.png" : "/parting.png"), 1200, 900);
+        } else {
+            EXPECT_FALSE(fs::exists(dir + "/attractor.png") || fs::exists(dir + "/parting.png")
+                         || fs::exists(dir + "/parting.gif"));
+        }
     }
 }
 

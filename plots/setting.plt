@@ -15,8 +15,8 @@
 # in radians and look the same for everyone. reset leaves the decimal sign
 # (with "locale" it reads "1.5" as 1), the encoding, the print file, the
 # linetypes, the datafile's header line and attractor.png's and parting.png's
-# terminal options, here at pngcairo's defaults. (The gif terminal keeps a
-# startup file's font once it has been set, whatever is set after.)
+# terminal options, here at pngcairo's defaults. (Not the gif terminal's:
+# once it has been set, gnuplot 5.4 takes its giant font no more.)
 reset
 unset decimalsign
 set datafile nocolumnheaders

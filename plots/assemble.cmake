@@ -16,8 +16,8 @@ set(dir ${CMAKE_CURRENT_LIST_DIR})
 set(regenerate "cmake -P plots/assemble.cmake (or cmake --build <build> --target plots)")
 
 # The parts each script holds, in order, so that none goes missing unseen.
-set(parts_setting.plt palette moments picture_checks display_check window_place)
-set(parts_setting2.plt palette moments animation picture_checks animation_start animation_wait display_check window_place)
+set(parts_setting.plt startup palette moments picture_checks display_check window_place)
+set(parts_setting2.plt startup palette moments animation picture_checks animation_start animation_wait display_check window_place)
 
 set(failed FALSE)
 foreach(script setting.plt setting2.plt)

@@ -9,6 +9,41 @@
 # Not "set encoding utf8": gnuplot warns about it under a locale that is not
 # UTF-8, and the file terminals take the scripts' UTF-8 text as it is anyway.
 
+# >>> parts/startup.plt
+# What a startup file (~/.gnuplot, gnuplotrc) may have set, back to gnuplot's
+# own defaults: the pictures read the table with "." and whitespace, project
+# in radians and look the same for everyone. reset leaves the decimal sign
+# (with "locale" it reads "1.5" as 1), the encoding, the print file, the
+# linetypes, the datafile's header line and attractor.png's and parting.png's
+# terminal options, here at pngcairo's defaults. (Not the gif terminal's:
+# once it has been set, gnuplot 5.4 takes its giant font no more.)
+reset
+unset decimalsign
+set datafile nocolumnheaders
+# Only when changed: set at all under LC_ALL=C, it warns about the degree sign.
+if (GPVAL_ENCODING ne "default") {
+    set encoding default
+}
+set print
+unset linetype cycle
+do for [lt = 1:32] {
+    unset linetype lt
+}
+set terminal pngcairo notransparent nocrop background "#ffffff" color enhanced fontscale 1 \
+    linewidth 1 butt dashlength 1 pointscale 1
+set terminal unknown
+
+# The script's own name, for its messages.
+base_name(s) = (slash_at = strstrt(s, "/"), slash_at == 0 ? s : base_name(s[slash_at + 1:]))
+# Run by hand where there is no table, a script says so and draws nothing,
+# instead of empty axes. (Not on Windows, whose gnuplot has no quiet test.)
+if (strstrt(" " . GPVAL_TERMINALS . " ", " windows ") == 0 \
+    && system("[ -f Twinflux.dat ] && [ -r Twinflux.dat ] && echo table") ne "table") {
+    print base_name(ARG0) . ": there is no Twinflux.dat to draw here (twinflux writes it, then runs the scripts)"
+    exit status 1
+}
+# <<< parts/startup.plt
+
 # >>> parts/palette.plt
 # The pictures' colours, one name each, so that the same thing looks the same
 # in attractor.png, parting.png, parting.gif and the windows. The two
@@ -249,6 +284,14 @@ if (!exists("window")) {
     }
 }
 is_window(name) = name eq "wxt" || name eq "qt" || name eq "x11" || name eq "windows"
+# A qt or x11 window given by hand where no X display answers cannot open,
+# and gnuplot would wait for it for good: said in one line, and not drawn.
+if ((window eq "qt" || window eq "x11") && !exists("holding") && !exists("live")) {
+    if (strstrt(system(live_displays), "x") == 0) {
+        print sprintf("%s: no X display answers, so no %s window opens", base_name(ARG0), window)
+        window = ""
+    }
+}
 # <<< parts/display_check.plt
 
 if (window ne "" && (window ne "qt" && window ne "x11" || exists("holding"))) {

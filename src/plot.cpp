@@ -94,6 +94,13 @@ int run_command(const char* shell, const char* command, ReceivedSignals received
         set_disposition(SIGXFSZ, received.file_size_ignored);
         set_disposition(SIGCHLD, received.child_ignored);
         sigprocmask(SIG_SETMASK, &received.mask, nullptr);
+        // Started with Ctrl-C ignored (a script's & job), the run draws on
+        // when it comes; but gnuplot catches SIGINT itself and abandons the
+        // plot. In a process group of its own the terminal's Ctrl-C, sent
+        // to the foreground group, cannot reach it.
+        if (received.interrupt_ignored) {
+            setpgid(0, 0);
+        }
         close(report[0]);
         execve(shell, arguments, environ);
         const int error = errno;

@@ -28,7 +28,8 @@ int launch_plots(ReceivedSignals received, const char* shell = nullptr);
 // but the program's own SIGINT and SIGQUIT stay as they were, so that Ctrl-C
 // ends the program too. The command starts with the signal state the program
 // received: SIGPIPE, SIGXFSZ and SIGCHLD as in received, SIGINT, SIGQUIT and
-// the rest as inherited, and received's mask. Returns the wait status, or -1
+// the rest as inherited, and received's mask; where the program received
+// SIGINT ignored, in a process group of its own. Returns the wait status, or -1
 // with errno set when the shell cannot be started. (On Windows: std::system,
 // COMSPEC's command processor; on WebAssembly, which has none, always -1.)
 int run_command(const char* shell, const char* command, ReceivedSignals received);

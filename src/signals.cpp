@@ -15,6 +15,8 @@ ReceivedSignals set_signal_dispositions()
     received.child_ignored = std::signal(SIGCHLD, SIG_DFL) == SIG_IGN;
 #endif
 #if TWINFLUX_POSIX_SIGNALS
+    struct sigaction interrupt {};
+    received.interrupt_ignored = sigaction(SIGINT, nullptr, &interrupt) == 0 && interrupt.sa_handler == SIG_IGN;
     sigprocmask(SIG_BLOCK, nullptr, &received.mask);
 #endif
     return received;

@@ -13,6 +13,7 @@ struct ReceivedSignals {
     bool pipe_ignored = false;       // SIGPIPE
     bool file_size_ignored = false;  // SIGXFSZ
     bool child_ignored = false;      // SIGCHLD
+    bool interrupt_ignored = false;  // SIGINT, which the program leaves as it is
 #if TWINFLUX_POSIX_SIGNALS
     sigset_t mask{};  // the blocked signals
 #endif

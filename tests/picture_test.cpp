@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -492,6 +494,103 @@ TEST_F(PictureTest, ARunEndedDuringTheAnimationLeavesNoFileBehind)
     }
 }
 
+// Started with & from a script, the run ignores Ctrl-C, and so must its
+// gnuplots, which would catch it and abandon the picture they draw: Ctrl-C
+// (SIGINT to the whole group) while each script draws leaves the pictures
+// as a quiet run's, byte for byte.
+TEST_F(PictureTest, CtrlCReachingABackgroundRunLeavesThePicturesWhole)
+{
+    const std::string quiet_dir = plot_dir();
+    const RunResult quiet = run_in(quiet_dir, {"DISPLAY", "WAYLAND_DISPLAY"}, RUN_LIMIT);
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    const std::string dir = plot_dir();
+    const char* path = std::getenv("PATH");
+    RunOptions options = on_path(path != nullptr ? path : "/usr/bin:/bin", {"DISPLAY", "WAYLAND_DISPLAY"});
+    options.ignored = {SIGINT, SIGQUIT};
+    options.own_group = true;
+    const pid_t pid = start_program(TWINFLUX_EXE, dir, options);
+    // Each file exists once its script has begun to draw it.
+    int interrupted = 0;
+    for (const char* picture : {"attractor.png", "parting.png", "parting.gif"}) {
+        if (eventually([&] { return fs::exists(dir + "/" + picture); })) {
+            kill(-pid, SIGINT);
+            ++interrupted;
+        }
+    }
+    const RunResult r = finish_program(pid, dir, RUN_LIMIT);
+    EXPECT_EQ(interrupted, 3);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    for (const char* picture : {"attractor.png", "parting.png", "parting.gif"}) {
+        EXPECT_TRUE(read_file(dir + "/" + picture) == read_file(quiet_dir + "/" + picture)) << picture << " differs";
+    }
+}
+
+// The processes whose working directory is dir.
+std::vector<pid_t> working_in(const std::string& dir)
+{
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") == std::string::npos
+            && fs::read_symlink(entry.path() / "cwd", error) == fs::path(dir)) {
+            found.push_back(std::stoi(name));
+        }
+    }
+    return found;
+}
+
+struct ByHandCase {
+    const char* name;
+    const char* script;
+    bool with_table;
+    const char* arguments;
+    int status;
+    const char* err;  // on stderr, all of it
+};
+
+// A script run by hand without a display or a table says what is missing in
+// one line, draws nothing it cannot, and leaves no gnuplot behind: a qt
+// window cannot open there, and its gnuplot would wait for it for good.
+TEST_F(PictureTest, AScriptRunByHandSaysWhatIsMissingAndLeavesNothingRunning)
+{
+    const ByHandCase cases[] = {
+        {"no table", "setting.plt", false, "", 1,
+         "setting.plt: there is no Twinflux.dat to draw here (twinflux writes it, then runs the scripts)\n"},
+        {"no table", "setting2.plt", false, "", 1,
+         "setting2.plt: there is no Twinflux.dat to draw here (twinflux writes it, then runs the scripts)\n"},
+        {"a qt window without a display", "setting.plt", true, "-e \"window='qt'\"", 0,
+         "setting.plt: no X display answers, so no qt window opens\n"},
+        {"a qt window without a display", "setting2.plt", true, "-e \"window='qt'\"", 0,
+         "setting2.plt: no X display answers, so no qt window opens\n"},
+    };
+    for (const ByHandCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + c.script);
+        const std::string dir = fs::canonical(plot_dir(c.with_table)).string();
+        int status = 0;
+        capture("cd " + shell_quote(dir) + " && env -u DISPLAY -u WAYLAND_DISPLAY timeout -s KILL " +
+                    std::to_string(static_cast<int>(wait_seconds())) + " gnuplot " + c.arguments + " " + c.script +
+                    " 2>../" + fs::path(dir).filename().string() + ".err",
+                &status);
+        const std::vector<pid_t> left = working_in(dir);
+        for (const pid_t pid : left) {
+            kill(pid, SIGKILL);
+        }
+        EXPECT_TRUE(left.empty()) << left.size() << " processes left running";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << "wait status " << status;
+        EXPECT_EQ(read_file(dir + ".err"), c.err);
+        fs::remove(dir + ".err");
+        if (c.with_table) {
+            expect_png(dir + (c.script == std::string("setting.plt") ? "/attractor.png" : "/parting.png"), 1200, 900);
+        } else {
+            EXPECT_FALSE(fs::exists(dir + "/attractor.png") || fs::exists(dir + "/parting.png")
+                         || fs::exists(dir + "/parting.gif"));
+        }
+    }
+}
+
 TEST_F(PictureTest, AFolderWithShellCharactersInItsPathIsOnlyAPath)
 {
     // Run by hand there, each script hands its own path to the commands it
@@ -546,6 +645,50 @@ TEST_F(PictureTest, NothingIsSaidInAnyLocale)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     expect_animation(dir + "/parting.gif");
+}
+
+// A user's startup file changes nothing the scripts read or draw: the table
+// read with a decimal comma (staircase curves), the animation's projection
+// in degrees, another separator, a header line, dashed linetypes, another
+// encoding, the print file, pngcairo's options. Under a comma locale where
+// one can be made (localedef), else with a comma by hand.
+TEST_F(PictureTest, AStartupFileChangesNoPicture)
+{
+    const std::string clean_home = dirs.emplace_back(make_temp_dir());
+    const std::string home = dirs.emplace_back(make_temp_dir());
+    std::vector<std::string> env = {"DISPLAY", "WAYLAND_DISPLAY", "HOME=" + home};
+    std::string decimalsign = "set decimalsign ','";
+    int made = 1;
+    capture("localedef -i de_DE -f UTF-8 " + shell_quote(home + "/de_DE.UTF-8") + " >/dev/null 2>&1", &made);
+    if (made == 0) {
+        decimalsign = "set decimalsign locale";
+        env.insert(env.end(), {"LOCPATH=" + home, "LC_ALL=de_DE.UTF-8"});
+    }
+    write_file(home + "/.gnuplot", decimalsign + "\n"
+               "set angles degrees\n"
+               "set datafile separator ','\n"
+               "set datafile columnheaders\n"
+               "set datafile missing '0.000000'\n"
+               "set linetype 1 dt 2 lw 4\n"
+               "set linetype 2 dt 3 lw 5\n"
+               "set linetype cycle 2\n"
+               "set encoding iso_8859_1\n"
+               "set print " + shell_quote(home + "/printed") + "\n"
+               "set terminal pngcairo transparent crop linewidth 3 dashlength 4 fontscale 2 rounded\n"
+               "set samples 7\n"
+               "set style data points\n"
+               "set format '%.1f'\n"
+               "set logscale xy\n");
+    const std::string clean = plot_dir();
+    const std::string dir = plot_dir();
+    const RunResult quiet = run_in(clean, {"DISPLAY", "WAYLAND_DISPLAY", "HOME=" + clean_home}, RUN_LIMIT);
+    const RunResult r = run_in(dir, env, RUN_LIMIT);
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* picture : {"attractor.png", "parting.png", "parting.gif"}) {
+        EXPECT_TRUE(read_file(dir + "/" + picture) == read_file(clean + "/" + picture)) << picture << " differs";
+    }
+    EXPECT_EQ(read_file(home + "/printed"), "");
 }
 
 // A small table: trajectory 0 is (t, 2t, 10 + t); trajectory 1 the same,

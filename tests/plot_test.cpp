@@ -330,6 +330,34 @@ TEST_F(PlotTest, CtrlCThatTheParentIgnoresSparesThePlots)
     EXPECT_GE(calls[1].ns - calls[0].ns, 1000000000);  // the first slept its second out
 }
 
+// The plot commands stay in the program's process group, where a Ctrl-C
+// ends them with it, unless the program ignores Ctrl-C: then they have a
+// group of their own, which the terminal's Ctrl-C cannot reach.
+TEST_F(PlotTest, ThePlotsLeaveTheProgramsGroupOnlyWhereItIgnoresCtrlC)
+{
+    SKIP_UNDER_AN_EMULATOR();
+    const std::pair<std::vector<int>, bool> cases[] = {
+        {{}, true},
+        {{SIGQUIT}, true},
+        {{SIGINT}, false},
+        {{SIGINT, SIGQUIT}, false},
+    };
+    for (const auto& [ignored, shared] : cases) {
+        SCOPED_TRACE(testing::PrintToString(ignored));
+        RunOptions options;
+        options.ignored = ignored;
+        options.own_group = true;
+        const pid_t pid = start_job("ps -o pgid= -p $$ > \"$(dirname \"$0\")/group\"", "true", options);
+        const RunResult r = finish_program(pid, dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const long group = std::atol(read_file(bin + "/group").c_str());
+        EXPECT_NE(group, 0);
+        EXPECT_EQ(group == pid, shared) << "the plot's group " << group << ", the program's " << pid;
+        fs::remove_all(bin);
+        bin.clear();
+    }
+}
+
 // Blocks signal in this thread while it lives.
 class Blocked {
 public:

@@ -68,8 +68,8 @@ const Change changes[] = {
      "plots/setting2.plt: its copy of parts/animation_wait.plt is not plots/parts/animation_wait.plt",
      "setting2.plt", "\n    # new\n\n    failure = "},
     {"a part no longer marked", "setting.plt", "# >>> parts/display_check.plt", "# >> parts/display_check.plt",
-     "plots/setting.plt holds the parts (palette, moments, picture_checks, window_place), where assemble.cmake "
-     "lists (palette, moments, picture_checks, display_check, window_place)",
+     "plots/setting.plt holds the parts (startup, palette, moments, picture_checks, window_place), where assemble.cmake "
+     "lists (startup, palette, moments, picture_checks, display_check, window_place)",
      "setting.plt", ""},
     {"a part without its end", "setting2.plt", "# <<< parts/animation.plt", "# <<< parts/animations.plt",
      "plots/setting2.plt: \"# >>> parts/animation.plt\" has no \"# <<< parts/animation.plt", "setting2.plt", ""},

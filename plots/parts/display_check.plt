@@ -115,3 +115,11 @@ if (!exists("window")) {
     }
 }
 is_window(name) = name eq "wxt" || name eq "qt" || name eq "x11" || name eq "windows"
+# A qt or x11 window given by hand where no X display answers cannot open,
+# and gnuplot would wait for it for good: said in one line, and not drawn.
+if ((window eq "qt" || window eq "x11") && !exists("holding") && !exists("live")) {
+    if (strstrt(system(live_displays), "x") == 0) {
+        print sprintf("%s: no X display answers, so no %s window opens", base_name(ARG0), window)
+        window = ""
+    }
+}

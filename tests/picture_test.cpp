@@ -676,7 +676,7 @@ TEST_F(PictureTest, TheFloorIsABandAndNoSeparationIsDrawnInIt)
     ASSERT_EQ(status, 0);
     EXPECT_EQ(shown, "5.5e-06\n");
     // The separation is the fourth curve (after x together and x of each), drawn from every
-    // other row (seven to a pixel in parting.png): undefined ("u") in the
+    // fourth row (three or four to a pixel in parting.png): undefined ("u") in the
     // band, drawn ("i") above it.
     std::istringstream in(read_file(dir + "/parting.txt"));
     int curve = 0;
@@ -688,11 +688,11 @@ TEST_F(PictureTest, TheFloorIsABandAndNoSeparationIsDrawnInIt)
             kinds.push_back(line.substr(line.find_last_not_of(" ")));
         }
     }
-    ASSERT_EQ(kinds.size(), static_cast<std::size_t>(FIXTURE_ROWS / 2));
+    ASSERT_EQ(kinds.size(), static_cast<std::size_t>(FIXTURE_ROWS / 4));
     EXPECT_EQ(kinds[0], "u");
-    EXPECT_EQ(kinds[48 / 2], "u");
-    EXPECT_EQ(kinds[50 / 2], "i");
-    EXPECT_EQ(kinds[398 / 2], "i");
+    EXPECT_EQ(kinds[48 / 4], "u");
+    EXPECT_EQ(kinds[52 / 4], "i");
+    EXPECT_EQ(kinds[396 / 4], "i");
 }
 
 TEST_F(PictureTest, TheWindowBranchDrawsOnAnyTerminalItIsGiven)

@@ -62,10 +62,15 @@ moments_at(r, t, d) = (t_milli < 0 && d >= 0.001 ? t_milli = t : 0, \
 # there, and computes no separation where each coordinate differs by under
 # 0.001, or once the row at 1 is found.
 moments_last = -1
-find_moments = 'stats "Twinflux.dat" using (t_unit >= 0 || abs($5 - $2) < 0.001 && abs($6 - $3) < 0.001 && abs($7 - $4) < 0.001 \
-    ? 0 : moments_at($0, $1, separation($2, $3, $4, $5, $6, $7))) \
-    every ::0::(moments_last < 0 ? 1e9 : moments_last) nooutput; \
-    row_apart = row_apart < 0 ? STATS_records - 1 : row_apart'
+# The pass plots into a scratch block rather than running stats, whose 28
+# STATS_ variables would lengthen the list that gnuplot searches, name by
+# name, for every name in every command the animation's frames run.
+find_moments = 'set table $SCRATCH; \
+    plot "Twinflux.dat" using (t_unit >= 0 || abs($5 - $2) < 0.001 && abs($6 - $3) < 0.001 && abs($7 - $4) < 0.001 \
+        ? 0 : moments_at($0, $1, separation($2, $3, $4, $5, $6, $7))):(0) \
+        every ::0::(moments_last < 0 ? 1e9 : moments_last) with table if (0); \
+    unset table; undefine $SCRATCH; \
+    if (row_apart < 0) { stats "Twinflux.dat" using 1 nooutput; row_apart = STATS_records - 1 }'
 if (!exists("animation")) {
     stats "Twinflux.dat" using (moments_last < 0 && separation($2, $3, $4, $5, $6, $7) >= 1 ? moments_last = 8 * $0 : 0) \
         every 8 nooutput
@@ -103,11 +108,15 @@ if (exists("animation")) {
     # Its first row 1 apart bounds the pass that finds the moments.
     N = int(70 / (2 * STEP) + 0.5)
     array H0[N]; array V0[N]; array H1[N]; array V1[N]; array D[N]; array X0[N]; array X1[N]
-    stats "Twinflux.dat" using (i = int($0) + 1, \
+    # Into a scratch block, as find_moments does, not through stats.
+    i = 0
+    set table $SCRATCH
+    plot "Twinflux.dat" using (i = int($0) + 1, \
         H0[i] = h($2, $3), V0[i] = v($2, $3, $4), H1[i] = h($5, $6), V1[i] = v($5, $6, $7), \
         X0[i] = $2, X1[i] = $5, D[i] = separation($2, $3, $4, $5, $6, $7), \
-        moments_last < 0 && D[i] >= 1 ? moments_last = 2 * i - 1 : 0) every 2::1::(2 * N - 1) nooutput
-    N = STATS_records
+        moments_last < 0 && D[i] >= 1 ? moments_last = 2 * i - 1 : 0):(0) every 2::1::(2 * N - 1) with table if (0)
+    unset table
+    N = i
     @find_moments
     # Segments of the run: each is (end time, frames, delay in 1/100 s, the
     # delay of its last frame), its frames spread evenly from the previous

@@ -27,11 +27,15 @@ if (exists("animation")) {
     # Its first row 1 apart bounds the pass that finds the moments.
     N = int(70 / (2 * STEP) + 0.5)
     array H0[N]; array V0[N]; array H1[N]; array V1[N]; array D[N]; array X0[N]; array X1[N]
-    stats "Twinflux.dat" using (i = int($0) + 1, \
+    # Into a scratch block, as find_moments does, not through stats.
+    i = 0
+    set table $SCRATCH
+    plot "Twinflux.dat" using (i = int($0) + 1, \
         H0[i] = h($2, $3), V0[i] = v($2, $3, $4), H1[i] = h($5, $6), V1[i] = v($5, $6, $7), \
         X0[i] = $2, X1[i] = $5, D[i] = separation($2, $3, $4, $5, $6, $7), \
-        moments_last < 0 && D[i] >= 1 ? moments_last = 2 * i - 1 : 0) every 2::1::(2 * N - 1) nooutput
-    N = STATS_records
+        moments_last < 0 && D[i] >= 1 ? moments_last = 2 * i - 1 : 0):(0) every 2::1::(2 * N - 1) with table if (0)
+    unset table
+    N = i
     @find_moments
     # Segments of the run: each is (end time, frames, delay in 1/100 s, the
     # delay of its last frame), its frames spread evenly from the previous

@@ -22,10 +22,15 @@ moments_at(r, t, d) = (t_milli < 0 && d >= 0.001 ? t_milli = t : 0, \
 # there, and computes no separation where each coordinate differs by under
 # 0.001, or once the row at 1 is found.
 moments_last = -1
-find_moments = 'stats "Twinflux.dat" using (t_unit >= 0 || abs($5 - $2) < 0.001 && abs($6 - $3) < 0.001 && abs($7 - $4) < 0.001 \
-    ? 0 : moments_at($0, $1, separation($2, $3, $4, $5, $6, $7))) \
-    every ::0::(moments_last < 0 ? 1e9 : moments_last) nooutput; \
-    row_apart = row_apart < 0 ? STATS_records - 1 : row_apart'
+# The pass plots into a scratch block rather than running stats, whose 28
+# STATS_ variables would lengthen the list that gnuplot searches, name by
+# name, for every name in every command the animation's frames run.
+find_moments = 'set table $SCRATCH; \
+    plot "Twinflux.dat" using (t_unit >= 0 || abs($5 - $2) < 0.001 && abs($6 - $3) < 0.001 && abs($7 - $4) < 0.001 \
+        ? 0 : moments_at($0, $1, separation($2, $3, $4, $5, $6, $7))):(0) \
+        every ::0::(moments_last < 0 ? 1e9 : moments_last) with table if (0); \
+    unset table; undefine $SCRATCH; \
+    if (row_apart < 0) { stats "Twinflux.dat" using 1 nooutput; row_apart = STATS_records - 1 }'
 if (!exists("animation")) {
     stats "Twinflux.dat" using (moments_last < 0 && separation($2, $3, $4, $5, $6, $7) >= 1 ? moments_last = 8 * $0 : 0) \
         every 8 nooutput

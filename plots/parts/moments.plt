@@ -15,7 +15,7 @@ moments_at(r, t, d) = (t_milli < 0 && d >= 0.001 ? t_milli = t : 0, \
     d >= 1 ? t_unit = t : 0)
 # gnuplot spends some 8000 instructions on each row it reads in full, and a
 # thousand or more on every operation of an expression; a row that "every"
-# leaves out costs under a thousand. So a first pass reads every eighth row
+# leaves out costs under a thousand. So a first pass reads every 32nd row
 # ($0 counts the rows it reads) for one that is 1 apart (the animation's own
 # pass, which reads every other, finds it there instead). A row reaches 0.001
 # and APART no later than it reaches 1, so the second pass, every row, stops
@@ -32,7 +32,7 @@ find_moments = 'set table $SCRATCH; \
     unset table; undefine $SCRATCH; \
     if (row_apart < 0) { stats "Twinflux.dat" using 1 nooutput; row_apart = STATS_records - 1 }'
 if (!exists("animation")) {
-    stats "Twinflux.dat" using (moments_last < 0 && separation($2, $3, $4, $5, $6, $7) >= 1 ? moments_last = 8 * $0 : 0) \
-        every 8 nooutput
+    stats "Twinflux.dat" using (moments_last < 0 && separation($2, $3, $4, $5, $6, $7) >= 1 ? moments_last = 32 * $0 : 0) \
+        every 32 nooutput
     @find_moments
 }

@@ -702,7 +702,8 @@ double fixture_gap(int row)
     return row < 50 ? 0 : row < 100 ? 0.0004 : row < 200 ? 0.002 : row == 200 ? 1 : 2;
 }
 
-std::string fixture_table(int parting = 0)
+// With lone >= 0, that row alone is 0.002 further apart in the parting coordinate.
+std::string fixture_table(int parting = 0, int lone = -1)
 {
     std::string table;
     char row[200];
@@ -711,7 +712,7 @@ std::string fixture_table(int parting = 0)
         const double at[3] = {t, 2 * t, 10 + t};
         double moved[3];
         for (int k = 0; k < 3; ++k) {
-            moved[k] = at[k] + (k == parting ? fixture_gap(i) : i < 50 ? 0 : 0.0004);
+            moved[k] = at[k] + (k == parting ? fixture_gap(i) + (i == lone ? 0.002 : 0) : i < 50 ? 0 : 0.0004);
         }
         std::snprintf(row, sizeof row, "%f %f %f %f %f %f %f \r\n", t, at[0], at[1], at[2], moved[0], moved[1],
                       moved[2]);
@@ -774,6 +775,7 @@ struct Marks {
     const char* unit;   // and 1
     const char* milli_line;  // those times where gnuplot shows the dashed lines
     const char* unit_line;
+    int lone = -1;  // a row of the fixture alone 0.002 further apart
 };
 
 TEST_F(PictureTest, ThePartingMarksSitWhereTheTableParts)
@@ -786,12 +788,14 @@ TEST_F(PictureTest, ThePartingMarksSitWhereTheTableParts)
         {"a fixture parting in x", 0, "0.500", "1.000", "0.500000", "1.00000"},
         {"a fixture parting in y", 1, "0.500", "1.000", "0.500000", "1.00000"},
         {"a fixture parting in z", 2, "0.500", "1.000", "0.500000", "1.00000"},
+        // Found though the moments' first pass reads only every 32nd row.
+        {"a fixture with one row apart early", 0, "0.185", "1.000", "0.185000", "1.00000", 37},
     };
     for (const Marks& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string dir = plot_dir(c.parting < 0);
         if (c.parting >= 0) {
-            write_file(dir + "/Twinflux.dat", fixture_table(c.parting));
+            write_file(dir + "/Twinflux.dat", fixture_table(c.parting, c.lone));
         }
         int status = 0;
         const std::string shown = gnuplot_in(
@@ -819,7 +823,7 @@ TEST_F(PictureTest, TheFloorIsABandAndNoSeparationIsDrawnInIt)
     ASSERT_EQ(status, 0);
     EXPECT_EQ(shown, "5.5e-06\n");
     // The separation is the fourth curve (after x together and x of each), drawn from every
-    // other row (seven to a pixel in parting.png): undefined ("u") in the
+    // fourth row (three or four to a pixel in parting.png): undefined ("u") in the
     // band, drawn ("i") above it.
     std::istringstream in(read_file(dir + "/parting.txt"));
     int curve = 0;
@@ -831,11 +835,11 @@ TEST_F(PictureTest, TheFloorIsABandAndNoSeparationIsDrawnInIt)
             kinds.push_back(line.substr(line.find_last_not_of(" ")));
         }
     }
-    ASSERT_EQ(kinds.size(), static_cast<std::size_t>(FIXTURE_ROWS / 2));
+    ASSERT_EQ(kinds.size(), static_cast<std::size_t>(FIXTURE_ROWS / 4));
     EXPECT_EQ(kinds[0], "u");
-    EXPECT_EQ(kinds[48 / 2], "u");
-    EXPECT_EQ(kinds[50 / 2], "i");
-    EXPECT_EQ(kinds[398 / 2], "i");
+    EXPECT_EQ(kinds[48 / 4], "u");
+    EXPECT_EQ(kinds[52 / 4], "i");
+    EXPECT_EQ(kinds[396 / 4], "i");
 }
 
 TEST_F(PictureTest, TheWindowBranchDrawsOnAnyTerminalItIsGiven)

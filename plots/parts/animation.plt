@@ -1,6 +1,6 @@
 # The animation, parting.gif, drawn by `gnuplot -e animation=1 setting2.plt`,
 # which setting2.plt starts itself; the palette, STEP, FLOOR, min, max,
-# separation and the moments come from there. Above, the attractor seen as in
+# separation and find_moments come from there. Above, the attractor seen as in
 # attractor.png, trajectory 0 a blue dot inside trajectory 1's orange ring,
 # each with a short trail; below, x of both against time and their separation
 # on a log scale, drawn up to a cursor at the frame's time. Paced by what
@@ -12,13 +12,6 @@
 # With caption_log set to a file's name, each frame's delay and words are
 # written there too, one line a frame, as "delay|time|distance|marks".
 if (exists("animation")) {
-    # Segments of the run: each is (end time, frames, delay in 1/100 s, the
-    # delay of its last frame), its frames spread evenly from the previous
-    # segment's end. The first is the start alone; two end on the moments.
-    array SEG_END[6] = [0, 16, t_milli, t_unit, 30, 70]
-    array SEG_FRAMES[6] = [1, 8, 5, 33, 30, 8]
-    array SEG_DELAY[6] = [200, 25, 12, 10, 10, 25]
-    array SEG_LAST[6] = [200, 25, 100, 100, 10, 300]
     # The view of attractor.png (68 degrees about x, 38 about z), projected
     # here so that each frame is a cheap 2D plot.
     CZ = cos(38 * pi / 180); SZ = sin(38 * pi / 180); CX = cos(68 * pi / 180); SX = sin(68 * pi / 180)
@@ -30,13 +23,27 @@ if (exists("animation")) {
 
     # Every other row is enough for a dot and its trail: the table (14000
     # rows, t = 0.005 to 70) read once, up to t = 70, into arrays whose entry
-    # i holds the states at time 2i STEP; N of them.
+    # i holds the states at time 2i STEP (the table's row 2i - 1); N of them.
+    # Its first row 1 apart bounds the pass that finds the moments.
     N = int(70 / (2 * STEP) + 0.5)
     array H0[N]; array V0[N]; array H1[N]; array V1[N]; array D[N]; array X0[N]; array X1[N]
-    stats "Twinflux.dat" using (i = int($0) + 1, \
+    # Into a scratch block, as find_moments does, not through stats.
+    i = 0
+    set table $SCRATCH
+    plot "Twinflux.dat" using (i = int($0) + 1, \
         H0[i] = h($2, $3), V0[i] = v($2, $3, $4), H1[i] = h($5, $6), V1[i] = v($5, $6, $7), \
-        X0[i] = $2, X1[i] = $5, D[i] = separation($2, $3, $4, $5, $6, $7)) every 2::1::(2 * N - 1) nooutput
-    N = STATS_records
+        X0[i] = $2, X1[i] = $5, D[i] = separation($2, $3, $4, $5, $6, $7), \
+        moments_last < 0 && D[i] >= 1 ? moments_last = 2 * i - 1 : 0):(0) every 2::1::(2 * N - 1) with table if (0)
+    unset table
+    N = i
+    @find_moments
+    # Segments of the run: each is (end time, frames, delay in 1/100 s, the
+    # delay of its last frame), its frames spread evenly from the previous
+    # segment's end. The first is the start alone; two end on the moments.
+    array SEG_END[6] = [0, 16, t_milli, t_unit, 30, 70]
+    array SEG_FRAMES[6] = [1, 8, 5, 33, 30, 8]
+    array SEG_DELAY[6] = [200, 25, 12, 10, 10, 25]
+    array SEG_LAST[6] = [200, 25, 100, 100, 10, 300]
     # Each frame reads what it draws from a datablock, which costs gnuplot less
     # than evaluating the arrays again, and every row it reads costs a few
     # thousand instructions, so the blocks hold no more than each picture needs.
@@ -126,9 +133,13 @@ if (exists("animation")) {
             print sprintf("%d|%s|%s|%d", delay, time_words, distance_words, marks)
         }
         i = i < 1 ? 1 : i
-        i0 = i > TRAIL / 2 ? i - TRAIL / 2 : 1
+        # The trails through every other entry, a corner every 0.02 (some 0.1
+        # pixel from the curve): every point a frame draws costs some 6000
+        # instructions. So that each piece ends on i, its ends are i less an
+        # even number.
+        i0 = i > TRAIL / 2 ? i - TRAIL / 2 : 2 - i % 2
         # The trails as one line in the together colour up to i_apart.
-        i_split = i < i_apart ? i : i0 > i_apart ? i0 : i_apart
+        i_split = i < i_apart ? i : i0 > i_apart ? i0 : i_apart + (i - i_apart) % 2
         set multiplot
         set label 1 "Two Lorenz trajectories: the same equations, starts 0.000001 apart in y" at screen 0.02, 0.96
         set label 2 time_words at screen 0.02, 0.91
@@ -139,20 +150,24 @@ if (exists("animation")) {
             point pt 6 ps 2 lc rgb orange offset 1.5, 0 tc rgb orange
         set label 7 "" at screen 0.02, 0.415 point pt 6 ps 1.7 lc rgb orange
         set label 6 "both, together" at screen 0.98, 0.435 right
-        set arrow 2 from screen 0.68, 0.435 to screen 0.76, 0.435 nohead lw 3 lc rgb together
+        # The swatch three pixels wide, as three lines of one.
+        do for [o = 0:2] {
+            set arrow 2 + o from screen 0.68, 0.435 + (o - 1.0) / HEIGHT_PX to screen 0.76, 0.435 + (o - 1.0) / HEIGHT_PX \
+                nohead lc rgb together
+        }
         set lmargin at screen 0.02; set rmargin at screen 0.98
         set tmargin at screen 0.865; set bmargin at screen 0.425
         unset border; unset tics
         set xrange [-30:30]; set yrange [-4:50]
         plot $ATTRACTOR with lines lc rgb shadow_grey, \
-            for [o = 0:2] [j=i0:i_split:1] "+" using (H0[j] + (o == 1) * PX):(V0[j] + (o == 2) * PY) \
+            for [o = 0:2] [j=i0:i_split:2] "+" using (H0[j] + (o == 1) * PX):(V0[j] + (o == 2) * PY) \
                 with lines lc rgb together, \
-            for [o = 0:2] [j=i_split:i:1] "+" using (H1[j] + (o == 1) * PX):(V1[j] + (o == 2) * PY) \
+            for [o = 0:2] [j=i_split:i:2] "+" using (H1[j] + (o == 1) * PX):(V1[j] + (o == 2) * PY) \
                 with lines lc rgb orange, \
-            [j=i_split:i:1] "+" using (H0[j]):(V0[j]) with lines lc rgb blue, \
+            [j=i_split:i:2] "+" using (H0[j]):(V0[j]) with lines lc rgb blue, \
             for [r in "3.9 3.6 3.3"] [j=i:i:1] "+" using (H1[j]):(V1[j]) with points pt 6 ps real(r) lc rgb orange, \
             [j=i:i:1] "+" using (H0[j]):(V0[j]) with points pt 7 ps 2 lc rgb blue
-        unset label; unset arrow 2
+        unset label; unset arrow
         # The strips below, drawn up to the cursor.
         n = int((t / (2 * STEP) - 1) / STRIP)
         set xrange [0:70]
@@ -178,11 +193,14 @@ if (exists("animation")) {
         set object 1 rectangle from graph 0, graph 0 to graph 1, first log10(FLOOR) behind fc rgb floor_grey
         set label 3 "rounding: the table's last digit" at graph 0.25, first (log10(FLOOR) - 8.2) / 2 tc rgb note_grey
         # The moments, ringed once the cursor has passed them.
+        # Each ring two pixels wide, as two of one.
         if (marks >= 1) {
-            set label 4 "" at t_milli, -3 point pt 6 ps 1.6 lw 2 lc rgb black front
+            set label 4 "" at t_milli, -3 point pt 6 ps 2 lc rgb black front
+            set label 6 "" at t_milli, -3 point pt 6 ps 1.7 lc rgb black front
         }
         if (marks >= 2) {
-            set label 5 "" at t_unit, 0 point pt 6 ps 1.6 lw 2 lc rgb black front
+            set label 5 "" at t_unit, 0 point pt 6 ps 2 lc rgb black front
+            set label 7 "" at t_unit, 0 point pt 6 ps 1.7 lc rgb black front
         }
         plot $ABOVE using 1:2 every ::0::max(0, n - above_from + 1) with lines lc rgb separation_grey
         unset label; unset object 1; unset arrow 1; unset xtics; unset ytics

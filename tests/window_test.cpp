@@ -41,6 +41,12 @@ protected:
             }
             GTEST_SKIP() << gone << " not on PATH (Debian: xvfb, xdotool, imagemagick)";
         }
+        // A temporary folder of this test's own for all it starts: gnuplot_qt
+        // names its socket there after its gnuplot's pid, and a socket that a
+        // killed one left in /tmp makes a later gnuplot of that pid complain
+        // ("cannot open server"). It goes with the test's other folders.
+        const std::string tmp = dirs.emplace_back(make_temp_dir());
+        setenv("TMPDIR", tmp.c_str(), 1);
         // A number of this test's own, held while its server lives; Xvfb
         // reports the number once it serves, over TCP too.
         claim = std::make_unique<DisplayClaim>();

@@ -221,6 +221,13 @@ const CheckCase check_cases[] = {
          s.env = {"DISPLAY=display.hangs.invalid:" + number(n), "LD_PRELOAD=" TWINFLUX_LOOKUP_HANGS_SHIM};
      },
      ""},
+    {"a live Wayland beside an X host whose name lookup hangs",
+     [](Servers& s, int n, const std::string& dir) {
+         s.serve(listen_unix(dir + "/wayland-tf"), true);
+         s.env = {"DISPLAY=display.hangs.invalid:" + number(n), "WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir,
+                  "LD_PRELOAD=" TWINFLUX_LOOKUP_HANGS_SHIM};
+     },
+     "w"},
 #endif
     {"a Wayland name without XDG_RUNTIME_DIR",
      [](Servers& s, int, const std::string&) { s.env = {"WAYLAND_DISPLAY=wayland-tf"}; }, ""},

@@ -249,10 +249,22 @@ if ($display =~ m{^/}) {
         try_socket("x", AF_UNIX, pack_sockaddr_un($file));
     } else {
         $host =~ s/^\[(.*)\]$/$1/;
-        alarm 1;  # a lookup that hangs ends the check: no display
-        my ($error, @addresses) = Socket::getaddrinfo($host, 6000 + $n, {socktype => SOCK_STREAM});
-        alarm 0;
-        try_socket("x", $_->{family}, $_->{addr}) for $error ? () : @addresses;
+        # In a child, which a lookup that hangs ends after a second, so
+        # that it takes no Wayland answer with it.
+        my $pid = open(my $found, "-|");
+        if (defined $pid && $pid == 0) {
+            alarm 1;
+            my ($error, @addresses) = Socket::getaddrinfo($host, 6000 + $n, {socktype => SOCK_STREAM});
+            syswrite(STDOUT, join "", map { pack("N n/a*", $_->{family}, $_->{addr}) } $error ? () : @addresses);
+            POSIX::_exit(0);
+        }
+        my $bytes = defined $pid ? do { local $/; <$found> } // "" : "";
+        close $found if defined $pid;
+        while (length $bytes >= 6) {
+            my ($family, $addr) = unpack("N n/a*", $bytes);
+            $bytes = substr($bytes, 6 + length $addr);
+            try_socket("x", $family, $addr);
+        }
     }
 }
 my $wayland = $ENV{WAYLAND_DISPLAY} // "";

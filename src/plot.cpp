@@ -175,10 +175,15 @@ int launch_plots(ReceivedSignals received, const char* shell)
     }
 #endif
     const int second = run_command(shell, PLOT_COMMANDS[1], received);
+    [[maybe_unused]] const int second_error = errno;
 #if !defined(__wasi__)  // which has no command processor to start
-    // One line, for the first command that could not start.
-    if (first == -1 || second == -1) {
-        std::fprintf(stderr, "twinflux: cannot start %s: %s\n", shell, std::strerror(first == -1 ? first_error : errno));
+    // One line: the shell, when neither command started; else the command
+    // that did not (a process limit may stop one alone), with its own reason.
+    if (first == -1 && second == -1) {
+        std::fprintf(stderr, "twinflux: cannot start %s: %s\n", shell, std::strerror(first_error));
+    } else if (first == -1 || second == -1) {
+        std::fprintf(stderr, "twinflux: cannot start %s for %s: %s\n", shell, PLOT_COMMANDS[first == -1 ? 0 : 1],
+                     std::strerror(first == -1 ? first_error : second_error));
     }
 #endif
     return exit_status(second);

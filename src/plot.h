@@ -19,7 +19,9 @@ constexpr const char* PLOT_COMMANDS[2] = {
 // returns the second's status as an exit status. Of the first's status only
 // a kill is said, as "twinflux: gnuplot -persist setting.plt was killed by
 // signal 9 (Killed)" on stderr. A command processor that cannot be started
-// is reported on stderr, as "twinflux: cannot start /bin/sh: <reason>". The shell is /bin/sh (on
+// is reported on stderr, as "twinflux: cannot start /bin/sh: <reason>", or,
+// where it started for the other command, as "twinflux: cannot start /bin/sh
+// for gnuplot -persist setting.plt: <reason>". The shell is /bin/sh (on
 // Windows COMSPEC's) unless a test names another.
 int launch_plots(ReceivedSignals received, const char* shell = nullptr);
 

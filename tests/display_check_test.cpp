@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -200,6 +201,34 @@ const CheckCase check_cases[] = {
          s.env = {"WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
      },
      ""},
+    // A stale ssh forwarding of X: the port takes the connection, and nothing is behind it.
+    {"an X port that accepts and closes at once",
+     [](Servers& s, int n, const std::string&) {
+         s.serve(listen_tcp(6000 + n), Reply::closes_at_once);
+         s.env = {"DISPLAY=127.0.0.1:" + number(n)};
+     },
+     ""},
+    {"an X socket that accepts and closes at once",
+     [](Servers& s, int n, const std::string&) {
+         s.serve(listen_unix(x_socket(n)), Reply::closes_at_once);
+         s.env = {"DISPLAY=:" + number(n)};
+     },
+     ""},
+#ifdef TWINFLUX_LOOKUP_HANGS_SHIM
+    // The 15 s below catch a lookup that is waited for.
+    {"an X host whose name lookup hangs",
+     [](Servers& s, int n, const std::string&) {
+         s.env = {"DISPLAY=display.hangs.invalid:" + number(n), "LD_PRELOAD=" TWINFLUX_LOOKUP_HANGS_SHIM};
+     },
+     ""},
+    {"a live Wayland beside an X host whose name lookup hangs",
+     [](Servers& s, int n, const std::string& dir) {
+         s.serve(listen_unix(dir + "/wayland-tf"), true);
+         s.env = {"DISPLAY=display.hangs.invalid:" + number(n), "WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir,
+                  "LD_PRELOAD=" TWINFLUX_LOOKUP_HANGS_SHIM};
+     },
+     "w"},
+#endif
     {"a Wayland name without XDG_RUNTIME_DIR",
      [](Servers& s, int, const std::string&) { s.env = {"WAYLAND_DISPLAY=wayland-tf"}; }, ""},
     {"a DECnet display", [](Servers& s, int n, const std::string&) { s.env = {"DISPLAY=host::" + number(n)}; }, ""},
@@ -294,5 +323,92 @@ INSTANTIATE_TEST_SUITE_P(, DisplayCheckCaseTest, testing::ValuesIn(check_cases),
                              }
                              return name;
                          });
+
+struct WindowCase {
+    const char* name;
+    std::function<void(Servers&, int n, const std::string& dir)> setup;
+    const char* window;  // the terminal the scripts draw their window in
+};
+
+// What the display check's answer makes of the window: a Wayland session
+// alone gets wxt (GTK speaks Wayland), X gets wxt unless a Wayland socket
+// beside it would keep GTK waiting, then qt; with none that answers, none.
+TEST(DisplayCheckWindowTest, TheWindowIsOneThatTheAnsweringServersCanShow)
+{
+    if (capture("command -v gnuplot").empty()) {
+        if (std::getenv("TWINFLUX_REQUIRE_GNUPLOT") != nullptr) {
+            FAIL() << "gnuplot is required here but not on PATH";
+        }
+        GTEST_SKIP() << "gnuplot is not on PATH";
+    }
+    const std::string terminals = " " + capture("gnuplot -e 'set print \"-\"; print GPVAL_TERMINALS' 2>/dev/null");
+    for (const char* name : {" wxt ", " qt "}) {
+        if (terminals.find(name) == std::string::npos) {
+            GTEST_SKIP() << "this gnuplot lacks" << name << "(Debian: gnuplot-qt)";
+        }
+    }
+    const DisplayClaim claim;
+    const int n = claim.number;
+    ASSERT_GE(n, 0) << "no display number from " << FIRST_CLAIMED_DISPLAY << " on is free";
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/window.plt",
+               read_file((fs::path(TWINFLUX_PLOTS_DIR) / "parts" / "display_check.plt").string()) +
+                   "set print \"-\"\nprint \"window=\" . window\n");
+    const WindowCase cases[] = {
+        {"no display", [](Servers&, int, const std::string&) {}, ""},
+        {"a Wayland session alone",
+         [](Servers& s, int, const std::string& dir) {
+             s.serve(listen_unix(dir + "/wayland-tf"), true);
+             s.env = {"WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
+         },
+         "wxt"},
+        {"an X display alone",
+         [](Servers& s, int n, const std::string&) {
+             s.serve(listen_unix(x_socket(n)), true);
+             s.env = {"DISPLAY=:" + number(n)};
+         },
+         "wxt"},
+        {"X beside a silent Wayland socket",
+         [](Servers& s, int n, const std::string& dir) {
+             s.serve(listen_unix(x_socket(n)), true);
+             s.serve(listen_unix(dir + "/wayland-tf"), false);
+             s.env = {"DISPLAY=:" + number(n), "WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
+         },
+         "qt"},
+        {"a silent Wayland socket alone",
+         [](Servers& s, int, const std::string& dir) {
+             s.serve(listen_unix(dir + "/wayland-tf"), false);
+             s.env = {"WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
+         },
+         ""},
+    };
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string window;
+        // A live server that a starved machine ran too late for the check's
+        // second is tried again: that says nothing of the choice.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            Servers setup;
+            c.setup(setup, n, dir);
+            ASSERT_FALSE(HasFatalFailure());
+            std::string command = "cd " + shell_quote(dir) + " && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR";
+            command += " HOME=" + shell_quote(dir);
+            for (const std::string& entry : setup.env) {
+                command += " " + shell_quote(entry);
+            }
+            command += " timeout 60 gnuplot window.plt 2>&1";
+            const auto start = std::chrono::steady_clock::now();
+            window = capture(command);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (window == std::string("window=") + c.window + "\n" || seconds < 1.0) {
+                break;
+            }
+        }
+        fs::remove(x_socket_path(n));
+        fs::remove(dir + "/wayland-tf");
+        EXPECT_EQ(window, std::string("window=") + c.window + "\n");
+    }
+    fs::remove_all(dir);
+}
 
 } // namespace

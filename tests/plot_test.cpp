@@ -504,6 +504,47 @@ TEST_F(PlotTest, WithoutAShellTheRunSaysWhyAndEndsWith255)
     expect_complete_table(dir + "/Twinflux.dat");
 }
 
+#ifdef TWINFLUX_FORK_FAILS_SHIM
+// At a process limit (EAGAIN) a command may not start while the other does:
+// the words name the one that did not, with its own reason.
+TEST_F(PlotTest, APlotThatCannotStartIsNamedWithItsOwnReason)
+{
+    struct ForkCase {
+        const char* failed_forks;
+        int status;
+        const char* err;
+        bool first_ran;
+        bool second_ran;
+    };
+    const ForkCase cases[] = {
+        {"1", 3, "twinflux: cannot start /bin/sh for gnuplot -persist setting.plt: Resource temporarily unavailable\n",
+         false, true},
+        {"2", 255, "twinflux: cannot start /bin/sh for gnuplot -persist setting2.plt: Resource temporarily unavailable\n",
+         true, false},
+        // Neither: the first's reason, not the second's.
+        {"1 2=ENOMEM", 255, "twinflux: cannot start /bin/sh: Resource temporarily unavailable\n", false, false},
+    };
+    // AddressSanitizer's runtime wants to be loaded first; here the shim must be.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asan_options = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+    for (const ForkCase& c : cases) {
+        SCOPED_TRACE(std::string("failed forks: ") + c.failed_forks);
+        RunOptions options;
+        options.env = {"LD_PRELOAD=" TWINFLUX_FORK_FAILS_SHIM, "ASAN_OPTIONS=" + asan_options,
+                       std::string("TWINFLUX_FAILED_FORKS=") + c.failed_forks};
+        const RunResult r = run_with_standin("true", "exit 3", options);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(started("setting.plt"), c.first_ran);
+        EXPECT_EQ(started("setting2.plt"), c.second_ran);
+        end_descendants();
+        fs::remove_all(bin);
+        bin.clear();
+    }
+}
+#endif
+
 TEST(RunCommandTest, AShellThatCannotBeStartedGivesMinusOne)
 {
     EXPECT_EQ(run_command("/nonexistent/sh", "true", ReceivedSignals{}), -1);

@@ -131,7 +131,9 @@ void Listener::serve()
         }
         if ((fds[1].revents & POLLIN) != 0) {
             const int client = accept(fd, nullptr, nullptr);
-            if (client >= 0) {
+            if (client >= 0 && reply == Reply::closes_at_once) {
+                close(client);
+            } else if (client >= 0) {
                 open_clients.push_back(client);
                 if (reply == Reply::junk_at_once) {
                     const std::string junk = answer_for(reply, "");

@@ -19,6 +19,7 @@ enum class Reply {
     junk_at_once,        // bytes of another protocol, on accepting
     junk_after_request,  // the same, to the first request
     junk_later,          // the same, 0.3 s after the first request
+    closes_at_once,      // accepts and closes, as a stale ssh forwarding of X does
 };
 
 // A listening socket served by a thread of its own: it accepts every

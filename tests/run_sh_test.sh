@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# run.sh as a user runs it, from a fresh copy of the sources: it builds, runs
+# the program in out/, which then holds the exact table and both scripts,
+# and a stand-in gnuplot on PATH records each call with the folder it ran in
+# and what that folder held then. Without gnuplot it installs Debian's
+# gnuplot-nox as root (a stand-in apt-get here) and otherwise says what to
+# install and builds nothing.
+#   tests/run_sh_test.sh <sources> <the table's SHA-256>
+set -euo pipefail
+sources=$(cd "$1" && pwd)
+table_sha=$2
+top=$(mktemp -d)
+trap 'rm -rf "$top"' EXIT
+tree=$top/twinflux
+mkdir "$tree"
+
+# The files a checkout holds: no build folders, no out/.
+if git -C "$sources" rev-parse --git-dir >/dev/null 2>&1; then
+    (cd "$sources" && git ls-files -z --cached --others --exclude-standard |
+        while IFS= read -r -d '' f; do [ ! -e "$f" ] || printf '%s\0' "$f"; done |
+        xargs -0 cp -P --parents -t "$tree")
+else
+    (cd "$sources" && tar -c --exclude='./build*' --exclude=./out --exclude=./node_modules .) | tar -x -C "$tree"
+fi
+[ ! -e "$tree/build" ] && [ ! -e "$tree/out" ] || { echo "the copy holds build/ or out/" >&2; exit 1; }
+
+# PATH without gnuplot: every other tool of the system's folders, linked.
+tools=$top/tools
+mkdir "$tools"
+IFS=: read -r -a folders <<<"${PATH:-/usr/bin:/bin}"
+for folder in "${folders[@]}"; do
+    [ -d "$folder" ] || continue
+    for f in "$folder"/*; do
+        name=${f##*/}
+        case $name in gnuplot*) continue ;; esac
+        [ -e "$tools/$name" ] || ln -s "$f" "$tools/$name"
+    done
+done
+
+sha_of() { if [ -f "$1" ]; then sha256sum <"$1" | cut -d' ' -f1; else echo missing; fi; }
+
+# A stand-in gnuplot in $1: one line per call, "<folder>|<arguments>|<the
+# script's digest> <the table's digest>", then the status that case asks for.
+standin_gnuplot() {
+    cat >"$1/gnuplot" <<'EOF'
+#!/bin/sh
+sha_of() { if [ -f "$1" ]; then sha256sum <"$1" | cut -d' ' -f1; else echo missing; fi; }
+printf '%s|%s|%s %s\n' "$PWD" "$*" "$(sha_of "$2")" "$(sha_of Twinflux.dat)" >>"$(dirname "$0")/calls"
+case $2 in setting2.plt) exit "$(cat "$(dirname "$0")/second-status" 2>/dev/null || echo 0)" ;; esac
+EOF
+    chmod +x "$1/gnuplot"
+}
+
+status=0
+case_name=
+fail() {
+    echo "run.sh, $case_name: $1" >&2
+    echo "status $status; stdout:" >&2
+    cat "$top/stdout" >&2
+    echo "stderr:" >&2
+    cat "$top/stderr" >&2
+    [ ! -f "$bin/calls" ] || { echo "calls:" >&2; cat "$bin/calls" >&2; }
+    exit 1
+}
+
+# run_sh <name> <PATH> [VAR=value...]: run.sh from another folder, by its
+# path, as "twinflux/run.sh" is typed; no display, so no window opens.
+run_sh() {
+    case_name=$1
+    local path=$2
+    shift 2
+    status=0
+    (cd "$top" && env -u DISPLAY -u WAYLAND_DISPLAY PATH="$path" "$@" ./twinflux/run.sh \
+        </dev/null >"$top/stdout" 2>"$top/stderr") || status=$?
+}
+
+closing='run.sh: out/ holds Twinflux.dat, attractor.png, parting.png and the animation parting.gif'
+script_sha=$(sha_of "$tree/plots/setting.plt")
+script2_sha=$(sha_of "$tree/plots/setting2.plt")
+expected_calls="$tree/out|-persist setting.plt|$script_sha $table_sha
+$tree/out|-persist setting2.plt|$script2_sha $table_sha"
+
+# With gnuplot: it builds into build/, and the program runs in out/.
+bin=$top/bin-1
+mkdir "$bin"
+standin_gnuplot "$bin"
+run_sh "with gnuplot" "$bin:$tools"
+[ "$status" = 0 ] || fail "exit status $status"
+[ "$(cat "$top/stdout")" = "$closing" ] || fail "not the closing line alone on stdout"
+[ -x "$tree/build/twinflux" ] || fail "no build/twinflux"
+[ "$(sha_of "$tree/out/Twinflux.dat")" = "$table_sha" ] || fail "out/Twinflux.dat is not the exact table"
+cmp -s "$tree/out/setting.plt" "$tree/plots/setting.plt" && cmp -s "$tree/out/setting2.plt" "$tree/plots/setting2.plt" ||
+    fail "out/ lacks the scripts"
+[ "$(cat "$bin/calls")" = "$expected_calls" ] ||
+    fail "the calls are not both scripts, in order, in out/, each there with the whole table"
+[ ! -e "$tree/Twinflux.dat" ] || fail "a table beside run.sh"
+
+# The second plot fails: its status is run.sh's, which claims nothing.
+rm "$bin/calls"
+echo 3 >"$bin/second-status"
+run_sh "the second plot fails" "$bin:$tools"
+[ "$status" = 3 ] || fail "exit status $status, not the second plot's 3"
+[ ! -s "$top/stdout" ] || fail "words on stdout"
+[ "$(cat "$bin/calls")" = "$expected_calls" ] || fail "the calls are not both scripts, in order, in out/"
+
+# Without gnuplot and not root: it says what to install and builds nothing.
+bin=$top/bin-2
+mkdir "$bin"
+printf '#!/bin/sh\necho "$*" >>"$(dirname "$0")/apt-get-calls"\n' >"$bin/apt-get"
+printf '#!/bin/sh\n[ "$1" = -u ] && echo 1000 || exec /usr/bin/id "$@"\n' >"$bin/id"
+chmod +x "$bin/apt-get" "$bin/id"
+rm -rf "$tree/build" "$tree/out"
+run_sh "without gnuplot, not root" "$bin:$tools"
+[ "$status" = 1 ] || fail "exit status $status"
+[ "$(cat "$top/stderr")" = "run.sh: gnuplot is missing; install it first: sudo apt-get install gnuplot-nox" ] ||
+    fail "not the one line that says what to install"
+[ ! -e "$bin/apt-get-calls" ] || fail "apt-get ran"
+[ ! -e "$tree/build" ] && [ ! -e "$tree/out" ] || fail "it built or ran all the same"
+
+# Without gnuplot, as root: apt-get installs it (here, the stand-in), then the run.
+printf '#!/bin/sh\n[ "$1" = -u ] && echo 0 || exec /usr/bin/id "$@"\n' >"$bin/id"
+printf '#!/bin/sh\necho "$*" >>"$(dirname "$0")/apt-get-calls"\ncase $* in *gnuplot-nox*) cp "$(dirname "$0")/../bin-1/gnuplot" "$(dirname "$0")/" ;; esac\n' >"$bin/apt-get"
+run_sh "without gnuplot, as root" "$bin:$tools"
+[ "$status" = 0 ] || fail "exit status $status"
+[ "$(cat "$top/stderr")" = "run.sh: gnuplot is missing; installing Debian's gnuplot-nox" ] || fail "not the line that says so"
+[ "$(cat "$bin/apt-get-calls")" = "update -qq
+install -y -qq gnuplot-nox" ] || fail "apt-get was not asked for gnuplot-nox: $(cat "$bin/apt-get-calls")"
+[ "$(cat "$bin/calls")" = "$expected_calls" ] || fail "the calls are not both scripts, in order, in out/"
+[ "$(sha_of "$tree/out/Twinflux.dat")" = "$table_sha" ] || fail "out/Twinflux.dat is not the exact table"
+
+echo "run.sh: builds, runs the program in out/ beside both scripts, passes on the second plot's status; without gnuplot installs it as root and otherwise says what to install"

@@ -1,0 +1,25 @@
+# The modules the page downloads stay small: a branch of the sources that
+# pulls a library's tables into them (to_chars, some 100 KB) is caught here,
+# though the table comes out the same. The limits leave room to grow.
+#   cmake -DPAGE=<build>/page -P wasm_sizes.cmake
+set(limits "twinflux.wasm|131072" "twinflux_explore.wasm|114688")
+set(failed "")
+foreach(pair IN LISTS limits)
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 name)
+    list(GET pair 1 limit)
+    if(NOT EXISTS ${PAGE}/${name})
+        message(FATAL_ERROR "${PAGE}/${name} is missing; build the page first")
+    endif()
+    file(SIZE ${PAGE}/${name} size)
+    math(EXPR kib "${size} / 1024")
+    math(EXPR limit_kib "${limit} / 1024")
+    if(size GREATER limit)
+        string(APPEND failed "${name} is ${size} bytes (${kib} KiB), over its limit of ${limit_kib} KiB\n")
+    else()
+        message("${name}: ${size} bytes (${kib} KiB), limit ${limit_kib} KiB")
+    endif()
+endforeach()
+if(failed)
+    message(FATAL_ERROR "${failed}")
+endif()

@@ -201,7 +201,7 @@ const cases = {
         width, height: 800,
         before: (p) => p.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme ?? 'light' }]),
       });
-      await explored(page, { cloud: query.includes('cloud') });
+      await explored(page, { cloud: query.includes('cloud'), precision: true });
       await page.addScriptTag({ path: axe });
       const result = await page.evaluate(() => window.axe.run(document));
       assert.deepEqual(result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`), [],
@@ -451,14 +451,16 @@ const cases = {
   }),
 };
 
-// Waits for the explorer's results: the parting times, the law, the cloud.
-async function explored(page, { cloud = false } = {}) {
-  await page.waitForFunction((withCloud) => {
+// Waits for the explorer's results: the parting times, the law, the cloud
+// and the precision variants.
+async function explored(page, { cloud = false, precision = false } = {}) {
+  await page.waitForFunction((withCloud, withPrecision) => {
     const times = document.getElementById('parting-times').textContent;
     const law = document.getElementById('law-progress').textContent;
     const done = document.getElementById('cloud-progress').dataset.done === 'true';
-    return times !== '…' && law.startsWith('All 15') && (!withCloud || done);
-  }, { timeout: WAIT }, cloud);
+    const variants = document.getElementById('precision-progress').textContent.startsWith('The three variants computed');
+    return times !== '…' && law.startsWith('All 15') && (!withCloud || done) && (!withPrecision || variants);
+  }, { timeout: WAIT }, cloud, precision);
 }
 
 Object.assign(cases, {
@@ -619,6 +621,51 @@ Object.assign(cases, {
     }
     assert.match(await text(other, 'save-note'), /^Saved the run for Δy = 1e-9 with σ = 10, ρ = 35, β = 8\/3 as CSV/);
     assert.deepEqual([page.errors, other.errors], [[], []]);
+  }),
+
+  // The precision variants: each one's rows bit for bit the native twin's
+  // (their SHA-256), its two times the native's, for the program's
+  // parameters and others; each drawn in its colour; 1/6 as the page says.
+  'explore-precision': () => withBrowser([], async (browser, port) => {
+    const dir = mkdtempSync(join(tmpdir(), 'twinflux-page-'));
+    try {
+      for (const [url, params, words] of [[onefile('?pause'), [], 'σ = 10, ρ = 28, β = 8/3'],
+                                          [`http://127.0.0.1:${port}/?pause&rho=35&beta=2.5`, ['--params', '10', '35', '2.5'], 'σ = 10, ρ = 35, β = 2.5']]) {
+        const page = await open(browser, url);
+        await explored(page, { precision: true });
+        assert.equal(await text(page, 'precision-params'), words, url);
+        const rows = await page.$$eval('#precision-table tbody tr', (trs) => trs.map((tr) => ({
+          variant: tr.dataset.variant, sha256: tr.dataset.sha256, cells: Array.from(tr.cells, (c) => c.textContent) })));
+        assert.deepEqual(rows.map((r) => r.variant), ['double', 'single', 'half'], url);
+        for (const r of rows) {
+          const file = join(dir, `${r.variant}.bin`);
+          const times = native(...params, '--variant', r.variant, file);
+          assert.equal(`0.001 at ${r.cells[1]}, 1 at ${r.cells[2]}`, times, `${url} ${r.variant}`);
+          assert.equal(r.sha256, createHash('sha256').update(readFileSync(file)).digest('hex'), `${url} ${r.variant}: its rows`);
+        }
+        // Each variant's line in its colour, and the description naming its times.
+        const seen = await page.evaluate(() => {
+          const c = document.getElementById('precision-chart');
+          const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+          const count = (rgb) => { let n = 0; for (let i = 0; i < d.length; i += 4) if (rgb.every((v, k) => Math.abs(d[i + k] - v) < 16)) ++n; return n; };
+          return { double: count([0x1f, 0x5f, 0xbf]), single: count([0xe0, 0x8a, 0x00]), half: count([0x7b, 0x3f, 0xa0]),
+                   label: c.getAttribute('aria-label') };
+        });
+        assert.ok(seen.double > 300 && seen.single > 300 && seen.half > 300, JSON.stringify(seen));
+        assert.ok(seen.label.includes(`IEEE single first differs by 0.001 at t = ${rows[1].cells[1]} and by 1 at t = ${rows[1].cells[2]}`), seen.label);
+        assert.deepEqual(page.errors, [], url);
+        await page.close();
+      }
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+    // The step's 1/6 in each IEEE variant, the nearest to 1/6 of each format (%a).
+    const hex = (text) => {
+      const [, digits, exponent] = /^0x1\.([0-9a-f]*)p([-+]\d+)$/.exec(text);
+      return (1 + parseInt(digits || '0', 16) / 16 ** digits.length) * 2 ** Number(exponent);
+    };
+    const [sixth64, sixth32] = native('--variant-constants').split(' ').map(hex);
+    assert.deepEqual([sixth64, sixth32], [1 / 6, Math.fround(1 / 6)]);
   }),
 
   // The law: a row per decade with the native times, the current Δy highlighted.

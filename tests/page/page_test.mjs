@@ -57,6 +57,28 @@ function programTable() {
   }
 }
 
+// The double and the single variant from (0, 1, 1) as the page's words
+// define them, in JavaScript's own IEEE double arithmetic, each operation
+// rounded by round (none for double, Math.fround for single): 14000 rows of
+// x, y, z as little-endian doubles.
+function ieeeRows(round, [sigma, rho, beta]) {
+  const r = round;
+  const [s, p, b, h, sixth] = [sigma, rho, beta, 0.005, 1 / 6].map(r);
+  const k = ([x, y, z]) => [r(r(r(-x + y) * s) * h), r(r(r(r(p * x) - y) - r(x * z)) * h),
+                            r(r(r(-b * z) + r(x * y)) * h)];
+  const rows = new Float64Array(3 * 14000);
+  let at = [0, 1, 1].map(r);
+  for (let n = 0; n < 14000; ++n) {
+    const k1 = k(at);
+    const k2 = k(at.map((v, i) => r(r(k1[i] * 0.5) + v)));
+    const k3 = k(at.map((v, i) => r(r(k2[i] * 0.5) + v)));
+    const k4 = k(at.map((v, i) => r(v + k3[i])));
+    at = at.map((v, i) => r(r(r(r(r(r(2 * k2[i]) + k1[i]) + r(2 * k3[i])) + k4[i]) * sixth) + v));
+    rows.set(at, 3 * n);
+  }
+  return Buffer.from(rows.buffer);
+}
+
 const onefile = (query = '') => pathToFileURL(join(folder, 'twinflux.html')).href + query;
 
 // Runs body(browser, port) with the page's folder served on port when body
@@ -629,8 +651,9 @@ Object.assign(cases, {
   'explore-precision': () => withBrowser([], async (browser, port) => {
     const dir = mkdtempSync(join(tmpdir(), 'twinflux-page-'));
     try {
-      for (const [url, params, words] of [[onefile('?pause'), [], 'σ = 10, ρ = 28, β = 8/3'],
-                                          [`http://127.0.0.1:${port}/?pause&rho=35&beta=2.5`, ['--params', '10', '35', '2.5'], 'σ = 10, ρ = 35, β = 2.5']]) {
+      for (const [url, params, words, values] of [
+        [onefile('?pause'), [], 'σ = 10, ρ = 28, β = 8/3', [10, 28, 8 / 3]],
+        [`http://127.0.0.1:${port}/?pause&rho=35&beta=2.5`, ['--params', '10', '35', '2.5'], 'σ = 10, ρ = 35, β = 2.5', [10, 35, 2.5]]]) {
         const page = await open(browser, url);
         await explored(page, { precision: true });
         assert.equal(await text(page, 'precision-params'), words, url);
@@ -642,6 +665,10 @@ Object.assign(cases, {
           const times = native(...params, '--variant', r.variant, file);
           assert.equal(`0.001 at ${r.cells[1]}, 1 at ${r.cells[2]}`, times, `${url} ${r.variant}`);
           assert.equal(r.sha256, createHash('sha256').update(readFileSync(file)).digest('hex'), `${url} ${r.variant}: its rows`);
+        }
+        // And as the words define them, computed here in JavaScript's doubles.
+        for (const [r, round] of [[rows[0], (v) => v], [rows[1], Math.fround]]) {
+          assert.equal(r.sha256, createHash('sha256').update(ieeeRows(round, values)).digest('hex'), `${url} ${r.variant}: as defined`);
         }
         // Each variant's line in its colour, and the description naming its times.
         const seen = await page.evaluate(() => {

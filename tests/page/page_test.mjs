@@ -882,7 +882,7 @@ Object.assign(cases, {
     assert.deepEqual(page.errors, []);
   }),
 
-  // The link to this view follows the time while playing; #law and #sha256 scroll there.
+  // The link to this view follows the time while playing; #law, #precision and #sha256 scroll there.
   'link-and-fragment': () => withBrowser([], async (browser) => {
     const page = await open(browser, onefile());
     await page.waitForFunction(() => Number(document.getElementById('time').value) > 1, { timeout: WAIT });
@@ -893,7 +893,7 @@ Object.assign(cases, {
     }));
     assert.equal(seen.playing, 'Pause');
     assert.equal(Number(seen.link), Number(seen.time), JSON.stringify(seen));
-    for (const id of ['law', 'sha256']) {
+    for (const id of ['law', 'precision', 'sha256']) {
       const at = await open(browser, onefile(`?pause#${id}`), { height: 600 });
       await at.waitForFunction((target) => {
         const box = document.getElementById(target).getBoundingClientRect();

@@ -82,4 +82,28 @@ void rk4_step(std::size_t i, double (&x)[TRAJECTORY_COUNT], double (&y)[TRAJECTO
 #endif
 }
 
+void rk4_step_sized(double& x, double& y, double& z, double sigma, double rho, double beta, double size)
+{
+#if !defined(TWINFLUX_HARDWARE_EXTENDED)
+    // As rk4_step: the fast form where it holds, else the exact one.
+    const Triple<FastExtended> fast = step(operands<FastExtended>(x, y, z),
+                                           Parameters<FastExtended>{FastExtended(sigma), FastExtended(rho),
+                                                                    FastExtended(beta), FastExtended(size)});
+    const FastExtended nx = round_to_double(fast.x);
+    const FastExtended ny = round_to_double(fast.y);
+    const FastExtended nz = round_to_double(fast.z);
+    if (!nx.failed() && !ny.failed() && !nz.failed()) {
+        x = narrow(nx);
+        y = narrow(ny);
+        z = narrow(nz);
+        return;
+    }
+#endif
+    const Triple<Extended> next =
+        step(operands<Operand>(x, y, z), Parameters<Operand>{Operand(sigma), Operand(rho), Operand(beta), Operand(size)});
+    x = narrow(next.x);
+    y = narrow(next.y);
+    z = narrow(next.z);
+}
+
 } // namespace TWINFLUX_EXTENDED_PATH

@@ -115,20 +115,15 @@ void ieee_rows(const double* xyz, int rows, double* out, double sigma, double rh
     }
 }
 
-// The program's exact step (lorenz.cpp's exact_step) with h / 2, the double
-// nearest 0.0025: two steps a row.
+// The program's step with h / 2, the double nearest 0.0025: two steps a row.
 void half_step_rows(const double* xyz, int rows, double* out, double sigma, double rho, double beta)
 {
-    const Parameters<Operand> p{operand(sigma), operand(rho), operand(beta), operand(h / 2)};
     double x = xyz[0];
     double y = xyz[1];
     double z = xyz[2];
     for (int r = 0; r < rows; ++r) {
         for (int s = 0; s < 2; ++s) {
-            const Triple<Extended> next = step(Triple<Operand>{operand(x), operand(y), operand(z)}, p);
-            x = narrow(next.x);
-            y = narrow(next.y);
-            z = narrow(next.z);
+            rk4_step_sized(x, y, z, sigma, rho, beta, h / 2);
         }
         out[3 * r] = x;
         out[3 * r + 1] = y;

@@ -920,6 +920,9 @@ Object.assign(cases, {
       assert.match(await text(page, 'law-progress'), /cannot be computed/);
       assert.deepEqual(await page.$$eval('#law td[colspan]', (cells) => [...new Set(cells.map((c) => c.textContent))]),
                        ['not computed']);
+      assert.match(await text(page, 'precision-progress'), /the variants cannot be computed/);
+      assert.deepEqual(await page.$$eval('#precision-table td[colspan]', (cells) => cells.map((c) => c.textContent)),
+                       ['not computed', 'not computed', 'not computed']);
     } finally {
       await server.close();
       rmSync(copy, { recursive: true, force: true });

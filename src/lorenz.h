@@ -26,4 +26,8 @@ Extended lorenz_dz(double x, double y, double z, double beta);
 void rk4_step(std::size_t i, double (&x)[TRAJECTORY_COUNT], double (&y)[TRAJECTORY_COUNT],
               double (&z)[TRAJECTORY_COUNT], double sigma, double rho, double beta);
 
+// One step of (x, y, z) as rk4_step makes it, of the size given instead of h:
+// the explorer's half step. Beside rk4_step, so that both share its parts.
+void rk4_step_sized(double& x, double& y, double& z, double sigma, double rho, double beta, double size);
+
 } // namespace TWINFLUX_EXTENDED_PATH

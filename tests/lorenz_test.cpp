@@ -185,6 +185,34 @@ TEST_F(LorenzTest, TheFourStageSumKeepsItsGrouping)
     }
 }
 
+// rk4_step_sized, the explorer's step of another size: with h it is
+// rk4_step, where the software path's fast form fails (x zero) and where it
+// holds; half steps reach the same states on both paths.
+TEST_F(LorenzTest, ASizedStepIsTheProgramsStepOfThatSize)
+{
+    const double starts[][3] = {{0.0, 1.0, 1.0}, {1.5, 1.5, 20.0}, {-3.0, 0x1p-70, 25.0}, {2.0, -2.0, 0.0}};
+    for (const auto& s : starts) {
+        double x = s[0], y = s[1], z = s[2];
+        rk4_step_sized(x, y, z, SIGMA, RHO, BETA, h);
+        EXPECT_EQ(hex(x) + " " + hex(y) + " " + hex(z), one_step(s[0], s[1], s[2]))
+            << "from " << hex(s[0]) << " " << hex(s[1]) << " " << hex(s[2]);
+    }
+    const State halves[] = {
+        {2, 0, "0x1.8ef8be6ca23bep-5", "0x1.ff244b0a6aeb3p-1", "0x1.f947f87e9b0ep-1"},
+        {200, 0, "0x1.53e9dcd25b0d7p+3", "-0x1.6332ad76ea9f7p+2", "0x1.51facfb47fec8p+5"},
+        {28000, 0, "-0x1.6cbc7d77d3e6ap+1", "-0x1.2011e2a2fac19p+2", "0x1.d7c84b351cde8p+3"},
+    };
+    double x = 0.0, y = 1.0, z = 1.0;
+    int done = 0;
+    for (const State& s : halves) {
+        for (; done < s.step; ++done) {
+            rk4_step_sized(x, y, z, SIGMA, RHO, BETA, h / 2);
+        }
+        EXPECT_EQ(hex(x) + " " + hex(y) + " " + hex(z), std::string(s.x) + " " + s.y + " " + s.z)
+            << "after " << s.step << " half steps";
+    }
+}
+
 #if GTEST_HAS_DEATH_TEST
 // A step whose values leave double's range ends the process, as the x87 unit
 // does with the program's settings, on the software path too.

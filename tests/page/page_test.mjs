@@ -57,6 +57,28 @@ function programTable() {
   }
 }
 
+// The double and the single variant from (0, 1, 1) as the page's words
+// define them, in JavaScript's own IEEE double arithmetic, each operation
+// rounded by round (none for double, Math.fround for single): 14000 rows of
+// x, y, z as little-endian doubles.
+function ieeeRows(round, [sigma, rho, beta]) {
+  const r = round;
+  const [s, p, b, h, sixth] = [sigma, rho, beta, 0.005, 1 / 6].map(r);
+  const k = ([x, y, z]) => [r(r(r(-x + y) * s) * h), r(r(r(r(p * x) - y) - r(x * z)) * h),
+                            r(r(r(-b * z) + r(x * y)) * h)];
+  const rows = new Float64Array(3 * 14000);
+  let at = [0, 1, 1].map(r);
+  for (let n = 0; n < 14000; ++n) {
+    const k1 = k(at);
+    const k2 = k(at.map((v, i) => r(r(k1[i] * 0.5) + v)));
+    const k3 = k(at.map((v, i) => r(r(k2[i] * 0.5) + v)));
+    const k4 = k(at.map((v, i) => r(v + k3[i])));
+    at = at.map((v, i) => r(r(r(r(r(r(2 * k2[i]) + k1[i]) + r(2 * k3[i])) + k4[i]) * sixth) + v));
+    rows.set(at, 3 * n);
+  }
+  return Buffer.from(rows.buffer);
+}
+
 const onefile = (query = '') => pathToFileURL(join(folder, 'twinflux.html')).href + query;
 
 // Runs body(browser, port) with the page's folder served on port when body
@@ -201,7 +223,7 @@ const cases = {
         width, height: 800,
         before: (p) => p.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme ?? 'light' }]),
       });
-      await explored(page, { cloud: query.includes('cloud') });
+      await explored(page, { cloud: query.includes('cloud'), precision: true });
       await page.addScriptTag({ path: axe });
       const result = await page.evaluate(() => window.axe.run(document));
       assert.deepEqual(result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`), [],
@@ -451,14 +473,16 @@ const cases = {
   }),
 };
 
-// Waits for the explorer's results: the parting times, the law, the cloud.
-async function explored(page, { cloud = false } = {}) {
-  await page.waitForFunction((withCloud) => {
+// Waits for the explorer's results: the parting times, the law, the cloud
+// and the precision variants.
+async function explored(page, { cloud = false, precision = false } = {}) {
+  await page.waitForFunction((withCloud, withPrecision) => {
     const times = document.getElementById('parting-times').textContent;
     const law = document.getElementById('law-progress').textContent;
     const done = document.getElementById('cloud-progress').dataset.done === 'true';
-    return times !== '…' && law.startsWith('All 15') && (!withCloud || done);
-  }, { timeout: WAIT }, cloud);
+    const variants = document.getElementById('precision-progress').textContent.startsWith('The three variants computed');
+    return times !== '…' && law.startsWith('All 15') && (!withCloud || done) && (!withPrecision || variants);
+  }, { timeout: WAIT }, cloud, precision);
 }
 
 Object.assign(cases, {
@@ -619,6 +643,56 @@ Object.assign(cases, {
     }
     assert.match(await text(other, 'save-note'), /^Saved the run for Δy = 1e-9 with σ = 10, ρ = 35, β = 8\/3 as CSV/);
     assert.deepEqual([page.errors, other.errors], [[], []]);
+  }),
+
+  // The precision variants: each one's rows bit for bit the native twin's
+  // (their SHA-256), its two times the native's, for the program's
+  // parameters and others; each drawn in its colour; 1/6 as the page says.
+  'explore-precision': () => withBrowser([], async (browser, port) => {
+    const dir = mkdtempSync(join(tmpdir(), 'twinflux-page-'));
+    try {
+      for (const [url, params, words, values] of [
+        [onefile('?pause'), [], 'σ = 10, ρ = 28, β = 8/3', [10, 28, 8 / 3]],
+        [`http://127.0.0.1:${port}/?pause&rho=35&beta=2.5`, ['--params', '10', '35', '2.5'], 'σ = 10, ρ = 35, β = 2.5', [10, 35, 2.5]]]) {
+        const page = await open(browser, url);
+        await explored(page, { precision: true });
+        assert.equal(await text(page, 'precision-params'), words, url);
+        const rows = await page.$$eval('#precision-table tbody tr', (trs) => trs.map((tr) => ({
+          variant: tr.dataset.variant, sha256: tr.dataset.sha256, cells: Array.from(tr.cells, (c) => c.textContent) })));
+        assert.deepEqual(rows.map((r) => r.variant), ['double', 'single', 'half'], url);
+        for (const r of rows) {
+          const file = join(dir, `${r.variant}.bin`);
+          const times = native(...params, '--variant', r.variant, file);
+          assert.equal(`0.001 at ${r.cells[1]}, 1 at ${r.cells[2]}`, times, `${url} ${r.variant}`);
+          assert.equal(r.sha256, createHash('sha256').update(readFileSync(file)).digest('hex'), `${url} ${r.variant}: its rows`);
+        }
+        // And as the words define them, computed here in JavaScript's doubles.
+        for (const [r, round] of [[rows[0], (v) => v], [rows[1], Math.fround]]) {
+          assert.equal(r.sha256, createHash('sha256').update(ieeeRows(round, values)).digest('hex'), `${url} ${r.variant}: as defined`);
+        }
+        // Each variant's line in its colour, and the description naming its times.
+        const seen = await page.evaluate(() => {
+          const c = document.getElementById('precision-chart');
+          const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+          const count = (rgb) => { let n = 0; for (let i = 0; i < d.length; i += 4) if (rgb.every((v, k) => Math.abs(d[i + k] - v) < 16)) ++n; return n; };
+          return { double: count([0x1f, 0x5f, 0xbf]), single: count([0xe0, 0x8a, 0x00]), half: count([0x7b, 0x3f, 0xa0]),
+                   label: c.getAttribute('aria-label') };
+        });
+        assert.ok(seen.double > 300 && seen.single > 300 && seen.half > 300, JSON.stringify(seen));
+        assert.ok(seen.label.includes(`IEEE single first differs by 0.001 at t = ${rows[1].cells[1]} and by 1 at t = ${rows[1].cells[2]}`), seen.label);
+        assert.deepEqual(page.errors, [], url);
+        await page.close();
+      }
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+    // The step's 1/6 in each IEEE variant, the nearest to 1/6 of each format (%a).
+    const hex = (text) => {
+      const [, digits, exponent] = /^0x1\.([0-9a-f]*)p([-+]\d+)$/.exec(text);
+      return (1 + parseInt(digits || '0', 16) / 16 ** digits.length) * 2 ** Number(exponent);
+    };
+    const [sixth64, sixth32] = native('--variant-constants').split(' ').map(hex);
+    assert.deepEqual([sixth64, sixth32], [1 / 6, Math.fround(1 / 6)]);
   }),
 
   // The law: a row per decade with the native times, the current Δy highlighted.
@@ -808,7 +882,7 @@ Object.assign(cases, {
     assert.deepEqual(page.errors, []);
   }),
 
-  // The link to this view follows the time while playing; #law and #sha256 scroll there.
+  // The link to this view follows the time while playing; #law, #precision and #sha256 scroll there.
   'link-and-fragment': () => withBrowser([], async (browser) => {
     const page = await open(browser, onefile());
     await page.waitForFunction(() => Number(document.getElementById('time').value) > 1, { timeout: WAIT });
@@ -819,7 +893,7 @@ Object.assign(cases, {
     }));
     assert.equal(seen.playing, 'Pause');
     assert.equal(Number(seen.link), Number(seen.time), JSON.stringify(seen));
-    for (const id of ['law', 'sha256']) {
+    for (const id of ['law', 'precision', 'sha256']) {
       const at = await open(browser, onefile(`?pause#${id}`), { height: 600 });
       await at.waitForFunction((target) => {
         const box = document.getElementById(target).getBoundingClientRect();
@@ -846,6 +920,9 @@ Object.assign(cases, {
       assert.match(await text(page, 'law-progress'), /cannot be computed/);
       assert.deepEqual(await page.$$eval('#law td[colspan]', (cells) => [...new Set(cells.map((c) => c.textContent))]),
                        ['not computed']);
+      assert.match(await text(page, 'precision-progress'), /the variants cannot be computed/);
+      assert.deepEqual(await page.$$eval('#precision-table td[colspan]', (cells) => cells.map((c) => c.textContent)),
+                       ['not computed', 'not computed', 'not computed']);
     } finally {
       await server.close();
       rmSync(copy, { recursive: true, force: true });

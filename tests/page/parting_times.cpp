@@ -9,6 +9,12 @@
 //   twinflux_parting_times --table <dy> <path>
 //     writes the pair's rows to path with the program's table writer: for
 //     1e-6 the program's own table.
+//   twinflux_parting_times --variant <double|single|half|program> [<path>]
+//     from (0, 1, 1), prints "0.001 at T1, 1 at T2" where the variant's
+//     state first differs so much from the program's at a row, and writes
+//     its rows' x, y, z to path as little-endian doubles (the page's digest).
+//   twinflux_parting_times --variant-constants
+//     prints the one sixth of the double and the single variant (%a).
 // Each may begin with --params <sigma> <rho> <beta>: the doubles nearest
 // those decimals (beta may be 8/3, the program's 8.0 / 3.0) instead of the
 // program's.
@@ -24,6 +30,7 @@
 
 #include "explore.h"
 #include "fp_env.h"
+#include "precision.h"
 #include "table.h"
 
 namespace {
@@ -192,6 +199,63 @@ int write_pair_table(double y1, const Parameters& p, const char* path)
     return 0;
 }
 
+// The variants by the names the page's tests use.
+bool variant_named(const char* name, int& variant)
+{
+    const char* const names[] = {"program", "double", "single", "half"};
+    for (int v = 0; v < 4; ++v) {
+        if (std::strcmp(name, names[v]) == 0) {
+            variant = v;
+            return true;
+        }
+    }
+    return false;
+}
+
+int variant_times(int variant, const Parameters& p, const char* path)
+{
+    constexpr int rows = 14000;
+    const double start[3] = {0.0, 1.0, 1.0};
+    std::vector<double> program(3 * rows);
+    std::vector<double> other(3 * rows);
+    explore_variant_rows(static_cast<int>(Variant::program), start, rows, program.data(), p.sigma, p.rho, p.beta);
+    explore_variant_rows(variant, start, rows, other.data(), p.sigma, p.rho, p.beta);
+    double milli = NAN;
+    double unit = NAN;
+    double t = 0.0;
+    for (int r = 0; r < rows; ++r, t = explore_next_time(t)) {
+        const double* a = &program[3 * static_cast<std::size_t>(r)];
+        const double* b = &other[3 * static_cast<std::size_t>(r)];
+        const double d = std::fmax(std::fabs(b[0] - a[0]), std::fmax(std::fabs(b[1] - a[1]), std::fabs(b[2] - a[2])));
+        if (std::isnan(milli) && d >= 0.001) {
+            milli = t;
+        }
+        if (std::isnan(unit) && d >= 1.0) {
+            unit = t;
+        }
+    }
+    std::printf("0.001 at ");
+    print_time(milli);
+    std::printf(", 1 at ");
+    print_time(unit);
+    std::printf("\n");
+    if (path == nullptr) {
+        return 0;
+    }
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) {
+        std::perror(path);
+        return 1;
+    }
+    // This twin runs on x86-64 only, whose doubles are little-endian already.
+    const bool written = std::fwrite(other.data(), sizeof(double), other.size(), file) == other.size();
+    if (std::fclose(file) != 0 || !written) {
+        std::perror(path);
+        return 1;
+    }
+    return 0;
+}
+
 // The cloud's starts, as the page makes them: the integer lattice within
 // radius 4, i then j then k from -4 to 4, scaled by dy/4, added to (0, 1, 1).
 std::vector<double> cloud_starts(double dy)
@@ -229,10 +293,22 @@ int run(int argc, char** argv)
         argv += 4;
         argc -= 4;
     }
+    if (argc == 2 && std::strcmp(argv[1], "--variant-constants") == 0) {
+        std::printf("%a %a\n", explore_one_sixth_binary64(), static_cast<double>(explore_one_sixth_binary32()));
+        return 0;
+    }
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--variant") == 0) {
+        int variant = 0;
+        if (!variant_named(argv[2], variant)) {
+            std::fprintf(stderr, "%s: no variant %s (program, double, single, half)\n", argv[0], argv[2]);
+            return 2;
+        }
+        return variant_times(variant, p, argc == 4 ? argv[3] : nullptr);
+    }
     const bool cloud = argc >= 5 && std::strcmp(argv[1], "--cloud") == 0;
     const bool table = argc == 4 && std::strcmp(argv[1], "--table") == 0;
     if (!(argc == 2 || cloud || table)) {
-        std::fprintf(stderr, "usage: %s [--params <sigma> <rho> <beta>] <dy> | --cloud <dy> <steps> <member>... | --table <dy> <path>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--params <sigma> <rho> <beta>] <dy> | --cloud <dy> <steps> <member>... | --table <dy> <path> | --variant <name> [<path>]\n", argv[0]);
         return 2;
     }
     double dy = 0;

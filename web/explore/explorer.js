@@ -3,6 +3,7 @@
 // doubles, not on printed digits.
 import { COLUMNS, FIRST, ROWS, T_END, separation } from '../shared/table.js';
 import { moduleBytes } from '../shared/load.js';
+import { sha256 } from '../engine/sha256.js';
 
 const FORMAT_CHUNK = 500;  // rows formatted a call
 const FIELD_MAX = 317;     // the longest field the formatter writes (format_field.h)
@@ -20,6 +21,7 @@ export async function loadExplorer(source) {
   e._initialize();
   const buffer = e.explore_alloc(3 * 512);
   let rowsIn = 0, rowsOut = 0;  // the buffers for formatRows, made at its first call
+  let variantIn = 0, variantOut = 0;  // and for variantRows
   return {
     // count trajectories' x, y, z, advanced by steps each.
     advance(xyz, steps, { sigma, rho, beta }) {
@@ -29,6 +31,15 @@ export async function loadExplorer(source) {
       xyz.set(new Float64Array(e.memory.buffer, buffer, xyz.length));
     },
     nextTime: e.explore_next_time,
+    // One trajectory from xyz by ROWS rows of the table in a variant's
+    // arithmetic (web/precision.h): x, y, z a row.
+    variantRows(variant, xyz, { sigma, rho, beta }) {
+      variantIn ||= e.explore_alloc(3);
+      variantOut ||= e.explore_alloc(3 * ROWS);
+      new Float64Array(e.memory.buffer, variantIn, 3).set(xyz);
+      if (!e.explore_variant_rows(variant, variantIn, ROWS, variantOut, sigma, rho, beta)) throw new Error(`no variant ${variant}`);
+      return new Float64Array(e.memory.buffer, variantOut, 3 * ROWS).slice();
+    },
     // The rows of values (COLUMNS doubles each) as CSV text in the table's
     // own fields, by the program's formatter: bytes.
     formatRows(values) {
@@ -80,6 +91,41 @@ export function runPair(explorer, y1, params, stopAtUnit) {
     if (stopAtUnit && !Number.isNaN(unit)) break;
   }
   return { values: values.slice(0, rows * COLUMNS), separation: separations.slice(0, rows), rows, milli, unit, overflow };
+}
+
+// The precision variants, by the numbers of the module's (web/precision.h):
+// the program's own step is 0.
+export const VARIANTS = [{ name: 'double', variant: 1 }, { name: 'single', variant: 2 }, { name: 'half', variant: 3 }];
+
+// The program's first trajectory, from (0, 1, 1), and each variant of it:
+// each variant's separation from the program's run at every row, the row
+// times where it first reaches 0.001 and 1, and the SHA-256 of its rows'
+// doubles (little-endian, as the native twin writes them). A variant whose
+// values overflow stops there.
+export function runPrecision(explorer, params) {
+  const start = [0, 1, 1];
+  const program = explorer.variantRows(0, start, params);
+  const pair = new Float64Array(6);
+  return VARIANTS.map(({ name, variant }) => {
+    const rows = explorer.variantRows(variant, start, params);
+    const separations = new Float64Array(ROWS);
+    let milli = NaN, unit = NaN, overflow = NaN;
+    let t = 0, n = 0;
+    for (; n < ROWS; ++n, t = explorer.nextTime(t)) {
+      pair.set(program.subarray(3 * n, 3 * n + 3));
+      pair.set(rows.subarray(3 * n, 3 * n + 3), 3);
+      if (!pair.every(Number.isFinite)) {
+        overflow = t;
+        break;
+      }
+      const d = separation(pair, 0);
+      separations[n] = d;
+      if (Number.isNaN(milli) && d >= 0.001) milli = t;
+      if (Number.isNaN(unit) && d >= 1) unit = t;
+    }
+    return { name, separation: separations.slice(0, n), rows: n, milli, unit, overflow,
+             sha256: sha256(new Uint8Array(rows.buffer)) };
+  });
 }
 
 // The cloud's starts: the 257 points of the integer lattice within radius 4,

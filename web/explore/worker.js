@@ -1,7 +1,7 @@
 // The explorer's worker: jobs from the page, run one at a time. A new job
 // stops the one running (each yields between its messages).
 import { DECADES, ROWS, STEP } from '../shared/table.js';
-import { cloudStarts, loadExplorer, runPair } from './explorer.js';
+import { cloudStarts, loadExplorer, runPair, runPrecision } from './explorer.js';
 
 const CLOUD_STRIDE = 10;  // steps between the cloud's stored states (0.05 units of time)
 const CLOUD_CHUNK = 40;   // stored states per message
@@ -69,6 +69,11 @@ self.onmessage = async (event) => {
     if (job.job === 'pair') {
       const pair = runPair(explorer, job.y1, job.params, false);
       self.postMessage({ kind: 'pair', id: job.id, ...pair }, [pair.values.buffer, pair.separation.buffer]);
+    } else if (job.job === 'precision') {
+      const begun = performance.now();
+      const variants = runPrecision(explorer, job.params);
+      self.postMessage({ kind: 'precision', id: job.id, params: job.params, variants, ms: performance.now() - begun },
+                       variants.map((v) => v.separation.buffer));
     } else if (job.job === 'csv') {
       const bytes = explorer.formatRows(job.values);
       self.postMessage({ kind: 'csv', id: job.id, bytes }, [bytes.buffer]);

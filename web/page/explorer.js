@@ -30,21 +30,36 @@ function createLaw(store, pairWorker) {
       const starts = [];
       for (let k = 1; k <= DECADES; ++k) starts.push(parseDy(`1e-${k}`).y1);
       pairWorker.postMessage({ job: 'law', id: ++lawId, starts, params });
-      store.set({ law: [], lawNote: words.lawStarted, lawParams: params });
+      store.set({ law: [], lawNote: words.lawStarted, lawParams: params, precision: null, precisionNote: words.precisionWaiting });
     },
     isCurrent: (id) => id === lawId,
     startedFor: () => lawFor,
   };
 }
 
+// The precision variants of the program's start for the parameters given,
+// run by the pair's worker once the law for them is done (they take as long
+// as a few of its decades); a later start drops an earlier one's result.
+function createPrecision(store, pairWorker) {
+  let precisionId = 0;
+  return {
+    start(params) {
+      pairWorker.postMessage({ job: 'precision', id: `precision ${++precisionId}`, params });
+      store.set({ precisionNote: words.precisionStarted });
+    },
+    isCurrent: (id) => id === `precision ${precisionId}`,
+  };
+}
+
 // The pair worker's messages: the law once the module is there, the pairs
-// and the law's decades as they come.
+// and the law's decades as they come, then the precision variants.
 function listenToPairs(store, pairWorker, isCurrent, shown, csvs) {
   const law = createLaw(store, pairWorker);
+  const precision = createPrecision(store, pairWorker);
   // What was asked and not shown is dropped: the controls go back to what the views show.
   const failed = (text) => {
     store.set({ dyNote: words.explorerStopped(text, store.state.current), lawNote: words.lawWithoutExplorer,
-                explorerFailed: true, pending: null, invalidField: null });
+                precisionNote: words.precisionWithoutExplorer, explorerFailed: true, pending: null, invalidField: null });
   };
   pairWorker.onerror = (e) => { e.preventDefault(); failed(e.message || 'its worker failed to load'); };
   pairWorker.onmessage = ({ data: message }) => {
@@ -71,6 +86,10 @@ function listenToPairs(store, pairWorker, isCurrent, shown, csvs) {
       const law = store.state.law.slice();
       law[message.decade - 1] = message;
       store.set({ law, lawNote: words.lawProgress(message.decade, message.ms) });
+      if (message.decade === DECADES) precision.start(store.state.lawParams);
+    } else if (message.kind === 'precision' && precision.isCurrent(message.id) && sameParams(message.params, store.state.lawParams)) {
+      store.set({ precision: { params: message.params, variants: message.variants },
+                  precisionNote: words.precisionDone(message.ms) });
     }
   };
 }

@@ -46,7 +46,7 @@ function openingState(table, params) {
   return {
     table, data: table, row: Math.round(time / STEP), time, playing: false, speed: Number($('speed').value),
     angles: DEFAULT_VIEW, current: { ...parseDy(PROGRAM_DY_TEXT), params: PROGRAM_PARAMS }, pending: null, times: null,
-    invalidField: null, lawParams: PROGRAM_PARAMS,
+    invalidField: null, lawParams: PROGRAM_PARAMS, precision: null, precisionNote: '',
     dyNote: '', linkNote: '', law: [], lawNote: '', explorerFailed: false, cloudShown: cloud === '1', cloud: null,
     cloudNote: '', cloudDone: null, linkWords: linkWords.filter(Boolean).join(' '),
   };

@@ -1,9 +1,11 @@
 // The page's pictures: the drawers in draw/, given the state. The 3D view
-// and the charts are drawn each frame (drawFrame); the law when its points change.
+// and the charts are drawn each frame (drawFrame); the law when its points
+// change, the precision variants when they come.
 import { createAttractor } from '../draw/attractor.js';
 import { fitToLayout } from '../draw/canvas.js';
 import { createSeparationChart, createStrip } from '../draw/charts.js';
 import { drawLaw } from '../draw/law.js';
+import { drawPrecision } from '../draw/precision.js';
 import { touched } from './state.js';
 
 const $ = (id) => document.getElementById(id);
@@ -14,14 +16,16 @@ export function createPictures(store, requestFrame) {
   const separation = createSeparationChart($('separation'));
   const strip = createStrip($('strip'));
   const law = () => drawLaw($('law-chart'), store.state.law, { dy: store.state.current.dy, times: store.state.times });
+  const precision = () => drawPrecision($('precision-chart'), store.state.precision);
 
   // The canvases to their laid-out sizes, and drawn again.
   function resize() {
     view.resize();
-    for (const id of ['separation', 'strip', 'law-chart']) fitToLayout($(id));
+    for (const id of ['separation', 'strip', 'law-chart', 'precision-chart']) fitToLayout($(id));
     separation.invalidate();
     strip.invalidate();
     law();
+    precision();
     requestFrame();
   }
 
@@ -35,6 +39,7 @@ export function createPictures(store, requestFrame) {
   store.listen((changed) => {
     if (touched(changed, 'data', 'cloudShown')) resize();
     else if (touched(changed, 'law', 'current', 'times')) law();
+    if (touched(changed, 'precision')) precision();
   });
   new ResizeObserver(() => resize()).observe($('view'));
   resize();

@@ -40,6 +40,10 @@ export const words = {
   lawProgress: (k, ms) => (k < DECADES ? `Computing the law: ${k} of ${DECADES} decades…`
     : `All ${DECADES} decades computed in ${(ms / 1000).toFixed(1)} s.`),
   lawWithoutExplorer: 'Without the explorer the law cannot be computed here.',
+  precisionWaiting: 'Computed once the law is done…',
+  precisionStarted: 'Computing the three variants…',
+  precisionDone: (ms) => `The three variants computed in ${(ms / 1000).toFixed(1)} s.`,
+  precisionWithoutExplorer: 'Without the explorer the variants cannot be computed here.',
   cloudComputing: 'computing…',
   cloudProgress: (cloud, workers) => (cloud.ready < cloud.total
     ? `computing: up to t = ${((cloud.ready - 1) * cloud.stride * STEP).toFixed(1)} of ${T_END}…`
@@ -134,6 +138,43 @@ function writeLawTable({ law, current, explorerFailed, lawParams }) {
   }
 }
 
+// The precision variants as a table, a row each, the times where each first
+// differs from the program's run by 0.001 and by 1 (data-sha256: its rows'
+// digest, for the tests).
+const VARIANT_NAMES = { double: 'IEEE double', single: 'IEEE single', half: 'Extended, half the step' };
+function writePrecisionTable({ precision, lawParams, explorerFailed }) {
+  $('precision-params').textContent = paramsText(precision ? precision.params : lawParams);
+  const body = $('precision-table').tBodies[0];
+  body.textContent = '';
+  for (const name of Object.keys(VARIANT_NAMES)) {
+    const v = precision && precision.variants.find((p) => p.name === name);
+    const tr = body.insertRow();
+    tr.dataset.variant = name;
+    const head = document.createElement('th');
+    head.scope = 'row';
+    const swatch = document.createElement('span');
+    swatch.className = `swatch ${name}`;
+    swatch.setAttribute('aria-hidden', 'true');
+    head.append(swatch, VARIANT_NAMES[name]);
+    tr.append(head);
+    if (v) tr.dataset.sha256 = v.sha256;
+    if (v && Number.isNaN(v.overflow)) {
+      tr.insertCell().textContent = timeText(v.milli);
+      tr.insertCell().textContent = timeText(v.unit);
+    } else {
+      const cell = tr.insertCell();
+      cell.colSpan = 2;
+      cell.textContent = v ? `overflows at t = ${v.overflow.toFixed(3)}` : explorerFailed ? 'not computed' : 'computing…';
+    }
+  }
+  const shown = precision && precision.variants.filter((v) => Number.isNaN(v.overflow));
+  $('precision-chart').setAttribute('aria-label', shown
+    ? 'The separation of each variant from the program\'s run against time on a logarithmic scale: ' +
+      shown.map((v) => `${VARIANT_NAMES[v.name]} first differs by 0.001 at t = ${timeText(v.milli)} and by 1 at t = ${timeText(v.unit)}`).join('; ') +
+      '; the table below holds the same times.'
+    : 'The separation of each variant from the program\'s run against time on a logarithmic scale, once computed.');
+}
+
 // A link to this view: Δy, the parameters, the time, the cloud.
 function writeLink({ current, row, cloudShown }) {
   const query = new URLSearchParams();
@@ -183,6 +224,8 @@ export function writeWords(store) {
     }
     if (touched(changed, 'law', 'current', 'explorerFailed', 'lawParams')) writeLawTable(state);
     if (touched(changed, 'lawNote')) $('law-progress').textContent = state.lawNote;
+    if (touched(changed, 'precision', 'lawParams', 'explorerFailed')) writePrecisionTable(state);
+    if (touched(changed, 'precisionNote')) $('precision-progress').textContent = state.precisionNote;
     if (touched(changed, 'cloudNote')) $('cloud-progress').textContent = state.cloudNote;
     if (touched(changed, 'cloudDone') && state.cloudDone !== null) $('cloud-progress').dataset.done = String(state.cloudDone);
     const now = performance.now();

@@ -46,6 +46,19 @@ if (strstrt(" " . GPVAL_TERMINALS . " ", " windows ") == 0 \
 }
 # <<< parts/startup.plt
 
+# gnuplot finds a variable by comparing its name with each one defined
+# before it, for every assignment in an expression and every name in a
+# command it parses: the animation's pass assigns eight entries a row and
+# its frames parse their commands afresh, and parting.png's separation is
+# assigned once a row, so their names come first.
+d = 0
+if (exists("animation")) {
+    i = 0; H0 = 0; V0 = 0; H1 = 0; V1 = 0; X0 = 0; X1 = 0; D = 0
+    s = 0; t = 0; o = 0; n = 0; k = 0; r = ""; delay = 0; marks = 0; i0 = 0; i_split = 0
+    last_of_segment = 0; time_words = ""; distance_words = ""; moment = ""; t_from = 0; t_frame = 0
+    SEG_END = 0; SEG_FRAMES = 0; SEG_DELAY = 0; SEG_LAST = 0; i_apart = 0; k_apart = 0; PX = 0; PY = 0
+}
+
 # >>> parts/palette.plt
 # The pictures' colours, one name each, so that the same thing looks the same
 # in attractor.png, parting.png, parting.gif and the windows. The two
@@ -83,7 +96,14 @@ APART = 0.1
 max(a, b) = a > b ? a : b
 min(a, b) = a < b ? a : b
 separation(x0, y0, z0, x1, y1, z1) = max(abs(x1 - x0), max(abs(y1 - y0), abs(z1 - z0)))
-t_milli = -1; t_unit = -1; t_apart = -1; row_apart = -1
+# The animation's gnuplot is handed them by setting2.plt's, which found them
+# already, as "t_milli t_unit t_apart row_apart" in moments.
+if (exists("moments")) {
+    t_milli = real(word(moments, 1)); t_unit = real(word(moments, 2)); t_apart = real(word(moments, 3))
+    row_apart = int(word(moments, 4))
+} else {
+    t_milli = -1; t_unit = -1; t_apart = -1; row_apart = -1
+}
 # Row r at time t, separation d, given in order.
 moments_at(r, t, d) = (t_milli < 0 && d >= 0.001 ? t_milli = t : 0, \
     row_apart < 0 && d >= APART ? (row_apart = r, t_apart = t) : 0, \
@@ -152,7 +172,9 @@ if (exists("animation")) {
         moments_last < 0 && D[i] >= 1 ? moments_last = 2 * i - 1 : 0):(0) every 2::1::(2 * N - 1) with table if (0)
     unset table
     N = i
-    @find_moments
+    if (!exists("moments")) {
+        @find_moments
+    }
     # Segments of the run: each is (end time, frames, delay in 1/100 s, the
     # delay of its last frame), its frames spread evenly from the previous
     # segment's end. The first is the start alone; two end on the moments.
@@ -449,7 +471,9 @@ if (!exists("showing")) {
     # one way to start a command without waiting for it, and closing the pipe
     # waits for it; the output goes to a file of mktemp's. With none (or on
     # Windows), the animation runs after parting.png.
-    animate = '((exec gnuplot -e animation=1 "$1") 2>&1 </dev/null; status=$?; \
+    # It is handed the moments found above, which it would read the table again for.
+    animation_args = sprintf("-e \"animation=1; moments='%.17g %.17g %.17g %d'\"", t_milli, t_unit, t_apart, row_apart)
+    animate = '((exec gnuplot ' . animation_args . ' "$1") 2>&1 </dev/null; status=$?; \
     [ $status -le 128 ] || status=SIG$(kill -l $status); printf "\n%s" $status) 2>/dev/null'
     # A file that cannot take a block (a full TMPDIR) is given up for the
     # sequential way. The print pipe's shell removes the file when the script's
@@ -473,7 +497,7 @@ if (!exists("showing")) {
     # and says in "failure" how it failed ("" when it did not).
     if (on_windows) {
         # Windows forbids " in a file's name.
-        output = system(sprintf('gnuplot -e animation=1 "%s" 2>&1', ARG0))
+        output = system(sprintf('gnuplot %s "%s" 2>&1', animation_args, ARG0))
         output = output . "\n" . GPVAL_SYSTEM_ERRNO
     } else {
         if (collected ne "") {

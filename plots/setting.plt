@@ -342,6 +342,9 @@ if (window ne "" && (window ne "qt" && window ne "x11" || exists("holding"))) {
     window_size = sprintf(" size %d,%d", window_width, window_height)
     attractor_place = sprintf(" position %d,%d", area_x, area_y)
     parting_place = sprintf(" position %d,%d", area_x + half_width, area_y)
+    # x11's own default font draws a period as a comma ("1,000001"); of the X
+    # server's fonts (xfonts-base) 9x15 draws it round.
+    x11_font = ' font "9x15"'
     # <<< parts/window_place.plt
 }
 
@@ -372,7 +375,12 @@ if ((window eq "qt" || window eq "x11" || window eq "windows") && !exists("holdi
         in_ranges = sprintf("splot [%.17g:%.17g] [%.17g:%.17g] [%.17g:%.17g]", \
             GPVAL_X_MIN, GPVAL_X_MAX, GPVAL_Y_MIN, GPVAL_Y_MAX, GPVAL_Z_MIN, GPVAL_Z_MAX)
         set title font ",13"
-        eval "set terminal " . window . window_size . (is_window(window) ? attractor_place \
+        if (window eq "x11") {
+            # 9x15 alone, whose key needs the width gnuplot reckons for it.
+            set title font ""
+            set key width 1
+        }
+        eval "set terminal " . window . (window eq "x11" ? x11_font : "") . window_size . (is_window(window) ? attractor_place \
             . ' title "twinflux: the attractor (drag to rotate)"' : "")
         eval in_ranges . plot_attractor[6:]
         if (exists("holding")) {

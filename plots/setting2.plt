@@ -411,6 +411,8 @@ guide_to = t_mid + log(20 / sqrt(0.001)) / LYAPUNOV
 superscripts = 'power_format = "10^{%L}"; growth_title = "Lyapunov growth, e^{%.3f t}"; floor_title = "up to 5 units of the table''s last digit (10^{-6}): rounding, not the system"'
 plain_powers = 'power_format = "1e%L"; growth_title = "Lyapunov growth, exp(%.3f t)"; floor_title = "up to 5 units of the table''s last digit (1e-6): rounding, not the system"'
 together_title = t_apart < 0 ? "both, together" : sprintf("both, together to t = %.2f", t_apart)
+milli_words = "0.001 at t = %.3f"; unit_words = "1 at t = %.3f"
+floor_indent = 0
 # A window's status line reads the pointer against the last plot's axes, the
 # separation's log scale, and shows "y = inf" over the upper panel: in a
 # window a last, empty plot with no axes leaves it nothing to read.
@@ -437,10 +439,10 @@ set logscale y; set format y power_format; set yrange [1e-7:1e3]; set key at gra
 set ylabel \"separation\"; set xlabel \"time\";\
 set arrow 1 from t_milli, first FLOOR to t_milli, graph 1 nohead dt 2 lc rgb mark_grey;\
 set arrow 2 from t_unit, first FLOOR to t_unit, graph 1 nohead dt 2 lc rgb mark_grey;\
-set label 1 sprintf(\"0.001 at t = %.3f\", t_milli) at t_milli, graph 0.93 right offset -0.5, 0 tc rgb mark_grey;\
-set label 2 sprintf(\"1 at t = %.3f\", t_unit) at t_unit, graph 0.93 left offset 0.5, 0 tc rgb mark_grey;\
+set label 1 sprintf(milli_words, t_milli) at t_milli, graph 0.93 right offset -0.5, 0 tc rgb mark_grey;\
+set label 2 sprintf(unit_words, t_unit) at t_unit, graph 0.93 left offset 0.5, 0 tc rgb mark_grey;\
 set object 1 rectangle from graph 0, first 1e-7 to graph 1, first FLOOR behind fc rgb floor_grey fs solid noborder;\
-set label 3 floor_title at graph 0.01, first 7e-7 tc rgb mark_grey;\
+set label 3 floor_title at graph 0.01, first 7e-7 offset floor_indent, 0 tc rgb mark_grey;\
 plot \"Twinflux.dat\" every 4 using 1:(d = separation($2, $3, $4, $5, $6, $7), d > FLOOR ? d : NaN) with lines lw 1.5 lc rgb separation_grey title \"largest coordinate difference\",\
      [t=guide_from:guide_to] \"+\" using (t):(guide(t)) with lines dt 3 lw 3 lc rgb guide_purple title sprintf(growth_title, LYAPUNOV),\
      \"+\" using (t_milli):(0.001) with points pt 6 ps 2 lw 2.5 lc rgb black title \"first reaches 0.001 and 1\",\
@@ -693,8 +695,11 @@ if (window eq "windows" && !exists("showing")) {
         window_size = sprintf(" size %d,%d", window_width, window_height)
         attractor_place = sprintf(" position %d,%d", area_x, area_y)
         parting_place = sprintf(" position %d,%d", area_x + half_width, area_y)
+        # x11's own default font draws a period as a comma ("1,000001"); of the X
+        # server's fonts (xfonts-base) 9x15 draws it round.
+        x11_font = ' font "9x15"'
         # <<< parts/window_place.plt
-        eval "set terminal " . window . " enhanced" . window_size . (is_window(window) ? parting_place \
+        eval "set terminal " . window . " enhanced" . (window eq "x11" ? x11_font : "") . window_size . (is_window(window) ? parting_place \
             . ' title "twinflux: how the two part"' : "")
         # A redraw (wheel, zoom, a hot key, the toolbar) would show only the last
         # panel of the two. Mouse and hot keys act on gnuplot's current window
@@ -704,10 +709,16 @@ if (window eq "windows" && !exists("showing")) {
         last_panel = no_readout
         if (window eq "x11") {
             eval plain_powers
+            # At 9x15's width the moments' words take two lines, and the
+            # band's fewer words, to stay inside the panel.
+            milli_words = "0.001 at\nt = %.3f"; unit_words = "1 at\nt = %.3f"
+            floor_title = "rounding: up to 5 units of the last digit (1e-6)"
         } else {
             eval superscripts
         }
         title_font = window eq "x11" ? "" : ",13"
+        # The band's words a character clear of the axis.
+        floor_indent = 1
         # An empty plot opens the window first: a qt window whose first plot
         # is the multiplot may open cut short under a window manager.
         plot [0:1] [0:1] NaN notitle

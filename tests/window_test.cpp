@@ -552,5 +552,29 @@ TEST_P(PartingWindowReadoutTest, ThePointerShowsNoNonsenseInTheStatusLine)
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PartingWindowReadoutTest, testing::Values("wxt", "qt"));
 
+// x11 draws enhanced text's markup as it is, "10^{-6}": its parting window
+// says powers plainly, in 9x15, whose period is not a comma, with words
+// short enough for the panel (the rest of the window's text, the table's).
+TEST_F(LiveWindowTest, TheX11PartingWindowSaysPowersPlainlyInAFontWithRoundPeriods)
+{
+    const std::string dir = plot_dir();
+    int status = 0;
+    const std::string said = capture(
+        "cd " + shell_quote(dir) + " && DISPLAY=" + display +
+            " gnuplot -e \"window='x11'\" setting2.plt -e 'set table \"drawn.txt\"; last_panel = \"show label\";"
+            " @parting; unset table; show terminal' 2>&1",
+        &status);
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_NE(said.find("terminal type is x11"), std::string::npos) << said;
+    EXPECT_NE(said.find(" font \"9x15\""), std::string::npos) << said;
+    EXPECT_NE(said.find("\"rounding: up to 5 units of the last digit (1e-6)\""), std::string::npos) << said;
+    const std::string drawn = read_file(dir + "/drawn.txt");
+    EXPECT_NE(drawn.find("# Curve title: \"Lyapunov growth, exp(0.906 t)\""), std::string::npos) << drawn.substr(0, 2000);
+    EXPECT_NE(drawn.find(" 1e-6 "), std::string::npos);
+    for (const std::string& text : {said, drawn}) {
+        EXPECT_EQ(text.find("^{"), std::string::npos) << text.substr(0, 2000);
+    }
+}
+
 } // namespace
 

@@ -552,6 +552,57 @@ TEST_P(PartingWindowReadoutTest, ThePointerShowsNoNonsenseInTheStatusLine)
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PartingWindowReadoutTest, testing::Values("wxt", "qt"));
 
+// The x11 parting window's grey words (the moments', the band's) stay
+// between its lower panel's left and right borders in 9x15, where the
+// moments' words once ran over the left axis and the band's past the
+// right. (x11 draws no smoothed edges, whose greys would count here.)
+TEST_F(LiveWindowTest, TheX11PartingWindowsWordsStayInsideThePanel)
+{
+    const std::string dir = plot_dir();
+    std::string id;
+    show_by_hand(dir, "x11", id, "setting2.plt", "twinflux: how the two part");
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    const std::string png = dir + "/parting.png";
+    drawn(id, png);
+    std::istringstream size(capture("identify -format '%w %h' " + shell_quote(png)));
+    int w = 0, h = 0;
+    size >> w >> h;
+    const std::string rgb = capture("convert " + shell_quote(png) + " -depth 8 rgb:-");
+    ASSERT_EQ(rgb.size(), static_cast<std::size_t>(3 * w * h));
+    auto is = [&](int x, int y, int r, int gr, int b, int fuzz) {
+        const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) + 3 * (static_cast<std::size_t>(y) * w + x);
+        return std::abs(p[0] - r) <= fuzz && std::abs(p[1] - gr) <= fuzz && std::abs(p[2] - b) <= fuzz;
+    };
+    // The lower panel's borders: the columns that are black over much of it.
+    const int top = h * 55 / 100, bottom = h * 90 / 100;
+    auto border = [&](int x) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y) {
+            n += is(x, y, 0, 0, 0, 60);
+        }
+        return n > (bottom - top) / 2;
+    };
+    int left = 0, right = w - 1;
+    while (left < w / 3 && !border(left)) {
+        ++left;
+    }
+    while (right > 2 * w / 3 && !border(right)) {
+        --right;
+    }
+    ASSERT_LT(left, w / 3) << "no left border";
+    ASSERT_GT(right, 2 * w / 3) << "no right border";
+    int outside = 0;
+    for (int y = top - h / 10; y < bottom; ++y) {
+        for (int x = 0; x < w; ++x) {
+            outside += (x < left || x > right) && is(x, y, 0x60, 0x60, 0x60, 24);
+        }
+    }
+    EXPECT_EQ(outside, 0) << "grey words outside the panel's borders at x " << left << " to " << right;
+    x("xdotool windowclose " + id + " 2>/dev/null");
+}
+
 // x11 draws enhanced text's markup as it is, "10^{-6}": its parting window
 // says powers plainly, in 9x15, whose period is not a comma, with words
 // short enough for the panel (the rest of the window's text, the table's).

@@ -412,6 +412,7 @@ superscripts = 'power_format = "10^{%L}"; growth_title = "Lyapunov growth, e^{%.
 plain_powers = 'power_format = "1e%L"; growth_title = "Lyapunov growth, exp(%.3f t)"; floor_title = "up to 5 units of the table''s last digit (1e-6): rounding, not the system"'
 together_title = t_apart < 0 ? "both, together" : sprintf("both, together to t = %.2f", t_apart)
 milli_words = "0.001 at t = %.3f"; unit_words = "1 at t = %.3f"
+separation_top = 1e3
 floor_indent = 0
 # A window's status line reads the pointer against the last plot's axes, the
 # separation's log scale, and shows "y = inf" over the upper panel: in a
@@ -435,7 +436,7 @@ set arrow 2 from t_unit, graph 0 to t_unit, graph 1 nohead dt 2 lc rgb mark_grey
 plot \"Twinflux.dat\" every ::0::row_apart using 1:2 with lines lw 2 lc rgb together title together_title,\
      \"\" every ::row_apart using 1:2 with lines lw 1.5 lc rgb blue title \"trajectory 0, from (0, 1, 1)\",\
      \"\" every ::row_apart using 1:5 with lines lw 1.5 lc rgb orange title \"trajectory 1, from (0, 1.000001, 1)\";\
-set logscale y; set format y power_format; set yrange [1e-7:1e3]; set key at graph 0.99, first 2e-5 right bottom vertical noreverse Right;\
+set logscale y; set format y power_format; set yrange [1e-7:separation_top]; set key at graph 0.99, first 2e-5 right bottom vertical noreverse Right;\
 set ylabel \"separation\"; set xlabel \"time\";\
 set arrow 1 from t_milli, first FLOOR to t_milli, graph 1 nohead dt 2 lc rgb mark_grey;\
 set arrow 2 from t_unit, first FLOOR to t_unit, graph 1 nohead dt 2 lc rgb mark_grey;\
@@ -709,9 +710,11 @@ if (window eq "windows" && !exists("showing")) {
         last_panel = no_readout
         if (window eq "x11") {
             eval plain_powers
-            # At 9x15's width the moments' words take two lines, and the
-            # band's fewer words, to stay inside the panel.
+            # At 9x15's width the moments' words take two lines, above the
+            # curve in a decade more, and the band's fewer words, to stay
+            # inside the panel.
             milli_words = "0.001 at\nt = %.3f"; unit_words = "1 at\nt = %.3f"
+            separation_top = 1e4
             floor_title = "rounding: up to 5 units of the last digit (1e-6)"
         } else {
             eval superscripts

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -593,13 +594,17 @@ TEST_F(LiveWindowTest, TheX11PartingWindowsWordsStayInsideThePanel)
     }
     ASSERT_LT(left, w / 3) << "no left border";
     ASSERT_GT(right, 2 * w / 3) << "no right border";
-    int outside = 0;
+    int outside = 0, leftmost = w;
     for (int y = top - h / 10; y < bottom; ++y) {
         for (int x = 0; x < w; ++x) {
-            outside += (x < left || x > right) && is(x, y, 0x60, 0x60, 0x60, 24);
+            const bool grey = is(x, y, 0x60, 0x60, 0x60, 24);
+            outside += (x < left || x > right) && grey;
+            leftmost = grey ? std::min(leftmost, x) : leftmost;
         }
     }
     EXPECT_EQ(outside, 0) << "grey words outside the panel's borders at x " << left << " to " << right;
+    // The band's words, the leftmost, not right at the axis.
+    EXPECT_GE(leftmost - left, 8) << "the band's words at x " << leftmost << ", the axis at " << left;
     x("xdotool windowclose " + id + " 2>/dev/null");
 }
 

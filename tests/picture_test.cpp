@@ -335,6 +335,87 @@ TEST_F(PictureTest, Parting_pngsKeyBandAndGuideSayWhatTheyShow)
     EXPECT_NEAR(guide.back().second, 20, 0.01);
 }
 
+// Runs of consecutive indices where ink(i) holds, from..to, as [first, last],
+// joined where they are less than join apart.
+std::vector<std::pair<int, int>> runs_of(int from, int to, int join, const std::function<bool(int)>& ink)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int i = from; i < to; ++i) {
+        if (!ink(i)) {
+            continue;
+        }
+        if (!runs.empty() && i - runs.back().second < join) {
+            runs.back().second = i;
+        } else {
+            runs.emplace_back(i, i);
+        }
+    }
+    return runs;
+}
+
+// parting.png's tick labels as drawn: in each panel the y axis's label, then
+// its tick labels one above the other, each clear of the next, and the
+// eight time labels below it side by side.
+TEST_F(PictureTest, Parting_pngsTickLabelsStandClearOfEachOther)
+{
+    const std::string dir = plot_dir();
+    int status = 0;
+    gnuplot_in(dir, "-e 'window=\"\"' setting2.plt 2>/dev/null", &status);
+    ASSERT_EQ(status, 0);
+    const int w = 1200, h = 900;
+    const std::string grey = capture("convert " + shell_quote(dir + "/parting.png") + " -colorspace gray -depth 8 gray:-");
+    ASSERT_EQ(grey.size(), static_cast<std::size_t>(w * h));
+    auto dark = [&](int x, int y, int below) { return static_cast<unsigned char>(grey[y * w + x]) < below; };
+    auto row_count = [&](int y) { int n = 0; for (int x = 0; x < w; ++x) { n += dark(x, y, 100); } return n; };
+    auto column_count = [&](int x) { int n = 0; for (int y = 0; y < h; ++y) { n += dark(x, y, 100); } return n; };
+    // The panels' top and bottom borders, and their left one.
+    const auto borders = runs_of(0, h, 3, [&](int y) { return row_count(y) > w / 2; });
+    ASSERT_EQ(borders.size(), 4u);
+    const auto axes = runs_of(0, w / 3, 3, [&](int x) { return column_count(x) > h / 2; });
+    ASSERT_EQ(axes.size(), 1u);
+    const int axis = axes[0].first;
+    for (int panel = 0; panel < 2; ++panel) {
+        SCOPED_TRACE(panel == 0 ? "the upper panel" : "the lower panel");
+        const int top = borders[2 * panel].second + 1, bottom = borders[2 * panel + 1].first;
+        // Left of the axis: the axis's label, then the tick labels' column.
+        const auto columns = runs_of(0, axis - 3, 3, [&](int x) {
+            for (int y = top; y < bottom; ++y) {
+                if (dark(x, y, 128)) {
+                    return true;
+                }
+            }
+            return false;
+        });
+        ASSERT_GE(columns.size(), 2u);
+        EXPECT_GE(columns[1].first - columns[0].second, 8) << "the axis's label touches its tick labels";
+        const int labels_from = columns[1].first;
+        const auto labels = runs_of(top - 20, bottom + 20, 4, [&](int y) {
+            for (int x = labels_from; x < axis - 3; ++x) {
+                if (dark(x, y, 128)) {
+                    return true;
+                }
+            }
+            return false;
+        });
+        ASSERT_GE(labels.size(), 5u);
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            // One label a line high (a power's superscript included), apart from the next.
+            EXPECT_LE(labels[i].second - labels[i].first, 30) << "tick labels run together at y " << labels[i].first;
+        }
+        // The time labels below: digits a few pixels apart, labels far.
+        const int under = bottom + 4;
+        const auto times = runs_of(axis - 20, w, 12, [&](int x) {
+            for (int y = under; y < under + 40; ++y) {
+                if (dark(x, y, 128)) {
+                    return true;
+                }
+            }
+            return false;
+        });
+        EXPECT_EQ(times.size(), 8u) << "0, 10 ... 70, each apart";
+    }
+}
+
 struct Ending {
     const char* name;
     std::string bytes;  // the file's

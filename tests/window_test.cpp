@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -46,6 +47,8 @@ protected:
         // names its socket there after its gnuplot's pid, and a socket that a
         // killed one left in /tmp makes a later gnuplot of that pid complain
         // ("cannot open server"). It goes with the test's other folders.
+        const char* before = std::getenv("TMPDIR");
+        tmpdir_before = before != nullptr ? std::optional<std::string>(before) : std::nullopt;
         const std::string tmp = dirs.emplace_back(make_temp_dir());
         setenv("TMPDIR", tmp.c_str(), 1);
         // A number of this test's own, held while its server lives; Xvfb
@@ -142,8 +145,16 @@ protected:
         }
         end_descendants();
         claim.reset();
+        // The folder goes with the test: a next test in this process makes its own there.
+        if (tmpdir_before) {
+            setenv("TMPDIR", tmpdir_before->c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
         PictureTest::TearDown();
     }
+
+    std::optional<std::string> tmpdir_before;
 
     // An X client's command on this display. It may not wait for good: an
     // xdotool blocked on a server that a window holds ends at the deadline.

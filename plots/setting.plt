@@ -75,7 +75,14 @@ APART = 0.1
 max(a, b) = a > b ? a : b
 min(a, b) = a < b ? a : b
 separation(x0, y0, z0, x1, y1, z1) = max(abs(x1 - x0), max(abs(y1 - y0), abs(z1 - z0)))
-t_milli = -1; t_unit = -1; t_apart = -1; row_apart = -1
+# The animation's gnuplot is handed them by setting2.plt's, which found them
+# already, as "t_milli t_unit t_apart row_apart" in moments.
+if (exists("moments")) {
+    t_milli = real(word(moments, 1)); t_unit = real(word(moments, 2)); t_apart = real(word(moments, 3))
+    row_apart = int(word(moments, 4))
+} else {
+    t_milli = -1; t_unit = -1; t_apart = -1; row_apart = -1
+}
 # Row r at time t, separation d, given in order.
 moments_at(r, t, d) = (t_milli < 0 && d >= 0.001 ? t_milli = t : 0, \
     row_apart < 0 && d >= APART ? (row_apart = r, t_apart = t) : 0, \
@@ -347,6 +354,9 @@ if (window ne "" && (window ne "qt" && window ne "x11" || exists("holding"))) {
     window_size = sprintf(" size %d,%d", window_width, window_height)
     attractor_place = sprintf(" position %d,%d", area_x, area_y)
     parting_place = sprintf(" position %d,%d", area_x + half_width, area_y)
+    # x11's own default font draws a period as a comma ("1,000001"); of the X
+    # server's fonts (xfonts-base) 9x15 draws it round.
+    x11_font = ' font "9x15"'
     # <<< parts/window_place.plt
 }
 
@@ -377,7 +387,12 @@ if ((window eq "qt" || window eq "x11" || window eq "windows") && !exists("holdi
         in_ranges = sprintf("splot [%.17g:%.17g] [%.17g:%.17g] [%.17g:%.17g]", \
             GPVAL_X_MIN, GPVAL_X_MAX, GPVAL_Y_MIN, GPVAL_Y_MAX, GPVAL_Z_MIN, GPVAL_Z_MAX)
         set title font ",13"
-        eval "set terminal " . window . window_size . (is_window(window) ? attractor_place \
+        if (window eq "x11") {
+            # 9x15 alone, whose key needs the width gnuplot reckons for it.
+            set title font ""
+            set key width 1
+        }
+        eval "set terminal " . window . (window eq "x11" ? x11_font : "") . window_size . (is_window(window) ? attractor_place \
             . ' title "twinflux: the attractor (drag to rotate)"' : "")
         eval in_ranges . plot_attractor[6:]
         if (exists("holding")) {

@@ -46,6 +46,19 @@ if (strstrt(" " . GPVAL_TERMINALS . " ", " windows ") == 0 \
 }
 # <<< parts/startup.plt
 
+# gnuplot finds a variable by comparing its name with each one defined
+# before it, for every assignment in an expression and every name in a
+# command it parses: the animation's pass assigns eight entries a row and
+# its frames parse their commands afresh, and parting.png's separation is
+# assigned once a row, so their names come first.
+d = 0
+if (exists("animation")) {
+    i = 0; H0 = 0; V0 = 0; H1 = 0; V1 = 0; X0 = 0; X1 = 0; D = 0
+    s = 0; t = 0; o = 0; n = 0; k = 0; r = ""; delay = 0; marks = 0; i0 = 0; i_split = 0
+    last_of_segment = 0; time_words = ""; distance_words = ""; moment = ""; t_from = 0; t_frame = 0
+    SEG_END = 0; SEG_FRAMES = 0; SEG_DELAY = 0; SEG_LAST = 0; i_apart = 0; k_apart = 0; PX = 0; PY = 0
+}
+
 # >>> parts/palette.plt
 # The pictures' colours, one name each, so that the same thing looks the same
 # in attractor.png, parting.png, parting.gif and the windows. The two
@@ -83,7 +96,14 @@ APART = 0.1
 max(a, b) = a > b ? a : b
 min(a, b) = a < b ? a : b
 separation(x0, y0, z0, x1, y1, z1) = max(abs(x1 - x0), max(abs(y1 - y0), abs(z1 - z0)))
-t_milli = -1; t_unit = -1; t_apart = -1; row_apart = -1
+# The animation's gnuplot is handed them by setting2.plt's, which found them
+# already, as "t_milli t_unit t_apart row_apart" in moments.
+if (exists("moments")) {
+    t_milli = real(word(moments, 1)); t_unit = real(word(moments, 2)); t_apart = real(word(moments, 3))
+    row_apart = int(word(moments, 4))
+} else {
+    t_milli = -1; t_unit = -1; t_apart = -1; row_apart = -1
+}
 # Row r at time t, separation d, given in order.
 moments_at(r, t, d) = (t_milli < 0 && d >= 0.001 ? t_milli = t : 0, \
     row_apart < 0 && d >= APART ? (row_apart = r, t_apart = t) : 0, \
@@ -152,7 +172,9 @@ if (exists("animation")) {
         moments_last < 0 && D[i] >= 1 ? moments_last = 2 * i - 1 : 0):(0) every 2::1::(2 * N - 1) with table if (0)
     unset table
     N = i
-    @find_moments
+    if (!exists("moments")) {
+        @find_moments
+    }
     # Segments of the run: each is (end time, frames, delay in 1/100 s, the
     # delay of its last frame), its frames spread evenly from the previous
     # segment's end. The first is the start alone; two end on the moments.
@@ -389,6 +411,9 @@ guide_to = t_mid + log(20 / sqrt(0.001)) / LYAPUNOV
 superscripts = 'power_format = "10^{%L}"; growth_title = "Lyapunov growth, e^{%.3f t}"; floor_title = "up to 5 units of the table''s last digit (10^{-6}): rounding, not the system"'
 plain_powers = 'power_format = "1e%L"; growth_title = "Lyapunov growth, exp(%.3f t)"; floor_title = "up to 5 units of the table''s last digit (1e-6): rounding, not the system"'
 together_title = t_apart < 0 ? "both, together" : sprintf("both, together to t = %.2f", t_apart)
+milli_words = "0.001 at t = %.3f"; unit_words = "1 at t = %.3f"
+separation_top = 1e3
+floor_indent = 0
 # A window's status line reads the pointer against the last plot's axes, the
 # separation's log scale, and shows "y = inf" over the upper panel: in a
 # window a last, empty plot with no axes leaves it nothing to read.
@@ -411,14 +436,14 @@ set arrow 2 from t_unit, graph 0 to t_unit, graph 1 nohead dt 2 lc rgb mark_grey
 plot \"Twinflux.dat\" every ::0::row_apart using 1:2 with lines lw 2 lc rgb together title together_title,\
      \"\" every ::row_apart using 1:2 with lines lw 1.5 lc rgb blue title \"trajectory 0, from (0, 1, 1)\",\
      \"\" every ::row_apart using 1:5 with lines lw 1.5 lc rgb orange title \"trajectory 1, from (0, 1.000001, 1)\";\
-set logscale y; set format y power_format; set yrange [1e-7:1e3]; set key at graph 0.99, first 2e-5 right bottom vertical noreverse Right;\
+set logscale y; set format y power_format; set yrange [1e-7:separation_top]; set key at graph 0.99, first 2e-5 right bottom vertical noreverse Right;\
 set ylabel \"separation\"; set xlabel \"time\";\
 set arrow 1 from t_milli, first FLOOR to t_milli, graph 1 nohead dt 2 lc rgb mark_grey;\
 set arrow 2 from t_unit, first FLOOR to t_unit, graph 1 nohead dt 2 lc rgb mark_grey;\
-set label 1 sprintf(\"0.001 at t = %.3f\", t_milli) at t_milli, graph 0.93 right offset -0.5, 0 tc rgb mark_grey;\
-set label 2 sprintf(\"1 at t = %.3f\", t_unit) at t_unit, graph 0.93 left offset 0.5, 0 tc rgb mark_grey;\
+set label 1 sprintf(milli_words, t_milli) at t_milli, graph 0.93 right offset -0.5, 0 tc rgb mark_grey;\
+set label 2 sprintf(unit_words, t_unit) at t_unit, graph 0.93 left offset 0.5, 0 tc rgb mark_grey;\
 set object 1 rectangle from graph 0, first 1e-7 to graph 1, first FLOOR behind fc rgb floor_grey fs solid noborder;\
-set label 3 floor_title at graph 0.01, first 7e-7 tc rgb mark_grey;\
+set label 3 floor_title at graph 0.01, first 7e-7 offset floor_indent, 0 tc rgb mark_grey;\
 plot \"Twinflux.dat\" every 4 using 1:(d = separation($2, $3, $4, $5, $6, $7), d > FLOOR ? d : NaN) with lines lw 1.5 lc rgb separation_grey title \"largest coordinate difference\",\
      [t=guide_from:guide_to] \"+\" using (t):(guide(t)) with lines dt 3 lw 3 lc rgb guide_purple title sprintf(growth_title, LYAPUNOV),\
      \"+\" using (t_milli):(0.001) with points pt 6 ps 2 lw 2.5 lc rgb black title \"first reaches 0.001 and 1\",\
@@ -449,7 +474,9 @@ if (!exists("showing")) {
     # one way to start a command without waiting for it, and closing the pipe
     # waits for it; the output goes to a file of mktemp's. With none (or on
     # Windows), the animation runs after parting.png.
-    animate = '((exec gnuplot -e animation=1 "$1") 2>&1 </dev/null; status=$?; \
+    # It is handed the moments found above, which it would read the table again for.
+    animation_args = sprintf("-e \"animation=1; moments='%.17g %.17g %.17g %d'\"", t_milli, t_unit, t_apart, row_apart)
+    animate = '((exec gnuplot ' . animation_args . ' "$1") 2>&1 </dev/null; status=$?; \
     [ $status -le 128 ] || status=SIG$(kill -l $status); printf "\n%s" $status) 2>/dev/null'
     # A file that cannot take a block (a full TMPDIR) is given up for the
     # sequential way. The print pipe's shell removes the file when the script's
@@ -473,7 +500,7 @@ if (!exists("showing")) {
     # and says in "failure" how it failed ("" when it did not).
     if (on_windows) {
         # Windows forbids " in a file's name.
-        output = system(sprintf('gnuplot -e animation=1 "%s" 2>&1', ARG0))
+        output = system(sprintf('gnuplot %s "%s" 2>&1', animation_args, ARG0))
         output = output . "\n" . GPVAL_SYSTEM_ERRNO
     } else {
         if (collected ne "") {
@@ -681,8 +708,11 @@ if (window eq "windows" && !exists("showing")) {
         window_size = sprintf(" size %d,%d", window_width, window_height)
         attractor_place = sprintf(" position %d,%d", area_x, area_y)
         parting_place = sprintf(" position %d,%d", area_x + half_width, area_y)
+        # x11's own default font draws a period as a comma ("1,000001"); of the X
+        # server's fonts (xfonts-base) 9x15 draws it round.
+        x11_font = ' font "9x15"'
         # <<< parts/window_place.plt
-        eval "set terminal " . window . " enhanced" . window_size . (is_window(window) ? parting_place \
+        eval "set terminal " . window . " enhanced" . (window eq "x11" ? x11_font : "") . window_size . (is_window(window) ? parting_place \
             . ' title "twinflux: how the two part"' : "")
         # A redraw (wheel, zoom, a hot key, the toolbar) would show only the last
         # panel of the two. Mouse and hot keys act on gnuplot's current window
@@ -692,10 +722,18 @@ if (window eq "windows" && !exists("showing")) {
         last_panel = no_readout
         if (window eq "x11") {
             eval plain_powers
+            # At 9x15's width the moments' words take two lines, above the
+            # curve in a decade more, and the band's fewer words, to stay
+            # inside the panel.
+            milli_words = "0.001 at\nt = %.3f"; unit_words = "1 at\nt = %.3f"
+            separation_top = 1e4
+            floor_title = "rounding: up to 5 units of the last digit (1e-6)"
         } else {
             eval superscripts
         }
         title_font = window eq "x11" ? "" : ",13"
+        # The band's words a character clear of the axis.
+        floor_indent = 1
         # An empty plot opens the window first: a qt window whose first plot
         # is the multiplot may open cut short under a window manager.
         plot [0:1] [0:1] NaN notitle

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -62,9 +63,9 @@ TEST_F(PictureTest, TheMovingDotsKeepOffTheCaptionAndTheLegend)
 
 // The share of a box's pixels (WxH+X+Y) that are this colour, give or take
 // the edges' smoothing.
-double share_of(const std::string& png, const char* box, const char* colour)
+double share_of(const std::string& png, const char* box, const char* colour, const char* fuzz = "12%")
 {
-    return std::atof(capture("convert " + shell_quote(png) + " -crop " + box + " +repage -fuzz 12% -fill black -opaque '" +
+    return std::atof(capture("convert " + shell_quote(png) + " -crop " + box + " +repage -fuzz " + fuzz + " -fill black -opaque '" +
                              colour + "' -fill white +opaque black -negate -format '%[fx:mean]' info:")
                          .c_str());
 }
@@ -154,6 +155,301 @@ TEST_F(PictureTest, TheAnimationOpensAtTheStartAndHoldsOnEachMoment)
     EXPECT_EQ(frames.back()[3], "2");
 }
 
+// A run costs the run at most a second per script; the limit only
+// catches a run that waits for good.
+const double RUN_LIMIT = 60;
+
+// A caption's time: "t = 0, the start", "t = 2.00", "t = 18.425: apart by ...".
+double caption_time(const std::string& words)
+{
+    return words.rfind("t = ", 0) == 0 ? std::atof(words.c_str() + 4) : -1;
+}
+
+struct Stretch {
+    const char* story;
+    int frames;
+    unsigned delay;       // of each frame but the last, in 1/100 s
+    unsigned last_delay;  // of the last
+    double to;            // the time of the last
+};
+
+// The pacing docs/pictures.md gives, frame by frame from the GIF itself:
+// each stretch of time in its frames, evenly spread, at its own delay.
+TEST_F(PictureTest, TheAnimationsFramesFollowTheStorysPace)
+{
+    const std::string dir = plot_dir();
+    Gif gif;
+    const auto frames = animation_captions(dir, &gif);
+    const Stretch stretches[] = {
+        {"the start, held", 1, 200, 200, 0},
+        {"the years together, quickly", 8, 25, 25, 16},
+        {"to the first moment, held on it", 5, 12, 100, 18.425},
+        {"the parting, slowly, held on the second moment", 33, 10, 100, 23.925},
+        {"apart, to t = 30", 30, 10, 10, 30},
+        {"the rest, quickly, held at the end", 8, 25, 300, 70},
+    };
+    ASSERT_EQ(frames.size(), gif.delays.size());
+    std::size_t f = 0;
+    double from = 0;
+    for (const Stretch& s : stretches) {
+        SCOPED_TRACE(s.story);
+        ASSERT_LE(f + s.frames, gif.delays.size());
+        for (int k = 1; k <= s.frames; ++k, ++f) {
+            EXPECT_EQ(gif.delays[f], k == s.frames ? s.last_delay : s.delay) << "frame " << f;
+            // The frames' times are the table's, every 0.01.
+            EXPECT_NEAR(caption_time(frames[f][1]), from + (s.to - from) * k / s.frames, 0.0051) << "frame " << f;
+        }
+        from = s.to;
+    }
+    EXPECT_EQ(f, gif.delays.size());
+}
+
+struct Caption {
+    int frame;
+    const char* distance;
+    const char* marks;  // the moments ringed in the strip
+};
+
+// The distance in three significant digits, or the table's last digit, and
+// its share of the attractor's width, on the real table.
+TEST_F(PictureTest, TheAnimationsCaptionsGiveTheDistanceInItsDigits)
+{
+    const std::string dir = plot_dir();
+    Gif gif;
+    const auto frames = animation_captions(dir, &gif);
+    const Caption cases[] = {
+        {1, "apart by 0.000005 or less, the table's last digit", "0"},
+        {8, "apart by 0.000028, under 1 % of the attractor's width", "0"},
+        {10, "apart by 0.000304, under 1 % of the attractor's width", "0"},
+        {15, "apart by 0.00820, under 1 % of the attractor's width", "1"},
+        {45, "apart by 0.199, under 1 % of the attractor's width", "1"},
+        {47, "apart by 5.77, 14 % of the attractor's width", "2"},
+        {49, "apart by 0.557, 1 % of the attractor's width", "2"},
+        {80, "apart by 19.6, 49 % of the attractor's width", "2"},
+        {84, "apart by 25.0, 62 % of the attractor's width", "2"},
+    };
+    ASSERT_EQ(frames.size(), 85u);
+    for (const Caption& c : cases) {
+        ASSERT_EQ(frames[c.frame].size(), 4u);
+        EXPECT_EQ(frames[c.frame][2], c.distance) << "frame " << c.frame << ", " << frames[c.frame][1];
+        EXPECT_EQ(frames[c.frame][3], c.marks) << "frame " << c.frame << ", " << frames[c.frame][1];
+    }
+}
+
+// The animation's last frame, as a viewer sees it: the x strip one line in
+// the together colour up to the parting at t = 23.68, then blue and orange;
+// below, the band of rounding up to 5.5e-6 on the strip's scale.
+TEST_F(PictureTest, TheAnimationsStripsPartWhereTheTrajectoriesDo)
+{
+    const std::string dir = plot_dir();
+    int status = 0;
+    gnuplot_in(dir, "-e animation=1 setting2.plt 2>/dev/null", &status);
+    ASSERT_EQ(status, 0);
+    const std::string frame = dir + "/last.png";
+    capture("convert " + shell_quote(dir + "/parting.gif[84]") + " " + shell_quote(frame));
+    // The strips span x 0.12 to 0.97 of 680 pixels for t 0 to 70; the x strip
+    // y 316 to 388, the separation's 403 to 469 for log10 -8.2 to 1.5.
+    auto column = [](double t) { return static_cast<int>(680 * (0.12 + 0.85 * t / 70)); };
+    const std::string before = std::to_string(column(23) - column(3)) + "x70+" + std::to_string(column(3)) + "+317";
+    const std::string after = std::to_string(column(40) - column(24.5)) + "x70+" + std::to_string(column(24.5)) + "+317";
+    const Ink cases[] = {
+        {"together, before", before.c_str(), "#202020", true},
+        {"trajectory 0, before", before.c_str(), "#0060b0", false},
+        {"trajectory 1, before", before.c_str(), "#e07800", false},
+        {"trajectory 0, after", after.c_str(), "#0060b0", true},
+        {"trajectory 1, after", after.c_str(), "#e07800", true},
+        {"together, after", after.c_str(), "#202020", false},
+    };
+    for (const Ink& c : cases) {
+        const double share = share_of(frame, c.box, c.colour);
+        if (c.shows) {
+            EXPECT_GT(share, 0.01) << c.where;
+        } else {
+            EXPECT_EQ(share, 0) << c.where;
+        }
+    }
+    // The band's height in a column clear of its words: (log10 5.5e-6 + 8.2)
+    // of the strip's 9.7, about 20 of its 66 pixels. A GIF's colours are exact.
+    const std::string band = "1x90+" + std::to_string(column(60)) + "+395";
+    EXPECT_NEAR(share_of(frame, band.c_str(), "#e4e4e4", "0") * 90, 66.3 * (std::log10(5.5e-6) + 8.2) / 9.7, 2.5);
+}
+
+// One "# Curve title" line of a set table file per curve, and its points.
+struct TableCurve {
+    std::string title;
+    std::vector<std::pair<double, double>> points;
+};
+
+std::vector<TableCurve> table_curves(const std::string& path)
+{
+    std::vector<TableCurve> curves;
+    std::istringstream in(read_file(path));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("# Curve title: ", 0) == 0) {
+            curves.push_back({line.substr(15), {}});
+        } else if (!curves.empty() && !line.empty() && line[0] != '#') {
+            std::istringstream fields(line);
+            double x = 0, y = 0;
+            std::string kind;
+            if (fields >> x >> y >> kind && kind == "i") {
+                curves.back().points.emplace_back(x, y);
+            }
+        }
+    }
+    return curves;
+}
+
+// What parting.png's key says, its band of rounding and the guide: growth
+// at the Lyapunov exponent 0.906 through the middle of the two marks (on
+// the log scale), from the band's top to 20.
+TEST_F(PictureTest, Parting_pngsKeyBandAndGuideSayWhatTheyShow)
+{
+    const std::string dir = plot_dir();
+    int status = 0;
+    const std::string shown = gnuplot_in(
+        dir, "-e 'window=\"\"' setting2.plt -e 'power_format = \"%.6g\"; last_panel = \"show object 1; show label 3\";"
+             " set table \"parting.txt\"; @parting; unset table' 2>&1 >/dev/null", &status);
+    ASSERT_EQ(status, 0);
+    const auto curves = table_curves(dir + "/parting.txt");
+    std::vector<std::string> titles;
+    for (const TableCurve& c : curves) {
+        titles.push_back(c.title);
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{
+                          "\"both, together to t = 23.68\"", "\"trajectory 0, from (0, 1, 1)\"",
+                          "\"trajectory 1, from (0, 1.000001, 1)\"", "\"largest coordinate difference\"",
+                          "\"Lyapunov growth, e^{0.906 t}\"", "\"first reaches 0.001 and 1\""}));
+    EXPECT_NE(shown.find("rect from graph 0, first 1.00000e-07 to graph 1, first 5.50000e-06"), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("label 3 \"up to 5 units of the table's last digit (10^{-6}): rounding, not the system\""),
+              std::string::npos)
+        << shown;
+    ASSERT_GE(curves.size(), 5u);
+    const auto& guide = curves[4].points;
+    ASSERT_GE(guide.size(), 10u);
+    const double t_mid = (18.425 + 23.925) / 2;
+    for (const auto& [t, y] : guide) {
+        EXPECT_NEAR(std::log(y), std::log(std::sqrt(0.001)) + 0.906 * (t - t_mid), 1e-3) << "t = " << t;
+    }
+    EXPECT_NEAR(guide.front().second, 5.5e-6, 1e-8);
+    EXPECT_NEAR(guide.back().second, 20, 0.01);
+}
+
+// Runs of consecutive indices where ink(i) holds, from..to, as [first, last],
+// joined where they are less than join apart.
+std::vector<std::pair<int, int>> runs_of(int from, int to, int join, const std::function<bool(int)>& ink)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int i = from; i < to; ++i) {
+        if (!ink(i)) {
+            continue;
+        }
+        if (!runs.empty() && i - runs.back().second < join) {
+            runs.back().second = i;
+        } else {
+            runs.emplace_back(i, i);
+        }
+    }
+    return runs;
+}
+
+// parting.png's tick labels as drawn: in each panel the y axis's label, then
+// its tick labels one above the other, each clear of the next, and the
+// eight time labels below it side by side.
+TEST_F(PictureTest, Parting_pngsTickLabelsStandClearOfEachOther)
+{
+    const std::string dir = plot_dir();
+    int status = 0;
+    gnuplot_in(dir, "-e 'window=\"\"' setting2.plt 2>/dev/null", &status);
+    ASSERT_EQ(status, 0);
+    const int w = 1200, h = 900;
+    const std::string grey = capture("convert " + shell_quote(dir + "/parting.png") + " -colorspace gray -depth 8 gray:-");
+    ASSERT_EQ(grey.size(), static_cast<std::size_t>(w * h));
+    auto dark = [&](int x, int y, int below) { return static_cast<unsigned char>(grey[y * w + x]) < below; };
+    auto row_count = [&](int y) { int n = 0; for (int x = 0; x < w; ++x) { n += dark(x, y, 100); } return n; };
+    auto column_count = [&](int x) { int n = 0; for (int y = 0; y < h; ++y) { n += dark(x, y, 100); } return n; };
+    // The panels' top and bottom borders, and their left one.
+    const auto borders = runs_of(0, h, 3, [&](int y) { return row_count(y) > w / 2; });
+    ASSERT_EQ(borders.size(), 4u);
+    const auto axes = runs_of(0, w / 3, 3, [&](int x) { return column_count(x) > h / 2; });
+    ASSERT_EQ(axes.size(), 1u);
+    const int axis = axes[0].first;
+    for (int panel = 0; panel < 2; ++panel) {
+        SCOPED_TRACE(panel == 0 ? "the upper panel" : "the lower panel");
+        const int top = borders[2 * panel].second + 1, bottom = borders[2 * panel + 1].first;
+        // Left of the axis: the axis's label, then the tick labels' column.
+        const auto columns = runs_of(0, axis - 3, 3, [&](int x) {
+            for (int y = top; y < bottom; ++y) {
+                if (dark(x, y, 128)) {
+                    return true;
+                }
+            }
+            return false;
+        });
+        ASSERT_GE(columns.size(), 2u);
+        EXPECT_GE(columns[1].first - columns[0].second, 8) << "the axis's label touches its tick labels";
+        const int labels_from = columns[1].first;
+        const auto labels = runs_of(top - 20, bottom + 20, 4, [&](int y) {
+            for (int x = labels_from; x < axis - 3; ++x) {
+                if (dark(x, y, 128)) {
+                    return true;
+                }
+            }
+            return false;
+        });
+        ASSERT_GE(labels.size(), 5u);
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            // One label a line high (a power's superscript included), apart from the next.
+            EXPECT_LE(labels[i].second - labels[i].first, 30) << "tick labels run together at y " << labels[i].first;
+        }
+        // The time labels below: digits a few pixels apart, labels far.
+        const int under = bottom + 4;
+        const auto times = runs_of(axis - 20, w, 12, [&](int x) {
+            for (int y = under; y < under + 40; ++y) {
+                if (dark(x, y, 128)) {
+                    return true;
+                }
+            }
+            return false;
+        });
+        EXPECT_EQ(times.size(), 8u) << "0, 10 ... 70, each apart";
+    }
+}
+
+struct Ending {
+    const char* name;
+    std::string bytes;  // the file's
+    const char* problem;
+};
+
+// The scripts' check of a picture's end: a GIF ends in a block terminator
+// and its trailer, a PNG in its IEND chunk; a file cut inside its image data
+// may end in a trailer's byte all the same.
+TEST_F(PictureTest, ThePictureCheckTellsACutPictureFromAWholeOne)
+{
+    const std::string dir = plot_dir();
+    const std::string png_end = std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    const Ending cases[] = {
+        {"a whole GIF", std::string("GIF89a...\x02\x16\x8c\x2d\x00\x3b", 15), ""},
+        {"a GIF cut on a 0x3b of its data", std::string("GIF89a...\x02\x16\x8c\x2d\x3b", 14), "was not written completely"},
+        {"a GIF cut before its trailer", std::string("GIF89a...\x02\x16\x8c\x2d\x00", 14), "was not written completely"},
+        {"a whole PNG", "\x89PNG..." + png_end, ""},
+        {"a PNG cut in its last chunk", "\x89PNG..." + png_end.substr(0, 11), "was not written completely"},
+        {"an empty file", "", "was not written completely"},
+    };
+    for (const Ending& c : cases) {
+        const std::string name = std::string(c.bytes.rfind("GIF", 0) == 0 || c.bytes.empty() ? "x.gif" : "x.png");
+        write_file(dir + "/" + name, c.bytes);
+        int status = 0;
+        const std::string said = gnuplot_in(
+            dir, "-e 'holding=1; window=\"\"' setting.plt -e 'print picture_problems(\"setting.plt\", \"" + name +
+                     " \" . sh_word(\"\"))' 2>&1", &status);
+        EXPECT_EQ(status, 0) << c.name;
+        EXPECT_EQ(said, *c.problem ? "setting.plt: " + name + " " + c.problem + "\n" : "\n") << c.name;
+        fs::remove(dir + "/" + name);
+    }
+}
+
 struct DeadDisplay {
     const char* name;
     std::vector<std::string> env;
@@ -192,9 +488,6 @@ struct ServedDisplay {
     std::function<void(DisplaySetup&, int n, const std::string& runtime)> setup;
 };
 
-// Each case costs the run at most a second per script; the limit only
-// catches a run that waits for good.
-const double RUN_LIMIT = 60;
 
 TEST_F(PictureTest, ADisplayThatDoesNotAnswerCostsNoWaitAndNoWords)
 {
@@ -294,9 +587,10 @@ struct BrokenPictures {
 TEST_F(PictureTest, APictureThatIsNotWrittenWholeIsSaidAndFailsTheRun)
 {
     const BrokenPictures cases[] = {
+        // The animation's own gnuplot's words too.
         {"a directory where the animation goes",
          [](const std::string& dir, RunOptions&) { return fs::create_directory(dir + "/parting.gif"); },
-         {},
+         {"system error: Is a directory"},
          "setting2.plt: parting.gif was not written (its gnuplot exited with status 1)"},
         // The table fits; the animation, 1.08 MB, does not.
         {"a file-size limit that cuts the animation",

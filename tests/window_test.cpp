@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -45,6 +47,8 @@ protected:
         // names its socket there after its gnuplot's pid, and a socket that a
         // killed one left in /tmp makes a later gnuplot of that pid complain
         // ("cannot open server"). It goes with the test's other folders.
+        const char* before = std::getenv("TMPDIR");
+        tmpdir_before = before != nullptr ? std::optional<std::string>(before) : std::nullopt;
         const std::string tmp = dirs.emplace_back(make_temp_dir());
         setenv("TMPDIR", tmp.c_str(), 1);
         // A number of this test's own, held while its server lives; Xvfb
@@ -141,8 +145,16 @@ protected:
         }
         end_descendants();
         claim.reset();
+        // The folder goes with the test: a next test in this process makes its own there.
+        if (tmpdir_before) {
+            setenv("TMPDIR", tmpdir_before->c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
         PictureTest::TearDown();
     }
+
+    std::optional<std::string> tmpdir_before;
 
     // An X client's command on this display. It may not wait for good: an
     // xdotool blocked on a server that a window holds ends at the deadline.
@@ -551,6 +563,85 @@ TEST_P(PartingWindowReadoutTest, ThePointerShowsNoNonsenseInTheStatusLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PartingWindowReadoutTest, testing::Values("wxt", "qt"));
+
+// The x11 parting window's grey words (the moments', the band's) stay
+// between its lower panel's left and right borders in 9x15, where the
+// moments' words once ran over the left axis and the band's past the
+// right. (x11 draws no smoothed edges, whose greys would count here.)
+TEST_F(LiveWindowTest, TheX11PartingWindowsWordsStayInsideThePanel)
+{
+    const std::string dir = plot_dir();
+    std::string id;
+    show_by_hand(dir, "x11", id, "setting2.plt", "twinflux: how the two part");
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    const std::string png = dir + "/parting.png";
+    drawn(id, png);
+    std::istringstream size(capture("identify -format '%w %h' " + shell_quote(png)));
+    int w = 0, h = 0;
+    size >> w >> h;
+    const std::string rgb = capture("convert " + shell_quote(png) + " -depth 8 rgb:-");
+    ASSERT_EQ(rgb.size(), static_cast<std::size_t>(3 * w * h));
+    auto is = [&](int x, int y, int r, int gr, int b, int fuzz) {
+        const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) + 3 * (static_cast<std::size_t>(y) * w + x);
+        return std::abs(p[0] - r) <= fuzz && std::abs(p[1] - gr) <= fuzz && std::abs(p[2] - b) <= fuzz;
+    };
+    // The lower panel's borders: the columns that are black over much of it.
+    const int top = h * 55 / 100, bottom = h * 90 / 100;
+    auto border = [&](int x) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y) {
+            n += is(x, y, 0, 0, 0, 60);
+        }
+        return n > (bottom - top) / 2;
+    };
+    int left = 0, right = w - 1;
+    while (left < w / 3 && !border(left)) {
+        ++left;
+    }
+    while (right > 2 * w / 3 && !border(right)) {
+        --right;
+    }
+    ASSERT_LT(left, w / 3) << "no left border";
+    ASSERT_GT(right, 2 * w / 3) << "no right border";
+    int outside = 0, leftmost = w;
+    for (int y = top - h / 10; y < bottom; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool grey = is(x, y, 0x60, 0x60, 0x60, 24);
+            outside += (x < left || x > right) && grey;
+            leftmost = grey ? std::min(leftmost, x) : leftmost;
+        }
+    }
+    EXPECT_EQ(outside, 0) << "grey words outside the panel's borders at x " << left << " to " << right;
+    // The band's words, the leftmost, not right at the axis.
+    EXPECT_GE(leftmost - left, 8) << "the band's words at x " << leftmost << ", the axis at " << left;
+    x("xdotool windowclose " + id + " 2>/dev/null");
+}
+
+// x11 draws enhanced text's markup as it is, "10^{-6}": its parting window
+// says powers plainly, in 9x15, whose period is not a comma, with words
+// short enough for the panel (the rest of the window's text, the table's).
+TEST_F(LiveWindowTest, TheX11PartingWindowSaysPowersPlainlyInAFontWithRoundPeriods)
+{
+    const std::string dir = plot_dir();
+    int status = 0;
+    const std::string said = capture(
+        "cd " + shell_quote(dir) + " && DISPLAY=" + display +
+            " gnuplot -e \"window='x11'\" setting2.plt -e 'set table \"drawn.txt\"; last_panel = \"show label\";"
+            " @parting; unset table; show terminal' 2>&1",
+        &status);
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_NE(said.find("terminal type is x11"), std::string::npos) << said;
+    EXPECT_NE(said.find(" font \"9x15\""), std::string::npos) << said;
+    EXPECT_NE(said.find("\"rounding: up to 5 units of the last digit (1e-6)\""), std::string::npos) << said;
+    const std::string drawn = read_file(dir + "/drawn.txt");
+    EXPECT_NE(drawn.find("# Curve title: \"Lyapunov growth, exp(0.906 t)\""), std::string::npos) << drawn.substr(0, 2000);
+    EXPECT_NE(drawn.find(" 1e-6 "), std::string::npos);
+    for (const std::string& text : {said, drawn}) {
+        EXPECT_EQ(text.find("^{"), std::string::npos) << text.substr(0, 2000);
+    }
+}
 
 } // namespace
 

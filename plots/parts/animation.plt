@@ -36,7 +36,9 @@ if (exists("animation")) {
         moments_last < 0 && D[i] >= 1 ? moments_last = 2 * i - 1 : 0):(0) every 2::1::(2 * N - 1) with table if (0)
     unset table
     N = i
-    @find_moments
+    if (!exists("moments")) {
+        @find_moments
+    }
     # Segments of the run: each is (end time, frames, delay in 1/100 s, the
     # delay of its last frame), its frames spread evenly from the previous
     # segment's end. The first is the start alone; two end on the moments.

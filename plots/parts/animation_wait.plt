@@ -2,7 +2,7 @@
 # and says in "failure" how it failed ("" when it did not).
 if (on_windows) {
     # Windows forbids " in a file's name.
-    output = system(sprintf('gnuplot -e animation=1 "%s" 2>&1', ARG0))
+    output = system(sprintf('gnuplot %s "%s" 2>&1', animation_args, ARG0))
     output = output . "\n" . GPVAL_SYSTEM_ERRNO
 } else {
     if (collected ne "") {

@@ -8,7 +8,14 @@ APART = 0.1
 max(a, b) = a > b ? a : b
 min(a, b) = a < b ? a : b
 separation(x0, y0, z0, x1, y1, z1) = max(abs(x1 - x0), max(abs(y1 - y0), abs(z1 - z0)))
-t_milli = -1; t_unit = -1; t_apart = -1; row_apart = -1
+# The animation's gnuplot is handed them by setting2.plt's, which found them
+# already, as "t_milli t_unit t_apart row_apart" in moments.
+if (exists("moments")) {
+    t_milli = real(word(moments, 1)); t_unit = real(word(moments, 2)); t_apart = real(word(moments, 3))
+    row_apart = int(word(moments, 4))
+} else {
+    t_milli = -1; t_unit = -1; t_apart = -1; row_apart = -1
+}
 # Row r at time t, separation d, given in order.
 moments_at(r, t, d) = (t_milli < 0 && d >= 0.001 ? t_milli = t : 0, \
     row_apart < 0 && d >= APART ? (row_apart = r, t_apart = t) : 0, \

@@ -16,3 +16,6 @@ window_height = min(int(word(area, 4)) - 112, int(0.92 * window_width))
 window_size = sprintf(" size %d,%d", window_width, window_height)
 attractor_place = sprintf(" position %d,%d", area_x, area_y)
 parting_place = sprintf(" position %d,%d", area_x + half_width, area_y)
+# x11's own default font draws a period as a comma ("1,000001"); of the X
+# server's fonts (xfonts-base) 9x15 draws it round.
+x11_font = ' font "9x15"'

@@ -120,7 +120,9 @@ TEST_F(WindowsBranchTest, TheAnimationsStatusIsReadAndTheWindowDetached)
         const RunResult r = plot("setting2.plt");
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(calls(), "gnuplot|-e|animation=1|setting2.plt\nstart||wgnuplot|-persist|-e|showing=1|setting2.plt\n");
+        // The animation is handed the moments this script found.
+        EXPECT_EQ(calls(), "gnuplot|-e|animation=1; moments='18.425000000000001 23.925000000000001 23.68 4736'|"
+                           "setting2.plt\nstart||wgnuplot|-persist|-e|showing=1|setting2.plt\n");
         expect_png(dir + "/parting.png", 1200, 900);
     }
 }

@@ -1,4 +1,5 @@
-// The colours of the pictures, as in the program's own (plots/).
+// The page's colours; the pictures (plots/) use a dark blue and a light orange for
+// the two instead, told apart in greyscale too.
 export const BLUE = '#1f5fbf';    // trajectory 0
 export const RED = '#d9381e';     // trajectory 1; the separation's marks
 export const DARK_RED = '#8b1a0a';  // the marks' words

@@ -119,7 +119,8 @@ function paintSeparation(c, f, data, cloud) {
     polyline(c, 1, cloud.ready - 1, (k) => [f.x(k * cloud.stride * STEP), y(f, level(cloud.diameter[k]))]);
     c.stroke();
   }
-  lyapunovGuide(c, f, data.marks, y);
+  // The guide is placed by the marks, which only the whole table gives.
+  if (!data.growing && !data.failed) lyapunovGuide(c, f, data.marks, y);
   c.strokeStyle = '#303030';
   c.lineWidth = f.dpr;
   polyline(c, 0, data.rows - 1, (r) => [f.x(r * STEP), y(f, level(data.separation[r]))]);

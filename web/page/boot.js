@@ -16,9 +16,9 @@ export function listen(f) {
   for (const message of queue.splice(0)) f(message);
 }
 
-// The views are laid out once the table is there (or after 300 ms), the
-// header at once: their layout, its fonts above all, takes the thread that
-// starts the worker and then receives the table for some 30 to 60 ms.
+// The views are laid out once the first rows are there (or after 300 ms),
+// the header at once: their layout, its fonts above all, takes the thread
+// that starts the worker and then receives the rows for some 30 to 60 ms.
 const root = document.documentElement;
 function reveal() { root.classList.remove('engine-starting'); }
 setTimeout(reveal, 300);
@@ -50,8 +50,10 @@ if (why) {
   deliver({ kind: 'error', text: why });
 } else {
   worker.onmessage = (event) => {
-    if (event.data.kind === 'table') performance.mark('twinflux-table-ready');  // for the benchmark
-    if (event.data.kind === 'analysis' || event.data.kind === 'error') worker.terminate();
+    // For the benchmark: the first rows here, and the whole table.
+    if (event.data.kind === 'rows' && event.data.first === 0) performance.mark('twinflux-first-rows');
+    if (event.data.kind === 'table') performance.mark('twinflux-table-ready');
+    if (event.data.kind === 'digest' || event.data.kind === 'error') worker.terminate();
     deliver(event.data);
   };
   worker.onerror = (event) => {

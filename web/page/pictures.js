@@ -32,8 +32,13 @@ export function createPictures(store, requestFrame) {
     strip.draw(data, row);
   }
 
+  // The table grown by more rows is drawn again on the next frame, at its size.
+  let shown = store.state.data;
   store.listen((changed) => {
-    if (touched(changed, 'data', 'cloudShown')) resize();
+    const data = store.state.data;
+    const grown = data !== shown && data.arrival !== undefined && data.arrival === shown.arrival;
+    shown = data;
+    if (touched(changed, 'cloudShown') || (touched(changed, 'data') && !grown)) resize();
     else if (touched(changed, 'law', 'current', 'times')) law();
   });
   new ResizeObserver(() => resize()).observe($('view'));

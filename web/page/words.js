@@ -183,6 +183,7 @@ function writeCloudStates({ cloud, cloudShown, row }) {
 // reads faster; what only a still picture needs waits for the pause.
 export function writeWords(store) {
   let rowWordsAt = -Infinity;
+  let late = null;  // the row's words held back while playing, written when due
   const write = (changed) => {
     const state = store.state;
     if (touched(changed, 'data')) writeDataWords(state);
@@ -201,10 +202,16 @@ export function writeWords(store) {
     if (touched(changed, 'cloudNote')) $('cloud-progress').textContent = state.cloudNote;
     if (touched(changed, 'cloudDone') && state.cloudDone !== null) $('cloud-progress').dataset.done = String(state.cloudDone);
     const now = performance.now();
-    const rowWords = touched(changed, 'row', 'data', 'playing') && (!state.playing || now - rowWordsAt >= 100);
+    const rowChanged = touched(changed, 'row', 'data', 'playing');
+    const rowWords = rowChanged && (!state.playing || now - rowWordsAt >= 100);
     if (rowWords) {
       rowWordsAt = now;
+      clearTimeout(late);
+      late = null;
       writeRowWords(state);
+    } else if (rowChanged && late === null) {
+      // Held at the last row there is while the table grows, the player changes nothing more to write them.
+      late = setTimeout(() => { late = null; write(new Set(['row'])); }, rowWordsAt + 100 - now);
     }
     const still = touched(changed, 'row', 'playing') && !state.playing;
     if (still || rowWords || touched(changed, 'current', 'cloudShown')) writeLink(state);

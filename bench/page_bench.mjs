@@ -76,7 +76,8 @@ try {
   // and the two forms of the page. The floor: the time a worker that
   // instantiates an empty module takes to post back, what the browser itself
   // costs before any of the page's work. First drawn: the first frame that
-  // draws the blue dot; first motion: the first frame that draws it
+  // draws the blue dot (first rows: the page's mark where the worker's first
+  // rows reach it); first motion: the first frame that draws it
   // somewhere else (playing from t = 0, the dot moves on the frame after the
   // first). Table whole: the page's performance mark at the table's bytes;
   // digest shown; ready: the status line says the table is ready.
@@ -84,7 +85,7 @@ try {
     ['one file from file://', pathToFileURL(join(folder, 'twinflux.html')).href],
     ['folder over http', `http://127.0.0.1:${server.port}/`],
   ];
-  const times = new Map(forms.map(([name]) => [name, { drawn: [], moved: [], whole: [], shown: [], ready: [] }]));
+  const times = new Map(forms.map(([name]) => [name, { rows: [], drawn: [], moved: [], whole: [], shown: [], ready: [] }]));
   const floors = [];
   const ratios = new Map(forms.map(([name]) => [name, []]));
   for (let i = 0; i < runs; ++i) {
@@ -115,6 +116,7 @@ try {
                                        window.digestShownAt !== undefined, { timeout: 20000 });
       const t = await page.evaluate(() => ({
         whole: performance.getEntriesByName('twinflux-table-ready')[0].startTime,
+        rows: performance.getEntriesByName('twinflux-first-rows')[0]?.startTime ?? NaN,
         drawn: window.drawnAt, moved: window.movedAt, shown: window.digestShownAt, ready: window.readyAt,
       }));
       for (const key of Object.keys(t)) times.get(name)[key].push(t[key]);
@@ -125,7 +127,7 @@ try {
   console.log(`floor (a worker instantiating an empty module, over http): ${summary(floors)}`);
   for (const [name] of forms) {
     const t = times.get(name);
-    console.log(`${name}: first drawn ${summary(t.drawn)}; first motion ${summary(t.moved)}; table whole ${summary(t.whole)}; ` +
+    console.log(`${name}: ${t.rows.some(Number.isNaN) ? '' : `first rows in the page ${summary(t.rows)}; `}first drawn ${summary(t.drawn)}; first motion ${summary(t.moved)}; table whole ${summary(t.whole)}; ` +
                 `digest shown ${summary(t.shown)}; ready ${summary(t.ready)}`);
     console.log(`${name}: first motion / floor ${(median(t.moved) / median(floors)).toFixed(2)} (medians; ` +
                 `median of the rounds' ratios ${median(ratios.get(name)).toFixed(2)}; aim 1.2), ` +

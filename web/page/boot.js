@@ -16,11 +16,16 @@ export function listen(f) {
   for (const message of queue.splice(0)) f(message);
 }
 
-// The views are laid out once the first rows are there (or after 300 ms),
+// The views are laid out once the worker runs the program (or after 300 ms),
 // the header at once: their layout, its fonts above all, takes the thread
-// that starts the worker and then receives the rows for some 30 to 60 ms.
+// that starts the worker for some 15 to 60 ms. Laid out at once, while the
+// program runs, they are ready for its first rows.
 const root = document.documentElement;
-function reveal() { root.classList.remove('engine-starting'); }
+function reveal() {
+  if (!root.classList.contains('engine-starting')) return;
+  root.classList.remove('engine-starting');
+  if (document.body) void document.body.offsetHeight;
+}
 setTimeout(reveal, 300);
 root.classList.add('engine-starting');
 

@@ -96,9 +96,14 @@ function grow(data) {
   store.set(changes);
 }
 
-// The table whole: what needs all of it, the explorer and the classroom.
+// The table whole: what needs all of it, the explorer and the classroom,
+// started after the next frame, which shows the whole table first.
 function showWhole(data) {
   grow(data);
+  requestAnimationFrame(() => setTimeout(startExplorer));
+}
+
+function startExplorer() {
   const { store, params } = page;
   const explorer = createExplorer(store);
   listenToWholeControls(store, explorer);

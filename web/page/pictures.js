@@ -15,13 +15,17 @@ export function createPictures(store, requestFrame) {
   const strip = createStrip($('strip'));
   const law = () => drawLaw($('law-chart'), store.state.law, { dy: store.state.current.dy, times: store.state.times });
 
-  // The canvases to their laid-out sizes, and drawn again.
-  function resize() {
+  // The canvases to their laid-out sizes, and drawn again (the law, far
+  // below, after the first frame when the page opens).
+  let sizedFor = null;  // the view's size in CSS pixels when last sized
+  function resize(lawLater = false) {
+    sizedFor = `${$('view').clientWidth}x${$('view').clientHeight}`;
     view.resize();
     for (const id of ['separation', 'strip', 'law-chart']) fitToLayout($(id));
     separation.invalidate();
     strip.invalidate();
-    law();
+    if (lawLater) requestAnimationFrame(() => setTimeout(law));
+    else law();
     requestFrame();
   }
 
@@ -41,8 +45,11 @@ export function createPictures(store, requestFrame) {
     if (touched(changed, 'cloudShown') || (touched(changed, 'data') && !grown)) resize();
     else if (touched(changed, 'law', 'current', 'times')) law();
   });
-  new ResizeObserver(() => resize()).observe($('view'));
-  resize();
+  // Its first report, of the size just laid out, would draw all again.
+  new ResizeObserver(() => {
+    if (`${$('view').clientWidth}x${$('view').clientHeight}` !== sizedFor) resize();
+  }).observe($('view'));
+  resize(true);
   return {
     drawFrame,
     // The time under a point of a chart, in its canvas pixels.

@@ -9,21 +9,25 @@ const $ = (id) => document.getElementById(id);
 // A run as the page names it: its Δy, and its parameters when not the program's.
 const runName = (run) => `Δy = ${shortened(run.text)}` + (isProgramParams(run.params) ? '' : ` with ${paramsText(run.params)}`);
 
+// A count with its thousands grouped, 995,861: toLocaleString's first call
+// loads the locale's data, some 25 ms of the page's thread as the table arrives.
+const grouped = (n) => String(n).replace(/\B(?=(\d{3})+$)/g, ',');
+
 export const words = {
   failed: 'The table could not be computed here.',
   stillComputing: "Still computing the table… (if nothing happens, this browser may be blocking the page's worker)",
   engineStopped: (text, rows = 0) => (rows === 0 ? `The engine stopped with an error, so there is no table to show: ${text}`
-    : `The engine stopped with an error after ${rows.toLocaleString('en')} of the table's ${ROWS.toLocaleString('en')} rows ` +
+    : `The engine stopped with an error after ${grouped(rows)} of the table's ${grouped(ROWS)} rows ` +
       `(to t = ${((rows - 1) * STEP).toFixed(3)}), so the table is not whole: the views show those rows, and there is ` +
       `no digest and no download. ${text}`),
   arriving: 'Computing the table: its rows are shown as they come…',
   waiting: (t) => `t = ${t.toFixed(3)} is shown once the table has come so far.`,
   computed: (runMs) => `Computed the table in ${Math.round(runMs)} ms; hashing it…`,
-  ready: (table, marks) => `The table is ready: ${table.rows.toLocaleString('en')} rows, computed here in ` +
+  ready: (table, marks) => `The table is ready: ${grouped(table.rows)} rows, computed here in ` +
     `${Math.round(table.runMs)} ms. ` + (marks.milli ? `In the program's pair, Δy = 10⁻⁶, the two first differ by ` +
     `0.001 at t = ${marks.milli.toFixed(3)} and by 1 at t = ${marks.unit.toFixed(3)}.` : ''),
   verdict: (same) => (same ? '✓ the same bytes as twinflux writes on every machine' : '✗ not the bytes twinflux writes elsewhere'),
-  size: (bytes) => `(${bytes.toLocaleString('en')} bytes)`,
+  size: (bytes) => `(${grouped(bytes)} bytes)`,
   partingTimes: (times) => `0.001 at ${timeText(times.milli)}, 1 at ${timeText(times.unit)}`,
   pairShown: (current) => (isProgramPair(current)
     ? 'Δy = 10⁻⁶ is the program\'s own pair: the views show its table.'

@@ -17,7 +17,6 @@ self.onmessage = (event) => {
   try {
     // The page fetched and compiled the module while this worker started.
     const module = event.data.module;
-    self.postMessage({ kind: 'running' });  // the page lays out its views meanwhile
     reader = createRowReader();
     let handedAt = -Infinity;
     const hand = (file) => {

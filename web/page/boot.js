@@ -16,10 +16,10 @@ export function listen(f) {
   for (const message of queue.splice(0)) f(message);
 }
 
-// The views are laid out once the worker runs the program (or after 300 ms),
-// the header at once: their layout, its fonts above all, takes the thread
-// that starts the worker for some 15 to 60 ms. Laid out at once, while the
-// program runs, they are ready for its first rows.
+// The views are laid out once the module is handed to the worker (or after
+// 300 ms), the header at once: their layout, its fonts above all, takes the
+// thread for some 15 to 60 ms. Laid out then, while the worker starts and
+// runs the program, they are ready for its first rows.
 const root = document.documentElement;
 function reveal() {
   if (!root.classList.contains('engine-starting')) return;
@@ -69,6 +69,6 @@ if (why) {
   // The module is fetched (or unpacked) and compiled here, while the worker
   // starts; the worker gets it compiled.
   moduleBytes(moduleSource('twinflux-wasm', 'twinflux.wasm')).then((b) => WebAssembly.compile(b)).then(
-    (module) => worker.postMessage({ module }),
+    (module) => { worker.postMessage({ module }); reveal(); },
     (e) => { worker.terminate(); deliver({ kind: 'error', engine: true, text: `${e.name}: ${e.message}` }); });
 }

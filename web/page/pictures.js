@@ -7,6 +7,7 @@ import { drawLaw } from '../draw/law.js';
 import { touched } from './state.js';
 
 const $ = (id) => document.getElementById(id);
+const GROWN_MS = 50;
 
 // requestFrame() asks for a frame after the canvases are sized again.
 export function createPictures(store, requestFrame) {
@@ -29,11 +30,21 @@ export function createPictures(store, requestFrame) {
     requestFrame();
   }
 
+  // While the table grows, the rows behind the dot (the attractor's path and
+  // the charts' curves) are painted again at most every GROWN_MS: each time
+  // costs a frame some 15 ms, and the dot and its trails need only the rows.
+  let painted = null;
+  let paintedAt = -Infinity;
   function drawFrame({ data, row, angles, cloud, cloudShown }) {
+    const now = performance.now();
+    if (!data.growing || !painted || painted.arrival !== data.arrival || now - paintedAt >= GROWN_MS) {
+      painted = data;
+      paintedAt = now;
+    }
     const shownCloud = cloudShown ? cloud : null;
-    view.draw(data, row, angles, shownCloud);
-    separation.draw(data, row, shownCloud);
-    strip.draw(data, row);
+    view.draw(data, row, angles, shownCloud, painted);
+    separation.draw(data, row, shownCloud, painted);
+    strip.draw(data, row, painted);
   }
 
   // The table grown by more rows is drawn again on the next frame, at its size.

@@ -116,7 +116,7 @@ try {
                                        window.digestShownAt !== undefined, { timeout: 20000 });
       const t = await page.evaluate(() => ({
         whole: performance.getEntriesByName('twinflux-table-ready')[0].startTime,
-        rows: performance.getEntriesByName('twinflux-first-rows')[0]?.startTime ?? NaN,
+        rows: performance.getEntriesByName('twinflux-first-rows')[0]?.startTime ?? null,  // none before the rows came apart
         drawn: window.drawnAt, moved: window.movedAt, shown: window.digestShownAt, ready: window.readyAt,
       }));
       for (const key of Object.keys(t)) times.get(name)[key].push(t[key]);
@@ -127,7 +127,7 @@ try {
   console.log(`floor (a worker instantiating an empty module, over http): ${summary(floors)}`);
   for (const [name] of forms) {
     const t = times.get(name);
-    console.log(`${name}: ${t.rows.some(Number.isNaN) ? '' : `first rows in the page ${summary(t.rows)}; `}first drawn ${summary(t.drawn)}; first motion ${summary(t.moved)}; table whole ${summary(t.whole)}; ` +
+    console.log(`${name}: ${t.rows.includes(null) ? '' : `first rows in the page ${summary(t.rows)}; `}first drawn ${summary(t.drawn)}; first motion ${summary(t.moved)}; table whole ${summary(t.whole)}; ` +
                 `digest shown ${summary(t.shown)}; ready ${summary(t.ready)}`);
     console.log(`${name}: first motion / floor ${(median(t.moved) / median(floors)).toFixed(2)} (medians; ` +
                 `median of the rounds' ratios ${median(ratios.get(name)).toFixed(2)}; aim 1.2), ` +

@@ -116,7 +116,7 @@ try {
                                        window.digestShownAt !== undefined, { timeout: 20000 });
       const t = await page.evaluate(() => ({
         whole: performance.getEntriesByName('twinflux-table-ready')[0].startTime,
-        rows: performance.getEntriesByName('twinflux-first-rows')[0]?.startTime ?? null,  // none before the rows came apart
+        rows: performance.getEntriesByName('twinflux-first-rows')[0]?.startTime ?? null,  // a page that hands over no rows has none
         drawn: window.drawnAt, moved: window.movedAt, shown: window.digestShownAt, ready: window.readyAt,
       }));
       for (const key of Object.keys(t)) times.get(name)[key].push(t[key]);

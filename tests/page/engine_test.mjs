@@ -7,7 +7,7 @@ import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { argv } from 'node:process';
 import { createRowReader, parseTable, separations } from '../../web/engine/parse_table.js';
-import { sha256 } from '../../web/engine/sha256.js';
+import { createSha256, sha256 } from '../../web/engine/sha256.js';
 import { runProgram } from '../../web/engine/wasi.js';
 import { firstReaching } from '../../web/page/numbers.js';
 import { COLUMNS, ROWS, STEP } from '../../web/shared/table.js';
@@ -69,6 +69,10 @@ for (const [name, pieces] of [['the run\'s writes', writes], ['every 7 bytes', c
     byte += part.bytes.length;
   }
   assert.equal(row, ROWS, name);
+  // Hashed as it comes, in the same pieces: the table's digest.
+  const hash = createSha256();
+  for (const size of pieces) hash.update(run.table, size);
+  assert.equal(hash.digest(run.table), TABLE_SHA256, name);
 }
 // The program writes its table in blocks of 8 KiB, rows split across them.
 assert.equal(writes.length, Math.ceil(run.table.length / 8192));

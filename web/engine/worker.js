@@ -1,9 +1,9 @@
 // The engine's worker: runs the program's module and hands the page the
 // table's rows as they are written (their bytes, values and the separation
 // of the two), then, once the run has ended well, that the table is whole,
-// and its SHA-256.
+// and its SHA-256, hashed as it was written.
 import { createRowReader } from './parse_table.js';
-import { sha256 } from './sha256.js';
+import { createSha256 } from './sha256.js';
 import { runProgram } from './wasi.js';
 
 // Rows go to the page at most this often while the program runs (the first
@@ -23,8 +23,11 @@ self.onmessage = (event) => {
       const part = reader.read(file.bytes, file.size);
       if (part) self.postMessage({ kind: 'rows', ...part }, transfers(part));
     };
+    // Hashed as it is written, the table's digest is there when it is whole.
+    const hash = createSha256();
     const begun = performance.now();
     const run = runProgram(module, (file) => {
+      hash.update(file.bytes, file.size);
       const now = performance.now();
       if (now - handedAt < HAND_MS) return;
       handedAt = now;
@@ -38,7 +41,7 @@ self.onmessage = (event) => {
     hand({ bytes: run.table, size: run.table.length });
     if (reader.at !== run.table.length) throw new Error('the table ends inside a row');
     self.postMessage({ kind: 'table', size: run.table.length, runMs });
-    self.postMessage({ kind: 'digest', digest: sha256(run.table) });
+    self.postMessage({ kind: 'digest', digest: hash.digest(run.table) });
   } catch (e) {
     self.postMessage({ kind: 'error', engine: true, text: e instanceof Error ? `${e.name === 'Error' ? '' : e.name + ': '}${e.message}` : String(e) });
   }

@@ -3,7 +3,9 @@
 // worker that instantiates a trivial module and posts back); frames per
 // second while playing (and under a 4x CPU slowdown), the sizes served, and
 // the explorer's law and cloud.
-//   node bench/page_bench.mjs <build folder>/page [rounds]
+//   node bench/page_bench.mjs <build folder>/page [rounds] [other page folder…]
+// Other page folders (a build of the tree before a change) are loaded in the
+// same rounds, each after the first, for load times measured side by side.
 // Needs `npm ci` in the repository and Debian's chromium (CHROMIUM overrides).
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -16,6 +18,7 @@ import { serve } from '../tests/page/serve.mjs';
 
 const folder = resolve(argv[2] || 'build-wasm32-wasi/page');
 const runs = Number(argv[3] || 9);
+const others = argv.slice(4).map((f) => resolve(f));
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const summary = (xs) => `median ${median(xs).toFixed(0)} ms (min ${Math.min(...xs).toFixed(0)}, max ${Math.max(...xs).toFixed(0)}, ${xs.length} loads)`;
 
@@ -52,6 +55,7 @@ function framesPerSecond(page) {
 }
 
 const server = await serve(folder);
+const otherServers = await Promise.all(others.map((f) => serve(f)));
 // The floor page: its inline script starts a worker, fetches and compiles an
 // empty module and hands it over; the worker instantiates it and posts back.
 const floorFolder = mkdtempSync(join(tmpdir(), 'twinflux-floor-'));
@@ -85,6 +89,9 @@ try {
     ['one file from file://', pathToFileURL(join(folder, 'twinflux.html')).href],
     ['folder over http', `http://127.0.0.1:${server.port}/`],
   ];
+  others.forEach((other, k) => forms.push(
+    [`${other}, one file`, pathToFileURL(join(other, 'twinflux.html')).href],
+    [`${other} over http`, `http://127.0.0.1:${otherServers[k].port}/`]));
   const times = new Map(forms.map(([name]) => [name, { rows: [], drawn: [], moved: [], whole: [], shown: [], ready: [] }]));
   const floors = [];
   const ratios = new Map(forms.map(([name]) => [name, []]));
@@ -173,6 +180,7 @@ try {
 } finally {
   await browser.close();
   await server.close();
+  for (const other of otherServers) await other.close();
   await floor.close();
   rmSync(floorFolder, { recursive: true, force: true });
 }

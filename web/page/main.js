@@ -97,10 +97,18 @@ function grow(data) {
 }
 
 // The table whole: what needs all of it, the explorer and the classroom,
-// started after the next frame, which shows the whole table first.
+// started after the next frame, which shows the whole table first (or
+// after 100 ms: a page behind another tab draws no frames).
 function showWhole(data) {
   grow(data);
-  requestAnimationFrame(() => setTimeout(startExplorer));
+  let started = false;
+  const start = () => {
+    if (started) return;
+    started = true;
+    startExplorer();
+  };
+  requestAnimationFrame(() => setTimeout(start));
+  setTimeout(start, 100);
 }
 
 function startExplorer() {

@@ -1,9 +1,14 @@
-// The page's weight and speed in headless Chromium: when the table is
-// ready after navigation, frames per second while playing (and under a 4x
-// CPU slowdown), the sizes served, and the explorer's law and cloud.
-//   node bench/page_bench.mjs <build folder>/page [runs]
+// The page's weight and speed in headless Chromium: after navigation, when
+// the views first move and when the table is whole, beside a floor page (a
+// worker that instantiates a trivial module and posts back); frames per
+// second while playing (and under a 4x CPU slowdown), the sizes served, and
+// the explorer's law and cloud.
+//   node bench/page_bench.mjs <build folder>/page [rounds] [other page folder…]
+// Other page folders (a build of the tree before a change) are loaded in the
+// same rounds, each after the first, for load times measured side by side.
 // Needs `npm ci` in the repository and Debian's chromium (CHROMIUM overrides).
-import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { argv, env } from 'node:process';
 import { pathToFileURL } from 'node:url';
@@ -13,6 +18,7 @@ import { serve } from '../tests/page/serve.mjs';
 
 const folder = resolve(argv[2] || 'build-wasm32-wasi/page');
 const runs = Number(argv[3] || 9);
+const others = argv.slice(4).map((f) => resolve(f));
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const summary = (xs) => `median ${median(xs).toFixed(0)} ms (min ${Math.min(...xs).toFixed(0)}, max ${Math.max(...xs).toFixed(0)}, ${xs.length} loads)`;
 
@@ -49,52 +55,90 @@ function framesPerSecond(page) {
 }
 
 const server = await serve(folder);
+const otherServers = await Promise.all(others.map((f) => serve(f)));
+// The floor page: its inline script starts a worker, fetches and compiles an
+// empty module and hands it over; the worker instantiates it and posts back.
+const floorFolder = mkdtempSync(join(tmpdir(), 'twinflux-floor-'));
+writeFileSync(join(floorFolder, 'index.html'), `<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>floor</title><script>
+const worker = new Worker('worker.js');
+worker.onmessage = () => { window.floorAt = performance.now(); };
+fetch('empty.wasm').then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)).then((module) => worker.postMessage({ module }));
+</script></head><body><p>floor</p></body></html>
+`);
+writeFileSync(join(floorFolder, 'worker.js'),
+              'self.onmessage = (e) => { new WebAssembly.Instance(e.data.module, {}); self.postMessage(\'up\'); };\n');
+writeFileSync(join(floorFolder, 'empty.wasm'), Buffer.from([0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00]));
+const floor = await serve(floorFolder);
 const browser = await puppeteer.launch({
   executablePath: env.CHROMIUM || '/usr/bin/chromium',
   headless: true,
   args: ['--no-sandbox', '--disable-background-timer-throttling'],
 });
 try {
-  // Load times, from navigation start: the table's bytes in the page (the
-  // page's performance mark) and the digest shown.
+  // Load times, from navigation start, in rounds that alternate the floor
+  // and the two forms of the page. The floor: the time a worker that
+  // instantiates an empty module takes to post back, what the browser itself
+  // costs before any of the page's work. First drawn: the first frame that
+  // draws the blue dot (first rows: the page's mark where the worker's first
+  // rows reach it); first motion: the first frame that draws it
+  // somewhere else (playing from t = 0, the dot moves on the frame after the
+  // first). Table whole: the page's performance mark at the table's bytes;
+  // digest shown; ready: the status line says the table is ready.
   const forms = [
-    ['one file from file://', pathToFileURL(join(folder, 'twinflux.html')).href + '?pause'],
-    ['folder over http', `http://127.0.0.1:${server.port}/?pause`],
+    ['one file from file://', pathToFileURL(join(folder, 'twinflux.html')).href],
+    ['folder over http', `http://127.0.0.1:${server.port}/`],
   ];
-  for (const [name, url] of forms) {
-    const ready = [];
-    const shown = [];
-    const drawn = [];
-    for (let i = 0; i < runs; ++i) {
+  others.forEach((other, k) => forms.push(
+    [`${other}, one file`, pathToFileURL(join(other, 'twinflux.html')).href],
+    [`${other} over http`, `http://127.0.0.1:${otherServers[k].port}/`]));
+  const times = new Map(forms.map(([name]) => [name, { rows: [], drawn: [], moved: [], whole: [], shown: [], ready: [] }]));
+  const floors = [];
+  const ratios = new Map(forms.map(([name]) => [name, []]));
+  for (let i = 0; i < runs; ++i) {
+    const floorPage = await browser.newPage();
+    await floorPage.goto(`http://127.0.0.1:${floor.port}/`);
+    await floorPage.waitForFunction(() => window.floorAt !== undefined, { timeout: 20000 });
+    const floorMs = await floorPage.evaluate(() => window.floorAt);
+    floors.push(floorMs);
+    await floorPage.close();
+    for (const [name, url] of forms) {
       const page = await browser.newPage();
       await page.evaluateOnNewDocument(() => {
-        new MutationObserver((_, observer) => {
+        new MutationObserver((records, observer) => {
+          const now = performance.now();
+          const view = document.getElementById('view');
+          const dot = view && view.dataset.dot0;
+          if (dot && window.drawnAt === undefined) { window.drawnAt = now; window.firstDot = dot; }
+          if (dot && window.movedAt === undefined && dot !== window.firstDot) window.movedAt = now;
           const digest = document.getElementById('sha256');
-          if (digest && digest.textContent.length === 64 && window.digestShownAt === undefined) {
-            window.digestShownAt = performance.now();
-          }
+          if (digest && digest.textContent.length === 64 && window.digestShownAt === undefined) window.digestShownAt = now;
           const status = document.getElementById('status');
-          if (status && status.textContent.startsWith('The table is ready')) {
-            window.drawnAt = performance.now();
-            observer.disconnect();
-          }
-        }).observe(document, { subtree: true, childList: true, characterData: true });
+          if (status && status.textContent.startsWith('The table is ready') && window.readyAt === undefined) window.readyAt = now;
+          if (window.movedAt !== undefined && window.readyAt !== undefined && window.digestShownAt !== undefined) observer.disconnect();
+        }).observe(document, { subtree: true, childList: true, characterData: true, attributes: true, attributeFilter: ['data-dot0'] });
       });
       await page.goto(url);
-      await page.waitForFunction(() => window.digestShownAt !== undefined && window.drawnAt !== undefined,
-                                 { timeout: 20000 });
+      await page.waitForFunction(() => window.movedAt !== undefined && window.readyAt !== undefined &&
+                                       window.digestShownAt !== undefined, { timeout: 20000 });
       const t = await page.evaluate(() => ({
-        ready: performance.getEntriesByName('twinflux-table-ready')[0].startTime,
-        shown: window.digestShownAt,
-        drawn: window.drawnAt,
+        whole: performance.getEntriesByName('twinflux-table-ready')[0].startTime,
+        rows: performance.getEntriesByName('twinflux-first-rows')[0]?.startTime ?? null,  // a page that hands over no rows has none
+        drawn: window.drawnAt, moved: window.movedAt, shown: window.digestShownAt, ready: window.readyAt,
       }));
-      ready.push(t.ready);
-      shown.push(t.shown);
-      drawn.push(t.drawn);
+      for (const key of Object.keys(t)) times.get(name)[key].push(t[key]);
+      ratios.get(name).push(t.moved / floorMs);
       await page.close();
     }
-    console.log(`${name}: table ready ${summary(ready)}; digest shown ${summary(shown)}; ` +
-                `views drawn ${summary(drawn)}`);
+  }
+  console.log(`floor (a worker instantiating an empty module, over http): ${summary(floors)}`);
+  for (const [name] of forms) {
+    const t = times.get(name);
+    console.log(`${name}: ${t.rows.includes(null) ? '' : `first rows in the page ${summary(t.rows)}; `}first drawn ${summary(t.drawn)}; first motion ${summary(t.moved)}; table whole ${summary(t.whole)}; ` +
+                `digest shown ${summary(t.shown)}; ready ${summary(t.ready)}`);
+    console.log(`${name}: first motion / floor ${(median(t.moved) / median(floors)).toFixed(2)} (medians; ` +
+                `median of the rounds' ratios ${median(ratios.get(name)).toFixed(2)}; aim 1.2), ` +
+                `table whole / floor ${(median(t.whole) / median(floors)).toFixed(2)}`);
   }
 
   // Frames per second while playing, as requestAnimationFrame sees them.
@@ -136,4 +180,7 @@ try {
 } finally {
   await browser.close();
   await server.close();
+  for (const other of otherServers) await other.close();
+  await floor.close();
+  rmSync(floorFolder, { recursive: true, force: true });
 }

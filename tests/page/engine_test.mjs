@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { argv } from 'node:process';
-import { parseTable, separations } from '../../web/engine/parse_table.js';
-import { sha256 } from '../../web/engine/sha256.js';
+import { createRowReader, parseTable, separations } from '../../web/engine/parse_table.js';
+import { createSha256, sha256 } from '../../web/engine/sha256.js';
 import { runProgram } from '../../web/engine/wasi.js';
 import { firstReaching } from '../../web/page/numbers.js';
 import { COLUMNS, ROWS, STEP } from '../../web/shared/table.js';
@@ -35,4 +35,46 @@ assert.equal(firstReaching(separation, 0.001).toFixed(3), '18.425');
 assert.equal(firstReaching(separation, 1).toFixed(3), '23.925');
 const fields = lines[5000].trim().split(' ').map(Number);
 assert.equal(separation[5000], Math.max(...[1, 2, 3].map((i) => Math.abs(fields[i + 3] - fields[i]))));
+
+// The rows as they are written: the reader hands whole rows only, the run's
+// own writes as they come and the table cut at any byte, and what it hands
+// is the table, row for row.
+function readInPieces(pieces) {
+  const reader = createRowReader();
+  const parts = [];
+  for (const size of pieces) {
+    const part = reader.read(run.table, size);
+    if (part) parts.push(part);
+  }
+  return { parts, at: reader.at };
+}
+const writes = [];
+runProgram(new WebAssembly.Module(readFileSync(programPath)), (file) => writes.push(file.size));
+const cuts = (step) => Array.from({ length: Math.ceil(run.table.length / step) }, (_, i) => Math.min(run.table.length, (i + 1) * step));
+for (const [name, pieces] of [['the run\'s writes', writes], ['every 7 bytes', cuts(7)], ['every 1000 bytes', cuts(1000)],
+                              ['a row and a byte', [72, run.table.length]]]) {
+  const { parts, at } = readInPieces(pieces);
+  assert.equal(at, run.table.length, name);
+  assert.ok(parts.length > 1 && parts[0].rows < ROWS, `${name}: ${parts.length} parts`);
+  let row = 0;
+  let byte = 0;
+  for (const part of parts) {
+    assert.equal(part.first, row, name);
+    assert.equal(part.bytes.at(-1), 10, `${name}: a part ends with a row's end`);
+    assert.ok(Buffer.from(part.bytes).equals(Buffer.from(run.table.subarray(byte, byte + part.bytes.length))), `${name}: bytes at ${byte}`);
+    assert.deepEqual(part.values, values.subarray(row * COLUMNS, (row + part.rows) * COLUMNS), `${name}: values of rows from ${row}`);
+    assert.deepEqual(part.separation, separation.subarray(row, row + part.rows), `${name}: separations from ${row}`);
+    assert.equal(part.starts[part.rows], part.bytes.length, name);
+    row += part.rows;
+    byte += part.bytes.length;
+  }
+  assert.equal(row, ROWS, name);
+  // Hashed as it comes, in the same pieces: the table's digest.
+  const hash = createSha256();
+  for (const size of pieces) hash.update(run.table, size);
+  assert.equal(hash.digest(run.table), TABLE_SHA256, name);
+}
+// The program writes its table in blocks of 8 KiB, rows split across them.
+assert.equal(writes.length, Math.ceil(run.table.length / 8192));
+
 console.log(`the engine writes the program's table, ${rows} rows read back`);

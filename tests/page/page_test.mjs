@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -149,6 +149,54 @@ const TRAPPING_MODULE = Buffer.from([
   0x07, 0x13, 0x02, 0x06, ...Buffer.from('memory'), 0x02, 0x00, 0x06, ...Buffer.from('_start'), 0x00, 0x00,
   0x0a, 0x05, 0x01, 0x03, 0x00, 0x00, 0x0b,              // _start: unreachable
 ]);
+
+// The page's folder served with the engine's worker script begun by prefix:
+// a test's hold on the engine, which the page itself never has.
+async function withEnginePrefix(prefix, body) {
+  const copy = mkdtempSync(join(tmpdir(), 'twinflux-page-'));
+  cpSync(folder, copy, { recursive: true });
+  writeFileSync(join(copy, 'worker.js'), prefix + readFileSync(join(folder, 'worker.js'), 'utf8'));
+  const server = await serve(copy);
+  try {
+    return await body(server.port);
+  } finally {
+    await server.close();
+    rmSync(copy, { recursive: true, force: true });
+  }
+}
+
+// The worker's first rows go to the page; what it posts after them waits
+// until the page says 'release' on the channel (release(page)).
+const HOLD_AFTER_FIRST_ROWS = `(() => {
+  const post = self.postMessage.bind(self);
+  const held = [];
+  let first = true;
+  let released = false;
+  self.testChannel = new BroadcastChannel('twinflux-test');
+  self.testChannel.onmessage = () => { released = true; for (const [m, t] of held.splice(0)) post(m, t); };
+  self.postMessage = (message, transfer) => {
+    if (released || (first && message.kind === 'rows')) post(message, transfer); else held.push([message, transfer]);
+    if (message.kind === 'rows') first = false;
+  };
+})();
+`;
+const release = (page) => page.evaluate(() => { window.testChannel = new BroadcastChannel('twinflux-test'); window.testChannel.postMessage('release'); });
+
+// The program's writes to its table fail from the 41st block on, as on a
+// full disk: it says so and exits 1, after some rows have reached the page.
+const DISK_FULL_AFTER_40_BLOCKS = `(() => {
+  const Instance = WebAssembly.Instance;
+  WebAssembly.Instance = function (module, imports) {
+    const calls = imports.wasi_snapshot_preview1;
+    const write = calls.fd_write;
+    let tableWrites = 0;
+    calls.fd_write = (fd, ...rest) => (fd > 3 && ++tableWrites > 40 ? 51 : write(fd, ...rest));  // 51: ENOSPC
+    return new Instance(module, imports);
+  };
+})();
+`;
+
+const slider = (page) => page.$eval('#time', (e) => ({ value: Number(e.value), max: Number(e.max), disabled: e.disabled }));
 
 const cases = {
   // Three ways to open the page; each computes the program's exact table.
@@ -434,6 +482,79 @@ const cases = {
       await page.close();
     }
   }),
+
+  // The views move from the first rows, before the table is whole; the
+  // marks, the explorer, the digest and the download wait for all of it.
+  'rows-as-they-come': () => withBrowser([], (browser) => withEnginePrefix(HOLD_AFTER_FIRST_ROWS, async (port) => {
+    const errors = [];
+    const page = await browser.newPage();
+    page.setDefaultTimeout(WAIT);
+    page.on('pageerror', (e) => errors.push(e.message));
+    page.errors = errors;
+    await page.goto(`http://127.0.0.1:${port}/`);
+    const first = await dotMovedFrom(page, undefined);
+    await dotMovedFrom(page, first);
+    // Only the first rows are here: the slider's range is theirs, and the
+    // player, at their end, waits for more.
+    await page.waitForFunction(() => { const s = document.getElementById('time'); return Number(s.value) === Number(s.max); });
+    const early = await slider(page);
+    assert.ok(early.max > 0 && early.max < 2 && !early.disabled, JSON.stringify(early));
+    assert.equal(await text(page, 'play'), 'Pause');
+    assert.equal(await text(page, 'status'), 'Computing the table: its rows are shown as they come…');
+    assert.deepEqual([await text(page, 'mark-milli'), await text(page, 'mark-unit'), await text(page, 'sha256'),
+                      await page.$eval('#download', (e) => e.getAttribute('aria-disabled'))], ['…', '…', '', 'true']);
+    assert.deepEqual(await page.$$eval('#jump-milli, #jump-unit, #to-parting, #dy, #dy-apply, #cloud-toggle, #save-csv',
+                                       (es) => es.map((e) => e.disabled)), [true, true, true, true, true, true, true]);
+    assert.equal(await text(page, 'parting-times'), '…');
+    await release(page);
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('The table is ready'));
+    await assertExactTable(page);
+    assert.deepEqual([await text(page, 'mark-milli'), await text(page, 'mark-unit')], ['18.425', '23.925']);
+    assert.equal((await slider(page)).max, 69.995);
+    // Played on past the first rows, once the rest came.
+    await page.waitForFunction((was) => Number(document.getElementById('time').value) > was + 0.1, {}, early.max);
+    assert.equal(await page.$eval('#jump-milli', (e) => e.disabled), false);
+
+    // A link's time past the first rows waits for its row, and says so.
+    const later = await browser.newPage();
+    later.setDefaultTimeout(WAIT);
+    later.on('pageerror', (e) => errors.push(e.message));
+    await later.goto(`http://127.0.0.1:${port}/?t=25&pause`);
+    await dotMovedFrom(later, undefined);
+    const waiting = await slider(later);
+    assert.ok(waiting.value === waiting.max && waiting.max < 2, JSON.stringify(waiting));
+    assert.equal(await text(later, 'link-note'), 't = 25.000 is shown once the table has come so far.');
+    await release(later);
+    await later.waitForFunction(() => document.getElementById('status').textContent.startsWith('The table is ready'));
+    assert.equal(await later.$eval('#time', (e) => e.value), '25');
+    assert.equal(await text(later, 'now'), '25.0');
+    assert.equal(await text(later, 'link-note'), '');
+    assert.equal(await text(later, 'play'), 'Play');
+    assert.match(await text(later, 'row-text'), /^25\.000000 /);
+    assert.deepEqual(errors, []);
+  })),
+
+  // The program fails after some rows have been shown: the page says so,
+  // stops, and shows neither marks nor digest nor download.
+  'engine-fails-midway': () => withBrowser([], (browser) => withEnginePrefix(DISK_FULL_AFTER_40_BLOCKS, async (port) => {
+    const page = await open(browser, `http://127.0.0.1:${port}/`);
+    const said = await text(page, 'failure');
+    const match = /^The engine stopped with an error after ([\d,]+) of the table's 14,000 rows \(to t = ([\d.]+)\), so the table is not whole: the views show those rows, and there is no digest and no download\. the program ended with status 1: twinflux: Twinflux\.dat: No space left on device$/.exec(said);
+    assert.ok(match, said);
+    const rows = Number(match[1].replace(/,/g, ''));
+    assert.ok(rows > 0 && rows < 40 * 8192 / 70, said);
+    assert.equal(Number(match[2]), Number(((rows - 1) * 0.005).toFixed(3)));
+    assert.equal(await text(page, 'status'), 'The table could not be computed here.');
+    assert.deepEqual([await text(page, 'mark-milli'), await text(page, 'mark-unit'), await text(page, 'sha256'),
+                      await page.$eval('#download', (e) => e.getAttribute('aria-disabled'))], ['not known', 'not known', '', 'true']);
+    // Stopped where the rows end, and not to be moved.
+    await page.waitForFunction(() => document.getElementById('play').textContent === 'Play');
+    const s = await slider(page);
+    assert.ok(s.disabled && Math.abs(s.max - (rows - 1) * 0.005) < 1e-9, JSON.stringify(s));
+    assert.deepEqual(await page.$$eval('#play, #jump-milli, #dy', (es) => es.map((e) => e.disabled)), [true, true, true]);
+    assert.match(await page.$eval('#separation', (e) => e.getAttribute('aria-label')), /where the engine stopped/);
+    assert.deepEqual(page.errors, []);
+  })),
 
   // A module that never arrives: the page still shows its words and its views,
   // not a page held blank until a table comes.

@@ -156,15 +156,16 @@ export function createAttractor(canvas, backdrop) {
     };
   }
 
-  function draw(data, r, angles, cloud) {
+  // behind: the rows the backdrop shows, data's or fewer of the same table.
+  function draw(data, r, angles, cloud, behind = data) {
     const dpr = pixelRatio(canvas);
     const toScreen = toScreenFor(angles);
-    if (!backdropOf || backdropOf.data !== data || backdropOf.angles !== angles) {
+    if (!backdropOf || backdropOf.data !== behind || backdropOf.angles !== angles) {
       backdrop.width = canvas.width;
       backdrop.height = canvas.height;
       drawn = null;
-      drawBackdrop(backdrop.getContext('2d'), toScreen, data, dpr);
-      backdropOf = { data, angles };
+      drawBackdrop(backdrop.getContext('2d'), toScreen, behind, dpr);
+      backdropOf = { data: behind, angles };
     }
     // Only what the last frame drew is cleared.
     if (drawn) ctx.clearRect(drawn.x0, drawn.y0, drawn.x1 - drawn.x0, drawn.y1 - drawn.y0);

@@ -70,7 +70,8 @@ function separationScale(data) {
   };
 }
 
-// The separation chart: draw(data, r, cloud) with the cloud's diameter when cloud is given.
+// The separation chart: draw(data, r, cloud) with the cloud's diameter when
+// cloud is given; painted, the rows the chart shows (data's or fewer of it).
 export function createSeparationChart(canvas) {
   const marker = canvas.parentElement.querySelector('.marker');
   marker.hidden = false;  // hidden in the page until the chart has a point for it
@@ -80,8 +81,8 @@ export function createSeparationChart(canvas) {
   return {
     time: chart.time,
     invalidate: chart.invalidate,
-    draw(data, r, cloud) {
-      if (!shown || shown.data !== data || shown.cloud !== cloud) shown = { data, cloud };
+    draw(data, r, cloud, painted = data) {
+      if (!shown || shown.data !== painted || shown.cloud !== cloud) shown = { data: painted, cloud };
       const f = chart.draw(shown, r);
       const scale = separationScale(data);
       marker.style.transform = `translate(${f.x(r * STEP) / f.dpr}px, ${scale.y(f, scale.level(data.separation[r])) / f.dpr}px)`;
@@ -119,7 +120,8 @@ function paintSeparation(c, f, data, cloud) {
     polyline(c, 1, cloud.ready - 1, (k) => [f.x(k * cloud.stride * STEP), y(f, level(cloud.diameter[k]))]);
     c.stroke();
   }
-  lyapunovGuide(c, f, data.marks, y);
+  // The guide is placed by the marks, which only the whole table gives.
+  if (!data.growing && !data.failed) lyapunovGuide(c, f, data.marks, y);
   c.strokeStyle = '#303030';
   c.lineWidth = f.dpr;
   polyline(c, 0, data.rows - 1, (r) => [f.x(r * STEP), y(f, level(data.separation[r]))]);
@@ -164,7 +166,7 @@ function lyapunovGuide(c, f, marks, y) {
   c.restore();
 }
 
-// x of both against time: draw(data, r).
+// x of both against time: draw(data, r, painted).
 export function createStrip(canvas) {
   const yOf = (f, x) => f.margin.top + f.h * (22 - x) / 44;
   let shown = null;
@@ -199,9 +201,9 @@ export function createStrip(canvas) {
   return {
     time: chart.time,
     invalidate: chart.invalidate,
-    draw(data, r) {
-      shown = data;
-      chart.draw(data, r);
+    draw(data, r, painted = data) {
+      shown = painted;
+      chart.draw(painted, r);
     },
   };
 }

@@ -24,7 +24,7 @@ export function parseTable(table) {
     if (table[i] === 45) { sign = -1; ++i; }
     let n = 0;
     let c;
-    while ((c = table[i]) !== 32) {
+    while ((c = table[i]) !== 32 && i < table.length) {
       if (c !== 46) n = n * 10 + (c - 48);
       ++i;
     }
@@ -40,4 +40,26 @@ export function separations(values, rows) {
   const d = new Float64Array(rows);
   for (let r = 0; r < rows; ++r) d[r] = separation(values, r * COLUMNS + FIRST);
   return d;
+}
+
+// Reads the table's rows as the program writes them: each read(bytes, size)
+// takes the whole rows written since the last, a row not yet ended waiting
+// for its end, with copies of their bytes to hand over.
+export function createRowReader() {
+  let at = 0;    // the first byte not read
+  let next = 0;  // the first row not read
+  return {
+    get at() { return at; },
+    read(bytes, size) {
+      let end = size;
+      while (end > at && bytes[end - 1] !== 10) --end;
+      if (end === at) return null;
+      const part = bytes.slice(at, end);
+      const { values, starts, rows } = parseTable(part);
+      const rowsRead = { first: next, rows, bytes: part, values, starts, separation: separations(values, rows) };
+      at = end;
+      next += rows;
+      return rowsRead;
+    },
+  };
 }

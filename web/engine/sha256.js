@@ -38,18 +38,31 @@ function sha256Block(state, w, data, at) {
   state[4] = (state[4] + e) | 0; state[5] = (state[5] + f) | 0; state[6] = (state[6] + g) | 0; state[7] = (state[7] + h) | 0;
 }
 
-export function sha256(data) {
+// SHA-256 of bytes written as they come: update(data, size) hashes the
+// whole blocks of data up to size not yet hashed (data may be a larger copy
+// of the same bytes each time), digest(data) the rest of data, all of it.
+export function createSha256() {
   const state = new Int32Array([
     0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19]);
   const w = new Int32Array(64);
-  const whole = data.length & ~63;
-  for (let at = 0; at < whole; at += 64) sha256Block(state, w, data, at);
-  const tail = new Uint8Array(data.length - whole + 9 > 64 ? 128 : 64);
-  tail.set(data.subarray(whole));
-  tail[data.length - whole] = 0x80;
-  const view = new DataView(tail.buffer);
-  view.setUint32(tail.length - 8, Math.floor(data.length / 0x20000000), false);
-  view.setUint32(tail.length - 4, (data.length * 8) >>> 0, false);
-  for (let at = 0; at < tail.length; at += 64) sha256Block(state, w, tail, at);
-  return Array.from(state, (v) => (v >>> 0).toString(16).padStart(8, '0')).join('');
+  let hashed = 0;
+  const update = (data, size) => {
+    for (const whole = size & ~63; hashed < whole; hashed += 64) sha256Block(state, w, data, hashed);
+  };
+  return {
+    update,
+    digest(data) {
+      update(data, data.length);
+      const tail = new Uint8Array(data.length - hashed + 9 > 64 ? 128 : 64);
+      tail.set(data.subarray(hashed));
+      tail[data.length - hashed] = 0x80;
+      const view = new DataView(tail.buffer);
+      view.setUint32(tail.length - 8, Math.floor(data.length / 0x20000000), false);
+      view.setUint32(tail.length - 4, (data.length * 8) >>> 0, false);
+      for (let at = 0; at < tail.length; at += 64) sha256Block(state, w, tail, at);
+      return Array.from(state, (v) => (v >>> 0).toString(16).padStart(8, '0')).join('');
+    },
+  };
 }
+
+export const sha256 = (data) => createSha256().digest(data);

@@ -33,7 +33,8 @@ class GrowingFile {
 // The process's side of the ten calls the program makes: stdout and stderr
 // as text, the table as a file, stdin empty.
 class Process {
-  constructor() {
+  constructor(written) {
+    this.written = written;  // called with the table's file after each write to it
     this.memory = null;
     this.table = new GrowingFile();
     this.tableFd = -1;
@@ -61,6 +62,7 @@ class Process {
       total += length;
     }
     v.setUint32(written, total, true);
+    if (fd === this.tableFd && this.written) this.written(this.table);
     return 0;
   }
 
@@ -136,8 +138,10 @@ class Process {
 
 // Runs the module's _start with no arguments, no environment and one
 // directory, "."; returns what it wrote to the table, stdout and stderr.
-export function runProgram(module) {
-  const process = new Process();
+// written(file), if given, hears of each write to the table while it runs:
+// file.bytes up to file.size is the table so far.
+export function runProgram(module, written) {
+  const process = new Process(written);
   const instance = new WebAssembly.Instance(module, process.imports());
   process.memory = instance.exports.memory;
   let status = 0;

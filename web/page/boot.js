@@ -16,11 +16,16 @@ export function listen(f) {
   for (const message of queue.splice(0)) f(message);
 }
 
-// The views are laid out once the table is there (or after 300 ms), the
-// header at once: their layout, its fonts above all, takes the thread that
-// starts the worker and then receives the table for some 30 to 60 ms.
+// The views are laid out once the module is handed to the worker (or after
+// 300 ms), the header at once: their layout, its fonts above all, takes the
+// thread for some 15 to 60 ms. Laid out then, while the worker starts and
+// runs the program, they are ready for its first rows.
 const root = document.documentElement;
-function reveal() { root.classList.remove('engine-starting'); }
+function reveal() {
+  if (!root.classList.contains('engine-starting')) return;
+  root.classList.remove('engine-starting');
+  if (document.body) void document.body.offsetHeight;
+}
 setTimeout(reveal, 300);
 root.classList.add('engine-starting');
 
@@ -50,8 +55,10 @@ if (why) {
   deliver({ kind: 'error', text: why });
 } else {
   worker.onmessage = (event) => {
-    if (event.data.kind === 'table') performance.mark('twinflux-table-ready');  // for the benchmark
-    if (event.data.kind === 'analysis' || event.data.kind === 'error') worker.terminate();
+    // For the benchmark: the first rows here, and the whole table.
+    if (event.data.kind === 'rows' && event.data.first === 0) performance.mark('twinflux-first-rows');
+    if (event.data.kind === 'table') performance.mark('twinflux-table-ready');
+    if (event.data.kind === 'digest' || event.data.kind === 'error') worker.terminate();
     deliver(event.data);
   };
   worker.onerror = (event) => {
@@ -62,6 +69,6 @@ if (why) {
   // The module is fetched (or unpacked) and compiled here, while the worker
   // starts; the worker gets it compiled.
   moduleBytes(moduleSource('twinflux-wasm', 'twinflux.wasm')).then((b) => WebAssembly.compile(b)).then(
-    (module) => worker.postMessage({ module }),
+    (module) => { worker.postMessage({ module }); reveal(); },
     (e) => { worker.terminate(); deliver({ kind: 'error', engine: true, text: `${e.name}: ${e.message}` }); });
 }

@@ -1,7 +1,7 @@
 // The controls: what each does to the page's state, and the controls set
 // from the state in turn.
 import { DEFAULT_VIEW, turned } from '../draw/attractor.js';
-import { DECADES, ROWS, STEP } from '../shared/table.js';
+import { DECADES, STEP } from '../shared/table.js';
 import { beforeParting, decade } from './numbers.js';
 import { touched } from './state.js';
 
@@ -10,6 +10,11 @@ const $ = (id) => document.getElementById(id);
 // The controls, disabled in the page until there is a table for them to move.
 export const CONTROLS = ['play', 'to-parting', 'time', 'speed', 'dy-decade', 'dy', 'sigma', 'rho', 'beta', 'dy-apply', 'cloud-toggle',
                          'jump-milli', 'jump-unit', 'present', 'save-view-png', 'save-charts-png', 'save-law-png', 'save-csv'];
+
+// Those that work on the rows as they arrive; the others wait for the whole
+// table, and the marks' for the marks.
+const EARLY = ['play', 'time', 'speed'];
+const MARKS = ['to-parting', 'jump-milli', 'jump-unit'];
 
 // The time slider's keys, in rows: a step shows in the readout's three digits.
 const TIME_KEYS = { ArrowLeft: -20, ArrowDown: -20, ArrowRight: 20, ArrowUp: 20, PageDown: -200, PageUp: 200 };
@@ -67,13 +72,11 @@ function listenToExplorer(store, explorer) {
 }
 
 // pictures.timeAt(id, px) is the time under a chart's point.
-export function listenToControls(store, { player, pictures, explorer }) {
-  for (const id of CONTROLS) $(id).disabled = false;
+// The slider's value is the time itself, so that it is what a screen reader
+// says; its range is the rows there are (words.js).
+export function listenToControls(store, { player, pictures }) {
+  for (const id of EARLY) $(id).disabled = false;
   const slider = $('time');
-  // The ranges as the table has them (the page's own attributes hold only until now).
-  // The slider's value is the time itself, so that it is what a screen reader says.
-  slider.max = ((ROWS - 1) * STEP).toFixed(3);
-  $('dy-decade').max = String(DECADES);
   $('play').addEventListener('click', () => player.toggle());
   // Plays from a little before the run on screen parts.
   $('to-parting').addEventListener('click', () => {
@@ -82,13 +85,13 @@ export function listenToControls(store, { player, pictures, explorer }) {
   });
   slider.addEventListener('input', () => {
     const row = Math.round(Number(slider.value) / STEP);
-    store.set({ time: row * STEP, row });
+    store.set({ time: row * STEP, row, waitingFor: null });
   });
   slider.addEventListener('keydown', (e) => {
     if (!(e.key in TIME_KEYS)) return;
     e.preventDefault();
     const row = Math.min(store.state.data.rows - 1, Math.max(0, store.state.row + TIME_KEYS[e.key]));
-    store.set({ time: row * STEP, row });
+    store.set({ time: row * STEP, row, waitingFor: null });
   });
   // The separation's marks, from the keyboard as by a click on the chart.
   $('jump-milli').addEventListener('click', () => player.jump(store.state.data.marks.milli));
@@ -103,7 +106,6 @@ export function listenToControls(store, { player, pictures, explorer }) {
     });
   }
   listenToView(store, player);
-  listenToExplorer(store, explorer);
   const show = (changed) => {
     if (touched(changed, 'playing')) $('play').textContent = store.state.playing ? 'Pause' : 'Play';
     if (touched(changed, 'cloudShown')) $('cloud-toggle').checked = store.state.cloudShown;
@@ -116,4 +118,11 @@ export function listenToControls(store, { player, pictures, explorer }) {
   };
   store.listen(show);
   show(new Set(['playing', 'cloudShown', 'data']));
+}
+
+// Once the table is whole: the explorer's controls and the rest.
+export function listenToWholeControls(store, explorer) {
+  for (const id of CONTROLS) if (!EARLY.includes(id) && !MARKS.includes(id)) $(id).disabled = false;
+  $('dy-decade').max = String(DECADES);
+  listenToExplorer(store, explorer);
 }

@@ -1,12 +1,14 @@
-// The page: listens to the engine started by boot.js, shows the digest and
-// the download as soon as the table is hashed, then the views.
+// The page: listens to the engine started by boot.js, shows the views from
+// the table's first rows on, and what needs the whole table once it is whole:
+// the marks, the explorer, then the digest and the download.
 import { DEFAULT_VIEW } from '../draw/attractor.js';
-import { PROGRAM_DY, STEP, TABLE_SHA256 } from '../shared/table.js';
+import { ROWS, STEP, TABLE_SHA256 } from '../shared/table.js';
+import { createArrival } from './arrival.js';
 import { listen } from './boot.js';
-import { CONTROLS, listenToControls } from './controls.js';
+import { CONTROLS, listenToControls, listenToWholeControls } from './controls.js';
 import { listenToClassroom } from './classroom.js';
 import { createExplorer } from './explorer.js';
-import { PARAMETERS, PROGRAM_PARAMS, dyRefusal, firstReaching, linkTime, parseDy, parseParameter, shortened } from './numbers.js';
+import { PARAMETERS, PROGRAM_PARAMS, dyRefusal, linkTime, parseDy, parseParameter, shortened } from './numbers.js';
 import { createPictures } from './pictures.js';
 import { createPlayer } from './player.js';
 import { createStore } from './state.js';
@@ -21,6 +23,9 @@ function fail(reason) {
   box.textContent = reason;
   box.hidden = false;
   for (const id of CONTROLS) $(id).disabled = true;
+  // Rows shown before it stopped stay, still, said to be a part.
+  if (page) page.store.set({ playing: false, waitingFor: null, table: { ...page.store.state.table, failed: true },
+                             data: { ...page.store.state.data, failed: true } });
 }
 
 // The digest and the download, as soon as the worker has hashed the table.
@@ -35,16 +40,19 @@ function showDigest(digest, table) {
   $('size').textContent = words.size(table.length);
 }
 
-// The state the page opens in, from the table and the link's parameters.
+// The state the page opens in, from the first rows and the link's parameters.
 // What the link asks that the page cannot show as asked is shown as near as
-// it can, and said (linkWords).
+// it can, and said (linkWords); a time whose rows have not arrived waits for them.
 function openingState(table, params) {
-  const { time, note } = linkTime(params.get('t'), (table.rows - 1) * STEP);
+  const { time, note } = linkTime(params.get('t'), (ROWS - 1) * STEP);
   const cloud = params.get('cloud');
   const linkWords = [note];
   if (cloud !== null && cloud !== '1' && cloud !== '0') linkWords.push(words.cloudLink(shortened(cloud)));
+  const row = Math.min(Math.round(time / STEP), table.rows - 1);
+  const waiting = row < Math.round(time / STEP);
   return {
-    table, data: table, row: Math.round(time / STEP), time, playing: false, speed: Number($('speed').value),
+    table, data: table, row, time: waiting ? row * STEP : time, waitingFor: waiting ? time : null,
+    playing: false, speed: Number($('speed').value),
     angles: DEFAULT_VIEW, current: { ...parseDy(PROGRAM_DY_TEXT), params: PROGRAM_PARAMS }, pending: null, times: null,
     invalidField: null, lawParams: PROGRAM_PARAMS, precision: null, precisionNote: '',
     dyNote: '', linkNote: '', law: [], lawNote: '', explorerFailed: false, cloudShown: cloud === '1', cloud: null,
@@ -59,17 +67,54 @@ function scrollToFragment() {
   if (target) target.scrollIntoView();
 }
 
-function show(analysis, tableBytes) {
+// The views, the player and the time's controls, from the first rows on.
+function showRows(table) {
   const params = new URLSearchParams(location.search);
-  const separation = analysis.separation;
-  const marks = { milli: firstReaching(separation, 0.001), unit: firstReaching(separation, 1) };
-  const table = { ...analysis, table: tableBytes, exact: false, dy: PROGRAM_DY, marks };
   const store = createStore(openingState(table, params));
   writeWords(store);
   const player = createPlayer(store, (state) => pictures.drawFrame(state));
   const pictures = createPictures(store, player.request);
+  listenToControls(store, { player, pictures });
+  $('status').textContent = words.arriving;
+  const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)').matches;
+  player.setPlaying(!params.has('pause') && !reducedMotion);
+  requestAnimationFrame(scrollToFragment);
+  return { store, params };
+}
+
+// More rows: the views' data grows, and a link's time waits until its row is there.
+function grow(data) {
+  const { store } = page;
+  const state = store.state;
+  const changes = { table: data };
+  if (state.data === state.table) changes.data = data;
+  if (state.waitingFor !== null) {
+    const asked = Math.round(state.waitingFor / STEP);
+    const row = Math.min(asked, data.rows - 1);
+    Object.assign(changes, { row, time: row === asked ? state.waitingFor : row * STEP, waitingFor: row === asked ? null : state.waitingFor });
+  }
+  store.set(changes);
+}
+
+// The table whole: what needs all of it, the explorer and the classroom,
+// started after the next frame, which shows the whole table first (or
+// after 100 ms: a page behind another tab draws no frames).
+function showWhole(data) {
+  grow(data);
+  let started = false;
+  const start = () => {
+    if (started) return;
+    started = true;
+    startExplorer();
+  };
+  requestAnimationFrame(() => setTimeout(start));
+  setTimeout(start, 100);
+}
+
+function startExplorer() {
+  const { store, params } = page;
   const explorer = createExplorer(store);
-  listenToControls(store, { player, pictures, explorer });
+  listenToWholeControls(store, explorer);
   listenToClassroom(store, explorer);
   // A link's Δy or parameter that cannot be used: said, and the program's value used instead.
   const asked = params.get('dy');
@@ -84,31 +129,41 @@ function show(analysis, tableBytes) {
   }
   if (bad.length) store.set({ linkNote: bad.join(' ') });
   explorer.apply(run);
-  $('status').textContent = words.ready(table, marks);
-  const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)').matches;
-  player.setPlaying(!params.has('pause') && !reducedMotion);
-  requestAnimationFrame(scrollToFragment);
 }
 
 // On a phone the system's words open folded (a tap opens them), so that the
 // picture is on the first screen.
 if (matchMedia('(max-width: 599px), (max-height: 560px)').matches) $('system').open = false;
 
-// The engine's messages: the table's bytes as soon as the run ends, then
-// what the worker read from them.
-let tableBytes = null;
+// The engine's messages: the rows as the program writes them, then that the
+// table is whole, then its digest.
+const arrival = createArrival();
+let page = null;  // the views, once the first rows are there
+let stopped = false;
 const slow = setTimeout(() => { $('status').textContent = words.stillComputing; }, 8000);
 listen((message) => {
+  if (stopped) return;
   if (message.kind === 'error') {
     clearTimeout(slow);
-    fail(message.engine ? words.engineStopped(message.text) : message.text);
-  } else if (message.kind === 'table') {
-    tableBytes = message.table;
-    $('status').textContent = words.computed(message.runMs);
-  } else if (message.kind === 'digest') {
-    showDigest(message.digest, tableBytes);
-  } else {
+    stopped = true;
+    const text = message.engine ? words.engineStopped(message.text, arrival.rows) : message.text;
+    fail(text);
+  } else if (message.kind === 'rows') {
     clearTimeout(slow);
-    show(message, tableBytes);
+    arrival.add(message);
+    if (page) grow(arrival.data(false));
+    else page = showRows(arrival.data(false));
+  } else if (message.kind === 'table') {
+    if (message.size !== arrival.size || !page) {
+      stopped = true;
+      fail(words.engineStopped(`the rows came to ${arrival.size} bytes of the table's ${message.size}`, arrival.rows));
+      return;
+    }
+    $('status').textContent = words.computed(message.runMs);
+    showWhole(arrival.data(true, message.runMs));
+  } else if (message.kind === 'digest') {
+    const table = page.store.state.table;
+    showDigest(message.digest, table.table);
+    $('status').textContent = words.ready(table, table.marks);
   }
 });

@@ -9,6 +9,7 @@ import { drawPrecision } from '../draw/precision.js';
 import { touched } from './state.js';
 
 const $ = (id) => document.getElementById(id);
+const GROWN_MS = 50;
 
 // requestFrame() asks for a frame after the canvases are sized again.
 export function createPictures(store, requestFrame) {
@@ -19,30 +20,51 @@ export function createPictures(store, requestFrame) {
   const precision = () => drawPrecision($('precision-chart'), store.state.precision);
 
   // The canvases to their laid-out sizes, and drawn again.
-  function resize() {
+  let sizedFor = null;  // the view's size in CSS pixels when last sized
+  function resize(lawLater = false) {
+    sizedFor = `${$('view').clientWidth}x${$('view').clientHeight}`;
     view.resize();
     for (const id of ['separation', 'strip', 'law-chart', 'precision-chart']) fitToLayout($(id));
     separation.invalidate();
     strip.invalidate();
-    law();
-    precision();
+    // The law and the precision view, far below, after the first frame when the page opens.
+    if (lawLater) requestAnimationFrame(() => setTimeout(() => { law(); precision(); }));
+    else { law(); precision(); }
     requestFrame();
   }
 
+  // While the table grows, the rows behind the dot (the attractor's path and
+  // the charts' curves) are painted again at most every GROWN_MS: each time
+  // costs a frame some 15 ms, and the dot and its trails need only the rows.
+  let painted = null;
+  let paintedAt = -Infinity;
   function drawFrame({ data, row, angles, cloud, cloudShown }) {
+    const now = performance.now();
+    if (!data.growing || !painted || painted.arrival !== data.arrival || now - paintedAt >= GROWN_MS) {
+      painted = data;
+      paintedAt = now;
+    }
     const shownCloud = cloudShown ? cloud : null;
-    view.draw(data, row, angles, shownCloud);
-    separation.draw(data, row, shownCloud);
-    strip.draw(data, row);
+    view.draw(data, row, angles, shownCloud, painted);
+    separation.draw(data, row, shownCloud, painted);
+    strip.draw(data, row, painted);
   }
 
+  // The table grown by more rows is drawn again on the next frame, at its size.
+  let shown = store.state.data;
   store.listen((changed) => {
-    if (touched(changed, 'data', 'cloudShown')) resize();
+    const data = store.state.data;
+    const grown = data !== shown && data.arrival !== undefined && data.arrival === shown.arrival;
+    shown = data;
+    if (touched(changed, 'cloudShown') || (touched(changed, 'data') && !grown)) resize();
     else if (touched(changed, 'law', 'current', 'times')) law();
     if (touched(changed, 'precision')) precision();
   });
-  new ResizeObserver(() => resize()).observe($('view'));
-  resize();
+  // Its first report, of the size just laid out, would draw all again.
+  new ResizeObserver(() => {
+    if (`${$('view').clientWidth}x${$('view').clientHeight}` !== sizedFor) resize();
+  }).observe($('view'));
+  resize(true);
   return {
     drawFrame,
     // The time under a point of a chart, in its canvas pixels.

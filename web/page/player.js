@@ -13,12 +13,14 @@ export function createPlayer(store, draw) {
   function frame(now) {
     pending = false;
     const state = store.state;
-    if (state.playing) {
+    // A time asked for whose row has not arrived holds the player until it has.
+    if (state.playing && state.waitingFor === null) {
       let time = state.time;
       if (last !== null) time += Math.min(0.1, (now - last) / 1000) * state.speed;
       last = now;
-      const playing = time < end();
-      if (!playing) time = end();
+      // At the last row there is, while the table grows, it waits for the next.
+      const playing = time < end() || state.data.growing === true;
+      if (time > end()) time = end();
       store.set({ time, playing, row: Math.round(time / STEP) });
     }
     draw(store.state);
@@ -35,12 +37,12 @@ export function createPlayer(store, draw) {
   // Shows time t (clamped to the run), paused or playing.
   function jump(t) {
     const time = Math.min(end(), Math.max(0, t));
-    store.set({ time, row: Math.round(time / STEP) });
+    store.set({ time, row: Math.round(time / STEP), waitingFor: null });
   }
 
-  // Plays from the start once the end is reached.
+  // Plays from the start once the end of the whole table is reached.
   function setPlaying(on) {
-    if (on && store.state.row >= store.state.data.rows - 1) jump(0);
+    if (on && store.state.row >= store.state.data.rows - 1 && !store.state.data.growing) jump(0);
     store.set({ playing: on });
   }
 

@@ -1,6 +1,6 @@
 // The page's words: every text the page writes, and the listener that
 // writes those that follow the state.
-import { COLUMNS, DECADES, PROGRAM_Y1, STEP, T_END } from '../shared/table.js';
+import { COLUMNS, DECADES, PROGRAM_Y1, ROWS, STEP, T_END } from '../shared/table.js';
 import { PARAMETERS, decade, isProgramPair, isProgramParams, paramsText, parseDy, sameParams, shortened, threeDigits, timeText } from './numbers.js';
 import { touched } from './state.js';
 
@@ -9,16 +9,25 @@ const $ = (id) => document.getElementById(id);
 // A run as the page names it: its Δy, and its parameters when not the program's.
 const runName = (run) => `Δy = ${shortened(run.text)}` + (isProgramParams(run.params) ? '' : ` with ${paramsText(run.params)}`);
 
+// A count with its thousands grouped, 995,861: toLocaleString's first call
+// loads the locale's data, some 25 ms of the page's thread as the table arrives.
+const grouped = (n) => String(n).replace(/\B(?=(\d{3})+$)/g, ',');
+
 export const words = {
   failed: 'The table could not be computed here.',
   stillComputing: "Still computing the table… (if nothing happens, this browser may be blocking the page's worker)",
-  engineStopped: (text) => `The engine stopped with an error, so there is no table to show: ${text}`,
-  computed: (runMs) => `Computed the table in ${Math.round(runMs)} ms; reading it…`,
-  ready: (table, marks) => `The table is ready: ${table.rows.toLocaleString('en')} rows, computed here in ` +
+  engineStopped: (text, rows = 0) => (rows === 0 ? `The engine stopped with an error, so there is no table to show: ${text}`
+    : `The engine stopped with an error after ${grouped(rows)} of the table's ${grouped(ROWS)} rows ` +
+      `(to t = ${((rows - 1) * STEP).toFixed(3)}), so the table is not whole: the views show those rows, and there is ` +
+      `no digest and no download. ${text}`),
+  arriving: 'Computing the table: its rows are shown as they come…',
+  waiting: (t) => `t = ${t.toFixed(3)} is shown once the table has come so far.`,
+  computed: (runMs) => `Computed the table in ${Math.round(runMs)} ms; hashing it…`,
+  ready: (table, marks) => `The table is ready: ${grouped(table.rows)} rows, computed here in ` +
     `${Math.round(table.runMs)} ms. ` + (marks.milli ? `In the program's pair, Δy = 10⁻⁶, the two first differ by ` +
     `0.001 at t = ${marks.milli.toFixed(3)} and by 1 at t = ${marks.unit.toFixed(3)}.` : ''),
   verdict: (same) => (same ? '✓ the same bytes as twinflux writes on every machine' : '✗ not the bytes twinflux writes elsewhere'),
-  size: (bytes) => `(${bytes.toLocaleString('en')} bytes)`,
+  size: (bytes) => `(${grouped(bytes)} bytes)`,
   partingTimes: (times) => `0.001 at ${timeText(times.milli)}, 1 at ${timeText(times.unit)}`,
   pairShown: (current) => (isProgramPair(current)
     ? 'Δy = 10⁻⁶ is the program\'s own pair: the views show its table.'
@@ -55,8 +64,11 @@ export const words = {
 
 // The words under the charts and over the row, for the data the views show.
 function writeDataWords({ data, current }) {
-  $('mark-milli').textContent = timeText(data.marks.milli);
-  $('mark-unit').textContent = timeText(data.marks.unit);
+  // A part of the table cannot tell where the separation first reaches each.
+  const part = data.growing || data.failed;
+  const markText = (t) => (data.failed ? 'not known' : part ? '…' : timeText(t));
+  $('mark-milli').textContent = markText(data.marks.milli);
+  $('mark-unit').textContent = markText(data.marks.unit);
   $('sep-note').textContent = data.exact
     ? 'Measured on the stored doubles of this run, not on printed digits.'
     : "Here as the table prints them: below 10⁻⁶, its last digit, the two print alike (grey band).";
@@ -69,11 +81,15 @@ function writeDataWords({ data, current }) {
   // The charts' descriptions, for the run they show.
   const which = data.exact ? `for ${runName(current)}` : "of the program's table";
   const milli = timeText(data.marks.milli);
-  $('separation').setAttribute('aria-label', `The separation of the two trajectories ${which} against time on a ` +
-    `logarithmic scale: it first reaches 0.001 at t = ${milli} and 1 at t = ${timeText(data.marks.unit)}, growing ` +
-    'along the Lyapunov guide, until it saturates at the size of the attractor.');
-  $('strip').setAttribute('aria-label', `x of both trajectories ${which} against time: one line until they part by ` +
-    `0.001 at t = ${milli}, then two that go their own ways.`);
+  const upTo = `, so far to t = ${((data.rows - 1) * STEP).toFixed(3)}${data.failed ? ', where the engine stopped' : ''}`;
+  $('separation').setAttribute('aria-label', part
+    ? `The separation of the two trajectories ${which} against time on a logarithmic scale${upTo}.`
+    : `The separation of the two trajectories ${which} against time on a ` +
+      `logarithmic scale: it first reaches 0.001 at t = ${milli} and 1 at t = ${timeText(data.marks.unit)}, growing ` +
+      'along the Lyapunov guide, until it saturates at the size of the attractor.');
+  $('strip').setAttribute('aria-label', part ? `x of both trajectories ${which} against time${upTo}.`
+    : `x of both trajectories ${which} against time: one line until they part by ` +
+      `0.001 at t = ${milli}, then two that go their own ways.`);
   $('time').max = ((data.rows - 1) * STEP).toFixed(3);
 }
 
@@ -212,11 +228,15 @@ function writeCloudStates({ cloud, cloudShown, row }) {
 // reads faster; what only a still picture needs waits for the pause.
 export function writeWords(store) {
   let rowWordsAt = -Infinity;
+  let late = null;  // the row's words held back while playing, written when due
   const write = (changed) => {
     const state = store.state;
     if (touched(changed, 'data')) writeDataWords(state);
     if (touched(changed, 'current', 'pending', 'invalidField')) writeDyWords(state);
-    if (touched(changed, 'linkWords')) $('link-note').textContent = state.linkWords;
+    if (touched(changed, 'linkWords', 'waitingFor')) {
+      $('link-note').textContent = [state.linkWords, state.waitingFor === null ? '' : words.waiting(state.waitingFor)]
+        .filter(Boolean).join(' ');
+    }
     if (touched(changed, 'dyNote')) $('dy-note').textContent = state.dyNote;
     if (touched(changed, 'times', 'explorerFailed')) {
       $('parting-times').textContent = state.explorerFailed ? 'times the explorer could not compute'
@@ -229,10 +249,16 @@ export function writeWords(store) {
     if (touched(changed, 'cloudNote')) $('cloud-progress').textContent = state.cloudNote;
     if (touched(changed, 'cloudDone') && state.cloudDone !== null) $('cloud-progress').dataset.done = String(state.cloudDone);
     const now = performance.now();
-    const rowWords = touched(changed, 'row', 'data', 'playing') && (!state.playing || now - rowWordsAt >= 100);
+    const rowChanged = touched(changed, 'row', 'data', 'playing');
+    const rowWords = rowChanged && (!state.playing || now - rowWordsAt >= 100);
     if (rowWords) {
       rowWordsAt = now;
+      clearTimeout(late);
+      late = null;
       writeRowWords(state);
+    } else if (rowChanged && late === null) {
+      // Held at the last row there is while the table grows, the player changes nothing more to write them.
+      late = setTimeout(() => { late = null; write(new Set(['row'])); }, rowWordsAt + 100 - now);
     }
     const still = touched(changed, 'row', 'playing') && !state.playing;
     if (still || rowWords || touched(changed, 'current', 'cloudShown')) writeLink(state);

@@ -193,7 +193,7 @@ TEST_F(PictureTest, TheAnimationsFramesFollowTheStorysPace)
     double from = 0;
     for (const Stretch& s : stretches) {
         SCOPED_TRACE(s.story);
-        ASSERT_LE(f + s.frames, gif.delays.size());
+        ASSERT_LE(f + static_cast<std::size_t>(s.frames), gif.delays.size());
         for (int k = 1; k <= s.frames; ++k, ++f) {
             EXPECT_EQ(gif.delays[f], k == s.frames ? s.last_delay : s.delay) << "frame " << f;
             // The frames' times are the table's, every 0.01.
@@ -205,7 +205,7 @@ TEST_F(PictureTest, TheAnimationsFramesFollowTheStorysPace)
 }
 
 struct Caption {
-    int frame;
+    std::size_t frame;
     const char* distance;
     const char* marks;  // the moments ringed in the strip
 };
@@ -365,7 +365,7 @@ TEST_F(PictureTest, Parting_pngsTickLabelsStandClearOfEachOther)
     const int w = 1200, h = 900;
     const std::string grey = capture("convert " + shell_quote(dir + "/parting.png") + " -colorspace gray -depth 8 gray:-");
     ASSERT_EQ(grey.size(), static_cast<std::size_t>(w * h));
-    auto dark = [&](int x, int y, int below) { return static_cast<unsigned char>(grey[y * w + x]) < below; };
+    auto dark = [&](int x, int y, int below) { return static_cast<unsigned char>(grey[static_cast<std::size_t>(y * w + x)]) < below; };
     auto row_count = [&](int y) { int n = 0; for (int x = 0; x < w; ++x) { n += dark(x, y, 100); } return n; };
     auto column_count = [&](int x) { int n = 0; for (int y = 0; y < h; ++y) { n += dark(x, y, 100); } return n; };
     // The panels' top and bottom borders, and their left one.
@@ -374,7 +374,7 @@ TEST_F(PictureTest, Parting_pngsTickLabelsStandClearOfEachOther)
     const auto axes = runs_of(0, w / 3, 3, [&](int x) { return column_count(x) > h / 2; });
     ASSERT_EQ(axes.size(), 1u);
     const int axis = axes[0].first;
-    for (int panel = 0; panel < 2; ++panel) {
+    for (std::size_t panel = 0; panel < 2; ++panel) {
         SCOPED_TRACE(panel == 0 ? "the upper panel" : "the lower panel");
         const int top = borders[2 * panel].second + 1, bottom = borders[2 * panel + 1].first;
         // Left of the axis: the axis's label, then the tick labels' column.

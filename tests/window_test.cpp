@@ -584,7 +584,7 @@ TEST_F(LiveWindowTest, TheX11PartingWindowsWordsStayInsideThePanel)
     const std::string rgb = capture("convert " + shell_quote(png) + " -depth 8 rgb:-");
     ASSERT_EQ(rgb.size(), static_cast<std::size_t>(3 * w * h));
     auto is = [&](int x, int y, int r, int gr, int b, int fuzz) {
-        const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) + 3 * (static_cast<std::size_t>(y) * w + x);
+        const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) + 3 * static_cast<std::size_t>(y * w + x);
         return std::abs(p[0] - r) <= fuzz && std::abs(p[1] - gr) <= fuzz && std::abs(p[2] - b) <= fuzz;
     };
     // The lower panel's borders: the columns that are black over much of it.

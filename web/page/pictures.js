@@ -40,11 +40,20 @@ export function createPictures(store, requestFrame) {
   let paintedAt = -Infinity;
   function drawFrame({ data, row, angles, cloud, cloudShown }) {
     const now = performance.now();
+    const shownCloud = cloudShown ? cloud : null;
+    // The first frame only the dot and its trails, the rows behind them the
+    // frame after: painting them first would hold back the frame that moves the dot.
+    if (!painted) {
+      painted = data;
+      paintedAt = now;
+      view.draw(data, row, angles, shownCloud, null);
+      requestFrame();
+      return;
+    }
     if (!data.growing || !painted || painted.arrival !== data.arrival || now - paintedAt >= GROWN_MS) {
       painted = data;
       paintedAt = now;
     }
-    const shownCloud = cloudShown ? cloud : null;
     view.draw(data, row, angles, shownCloud, painted);
     separation.draw(data, row, shownCloud, painted);
     strip.draw(data, row, painted);

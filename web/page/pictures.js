@@ -27,8 +27,9 @@ export function createPictures(store, requestFrame) {
     for (const id of ['separation', 'strip', 'law-chart', 'precision-chart']) fitToLayout($(id));
     separation.invalidate();
     strip.invalidate();
-    // The law and the precision view, far below, after the first frame when the page opens.
-    if (lawLater) requestAnimationFrame(() => setTimeout(() => { law(); precision(); }));
+    // The law and the precision view, far below, after the frame that first
+    // moves the dot when the page opens: before it, they would hold it back.
+    if (lawLater) requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => { law(); precision(); })));
     else { law(); precision(); }
     requestFrame();
   }

@@ -521,6 +521,15 @@ const cases = {
     later.on('pageerror', (e) => errors.push(e.message));
     await later.goto(`http://127.0.0.1:${port}/?t=25&pause`);
     await dotMovedFrom(later, undefined);
+    // Paused, with no more rows coming, the path behind the dot and the
+    // separation's curve still follow the dot's first frame.
+    await later.waitForFunction(() => ['attractor', 'separation'].every((id) => {
+      const c = document.getElementById(id);
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let inked = 0;
+      for (let i = 3; i < d.length; i += 4) if (d[i] > 0) ++inked;
+      return inked > 500;
+    }));
     const waiting = await slider(later);
     assert.ok(waiting.value === waiting.max && waiting.max < 2, JSON.stringify(waiting));
     assert.equal(await text(later, 'link-note'), 't = 25.000 is shown once the table has come so far.');

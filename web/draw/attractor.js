@@ -156,11 +156,12 @@ export function createAttractor(canvas, backdrop) {
     };
   }
 
-  // behind: the rows the backdrop shows, data's or fewer of the same table.
+  // behind: the rows the backdrop shows, data's or fewer of the same table;
+  // null leaves the backdrop for a later frame.
   function draw(data, r, angles, cloud, behind = data) {
     const dpr = pixelRatio(canvas);
     const toScreen = toScreenFor(angles);
-    if (!backdropOf || backdropOf.data !== behind || backdropOf.angles !== angles) {
+    if (behind && (!backdropOf || backdropOf.data !== behind || backdropOf.angles !== angles)) {
       backdrop.width = canvas.width;
       backdrop.height = canvas.height;
       drawn = null;

@@ -27,8 +27,9 @@ export function createPictures(store, requestFrame) {
     for (const id of ['separation', 'strip', 'law-chart', 'precision-chart']) fitToLayout($(id));
     separation.invalidate();
     strip.invalidate();
-    // The law and the precision view, far below, after the first frame when the page opens.
-    if (lawLater) requestAnimationFrame(() => setTimeout(() => { law(); precision(); }));
+    // The law and the precision view, far below, after the frame that first
+    // moves the dot when the page opens: before it, they would hold it back.
+    if (lawLater) requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => { law(); precision(); })));
     else { law(); precision(); }
     requestFrame();
   }
@@ -40,11 +41,20 @@ export function createPictures(store, requestFrame) {
   let paintedAt = -Infinity;
   function drawFrame({ data, row, angles, cloud, cloudShown }) {
     const now = performance.now();
+    const shownCloud = cloudShown ? cloud : null;
+    // The first frame only the dot and its trails, the rows behind them the
+    // frame after: painting them first would hold back the frame that moves the dot.
+    if (!painted) {
+      painted = data;
+      paintedAt = now;
+      view.draw(data, row, angles, shownCloud, null);
+      requestFrame();
+      return;
+    }
     if (!data.growing || !painted || painted.arrival !== data.arrival || now - paintedAt >= GROWN_MS) {
       painted = data;
       paintedAt = now;
     }
-    const shownCloud = cloudShown ? cloud : null;
     view.draw(data, row, angles, shownCloud, painted);
     separation.draw(data, row, shownCloud, painted);
     strip.draw(data, row, painted);

@@ -1,6 +1,6 @@
-// The page in the real browser: Debian's chromium, headless, driven through
-// puppeteer-core. One case per run:
-//   node page_test.mjs <case> <page folder> <program.wasm> <wasi-run.mjs> <table's SHA-256> [twinflux_parting_times]
+// The page in the real browser: Debian's chromium or firefox-esr, headless,
+// driven through puppeteer-core. One case per run:
+//   node page_test.mjs [--browser=firefox] <case> <page folder> <program.wasm> <wasi-run.mjs> <table's SHA-256> [twinflux_parting_times]
 // The table the page computes is checked against the one the program writes
 // when run here. Exits 77 (skipped) when no browser or no node modules are
 // there, unless TWINFLUX_REQUIRE_BROWSER=1.
@@ -11,19 +11,19 @@ import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { argv, env, exit } from 'node:process';
+import { env, exit } from 'node:process';
 import { pathToFileURL } from 'node:url';
+import { browserName, executable, firefoxCannot, FIREFOX, launchBrowser, packageName, plainArgs } from './browsers.mjs';
 import { serve } from './serve.mjs';
 
 const SKIP = 77;
 // How long any wait for the browser may take: generous, for a loaded machine.
 const WAIT = 60000;
-const [name, pageArg, programArg, runnerArg, TABLE_SHA256, toolArg] = argv.slice(2);
+const [name, pageArg, programArg, runnerArg, TABLE_SHA256, toolArg] = plainArgs.slice(2);
 const [program, runner] = [resolve(programArg), resolve(runnerArg)];
 // The explorer computed natively, with the same arithmetic (tests/page/parting_times.cpp).
 const native = (...args) => execFileSync(resolve(toolArg), args, { encoding: 'utf8' }).trim();
 const folder = resolve(pageArg);
-const chromium = env.CHROMIUM || '/usr/bin/chromium';
 
 function skip(why) {
   if (env.TWINFLUX_REQUIRE_BROWSER === '1') {
@@ -40,7 +40,7 @@ try {
 } catch {
   skip('puppeteer-core is not installed (npm ci in the repository)');
 }
-if (!existsSync(chromium)) skip(`no browser at ${chromium} (apt-get install chromium)`);
+if (!existsSync(executable)) skip(`no ${browserName} at ${executable} (apt-get install ${packageName})`);
 
 // The table as the program writes it, from a run here.
 function programTable() {
@@ -60,21 +60,23 @@ function programTable() {
 const onefile = (query = '') => pathToFileURL(join(folder, 'twinflux.html')).href + query;
 
 // Runs body(browser, port) with the page's folder served on port when body
-// takes it (a case that opens the one-file page holds no port).
-async function withBrowser(args, body) {
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, timeout: WAIT,
-                                           args: ['--no-sandbox', ...args] });
+// takes it (a case that opens the one-file page holds no port). `options`:
+// { loopback: a host name that resolves to 127.0.0.1 }.
+async function withBrowser(options, body) {
+  const browser = await launchBrowser(puppeteer, { ...(Array.isArray(options) ? { args: options } : options), timeout: WAIT });
   const server = body.length > 1 ? await serve(folder) : null;
   try {
     return await body(browser, server && server.port);
   } finally {
-    await browser.close();
+    await browser.end();
     if (server) await server.close();
   }
 }
 
-async function open(browser, url, { width = 1280, height = 800, before } = {}) {
-  const page = await browser.newPage();
+// `media`: the media features the page is to see, as { 'prefers-color-scheme': 'dark' }.
+async function open(browser, url, { width = 1280, height = 800, before, media } = {}) {
+  const page = await (media ? browser.forMedia(media) : browser).newPage();
+  if (media && !FIREFOX) await page.emulateMediaFeatures(Object.entries(media).map(([name, value]) => ({ name, value })));
   page.setDefaultTimeout(WAIT);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
@@ -136,7 +138,7 @@ const cases = {
   'open-http-127.0.0.1': () => withBrowser([], async (browser, port) => {
     await assertExactTable(await open(browser, `http://127.0.0.1:${port}/?pause`));
   }),
-  'open-http-not-secure': () => withBrowser(['--host-resolver-rules=MAP twinflux.test 127.0.0.1'],
+  'open-http-not-secure': () => withBrowser({ loopback: 'twinflux.test' },
     async (browser, port) => {
       const page = await open(browser, `http://twinflux.test:${port}/?pause`);
       assert.deepEqual(await page.evaluate(() => [window.isSecureContext, typeof crypto.subtle]), [false, 'undefined']);
@@ -199,10 +201,10 @@ const cases = {
                                           [1280, '?pause&rho=35&cloud=1', 'dark'], [360, '?pause&dy=abc', 'dark']]) {
       const page = await open(browser, onefile(query), {
         width, height: 800,
-        before: (p) => p.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme ?? 'light' }]),
+        media: { 'prefers-color-scheme': scheme ?? 'light' },
       });
       await explored(page, { cloud: query.includes('cloud') });
-      await page.addScriptTag({ path: axe });
+      await page.evaluate(readFileSync(axe, 'utf8'));
       const result = await page.evaluate(() => window.axe.run(document));
       assert.deepEqual(result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`), [],
                        `at ${width} px, ${query}, ${scheme ?? 'light'}`);
@@ -293,7 +295,8 @@ const cases = {
       const node = await page.accessibility.snapshot({ root: await page.$('#time') });
       return [node.value, node.valuetext];
     };
-    assert.deepEqual(await valueText(), [24.5, '24.5']);
+    const noTree = "puppeteer reads the accessibility tree through CDP, which Firefox has not (aria-valuetext is read instead)";
+    if (!firefoxCannot(noTree)) assert.deepEqual(await valueText(), [24.5, '24.5']);
     assert.equal(await page.$eval('#time', (e) => e.getAttribute('aria-valuetext')), '24.500');
     await page.focus('#time');
     for (const [key, row, now] of [['ArrowRight', 4920, '24.6'], ['ArrowUp', 4940, '24.7'], ['ArrowLeft', 4920, '24.6'],
@@ -303,7 +306,7 @@ const cases = {
       await page.keyboard.press(key);
       assert.deepEqual([Math.round(await page.$eval('#time', (e) => e.value) / 0.005), await text(page, 'now')], [row, now], key);
     }
-    assert.deepEqual(await valueText(), [0, '0']);
+    if (!FIREFOX) assert.deepEqual(await valueText(), [0, '0']);
     for (const [id, row] of [['jump-unit', 4785], ['jump-milli', 3685]]) {
       await page.focus(`#${id}`);
       await page.keyboard.press('Enter');
@@ -325,7 +328,7 @@ const cases = {
   'reduced-motion': () => withBrowser([], async (browser) => {
     for (const [preference, button] of [['reduce', 'Play'], ['no-preference', 'Pause']]) {
       const page = await open(browser, onefile(), {
-        before: (p) => p.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: preference }]),
+        media: { 'prefers-reduced-motion': preference },
       });
       assert.equal(await text(page, 'play'), button, preference);
     }

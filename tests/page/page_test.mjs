@@ -75,7 +75,7 @@ async function withBrowser(options, body) {
 
 // `media`: the media features the page is to see, as { 'prefers-color-scheme': 'dark' }.
 async function open(browser, url, { width = 1280, height = 800, before, media } = {}) {
-  const page = await (media ? browser.forMedia(media) : browser).newPage();
+  const page = await (media ? await browser.forMedia(media) : browser).newPage();
   if (media && !FIREFOX) await page.emulateMediaFeatures(Object.entries(media).map(([name, value]) => ({ name, value })));
   page.setDefaultTimeout(WAIT);
   const errors = [];
@@ -84,8 +84,13 @@ async function open(browser, url, { width = 1280, height = 800, before, media } 
   if (before) await before(page);
   await page.goto(url);
   // Ready: the views drawn, or the failure said.
-  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('The table is ready') ||
-                                   !document.getElementById('failure').hidden, { timeout: WAIT });
+  try {
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('The table is ready') ||
+                                     !document.getElementById('failure').hidden, { timeout: WAIT });
+  } catch (e) {
+    const said = await page.evaluate(() => [document.readyState, document.getElementById('status')?.textContent]).catch((f) => f.message);
+    throw new Error(`${url} never became ready (it says ${JSON.stringify(said)}; errors ${JSON.stringify(errors)}): ${e.message}`);
+  }
   page.errors = errors;
   return page;
 }
@@ -244,7 +249,7 @@ const cases = {
     await page.keyboard.press('End');
     assert.equal(await text(page, 'row-text').then((t) => t.split(' ')[0]), '69.995000');
     await page.focus('#play');
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
     assert.equal(await text(page, 'play'), 'Pause');
   }),
 
@@ -386,6 +391,7 @@ const cases = {
     await swipe(-80, 0);
     await dotMovedFrom(page, before);
     assert.equal(await page.evaluate(() => scrollY), seen.scrollY);
+    if (firefoxCannot("WebDriver's touch reaches Firefox's page as events but never pans it, so a swipe cannot scroll")) return;
     await swipe(0, -150);
     await page.waitForFunction((was) => scrollY > was + 50, { timeout: WAIT }, seen.scrollY);
   }),

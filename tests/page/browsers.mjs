@@ -72,6 +72,27 @@ function onEnd() {
   }
 }
 
+// Whether promise settles within ms (its rejection counts as settled).
+const within = (ms, promise) => {
+  let timer;
+  return Promise.race([promise.then(() => true, () => true),
+                       new Promise((done) => { timer = setTimeout(done, ms, false); })]).finally(() => clearTimeout(timer));
+};
+
+// Whether the browser still answers: a new tab that evaluates. Firefox's
+// remote agent now and then stops answering every command at once, in a
+// busy moment, its content processes idle: nothing the page did.
+export async function answers(browser) {
+  const probe = (async () => {
+    const page = await browser.newPage();
+    await page.evaluate(() => 1);
+    await page.close();
+  })();
+  let ok = false;
+  await within(10000, probe.then(() => { ok = true; }));
+  return ok;
+}
+
 // Firefox's prefs for the media features chromium emulates page by page.
 const MEDIA_PREFS = {
   'prefers-color-scheme': (v) => ({ 'layout.css.prefers-color-scheme.content-override': v === 'dark' ? 0 : 1 }),
@@ -101,6 +122,7 @@ export async function launchBrowser(puppeteer, { loopback, media = {}, args = []
     const prefs = Object.assign({}, ...Object.entries(media).map(([name, value]) => MEDIA_PREFS[name](value)));
     if (loopback) prefs['network.dns.localDomains'] = loopback;
     browser = await puppeteer.launch({ browser: 'firefox', executablePath: wrapper, headless: true, timeout,
+                                       protocolTimeout: timeout,
                                        userDataDir: join(dir, 'profile'), extraPrefsFirefox: prefs,
                                        handleSIGINT: false, handleSIGTERM: false, handleSIGHUP: false, args });
     browser.profile = dir;
@@ -116,7 +138,8 @@ export async function launchBrowser(puppeteer, { loopback, media = {}, args = []
   browser.end = async () => {
     for (const other of others.values()) await other.end();
     try {
-      await browser.close();
+      // A browser that no longer answers is killed instead.
+      if (!await within(10000, browser.close())) browser.process()?.kill('SIGKILL');
     } finally {
       live.delete(browser);
       if (browser.profile) {

@@ -13,7 +13,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { env, exit } from 'node:process';
 import { pathToFileURL } from 'node:url';
-import { browserName, executable, firefoxCannot, FIREFOX, launchBrowser, packageName, plainArgs } from './browsers.mjs';
+import { answers, browserName, executable, firefoxCannot, FIREFOX, launchBrowser, packageName, plainArgs } from './browsers.mjs';
 import { serve } from './serve.mjs';
 
 const SKIP = 77;
@@ -63,13 +63,22 @@ const onefile = (query = '') => pathToFileURL(join(folder, 'twinflux.html')).hre
 // takes it (a case that opens the one-file page holds no port). `options`:
 // { loopback: a host name that resolves to 127.0.0.1 }.
 async function withBrowser(options, body) {
-  const browser = await launchBrowser(puppeteer, { ...(Array.isArray(options) ? { args: options } : options), timeout: WAIT });
-  const server = body.length > 1 ? await serve(folder) : null;
-  try {
-    return await body(browser, server && server.port);
-  } finally {
-    await browser.end();
-    if (server) await server.close();
+  for (let attempt = 1; ; ++attempt) {
+    const browser = await launchBrowser(puppeteer, { ...(Array.isArray(options) ? { args: options } : options), timeout: WAIT });
+    const server = body.length > 1 ? await serve(folder) : null;
+    try {
+      return await body(browser, server && server.port);
+    } catch (e) {
+      // Firefox's remote agent wedged (see answers): once more in a fresh one.
+      if (FIREFOX && attempt === 1 && !await answers(browser)) {
+        console.log(`Firefox stopped answering WebDriver BiDi (${e.message.split('\n')[0].slice(0, 300)}); the case runs again in a fresh Firefox`);
+        continue;
+      }
+      throw e;
+    } finally {
+      await browser.end();
+      if (server) await server.close();
+    }
   }
 }
 
@@ -88,8 +97,9 @@ async function open(browser, url, { width = 1280, height = 800, before, media } 
     await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('The table is ready') ||
                                      !document.getElementById('failure').hidden, { timeout: WAIT });
   } catch (e) {
-    const said = await page.evaluate(() => [document.readyState, document.getElementById('status')?.textContent]).catch((f) => f.message);
-    throw new Error(`${url} never became ready (it says ${JSON.stringify(said)}; errors ${JSON.stringify(errors)}): ${e.message}`);
+    const said = await Promise.race([page.evaluate(() => document.getElementById('status')?.textContent).catch((f) => f.message),
+                                     new Promise((done) => setTimeout(done, 5000, 'no answer'))]);
+    throw new Error(`${url.slice(0, 200)} never became ready (its status: ${JSON.stringify(said)}; errors ${JSON.stringify(errors)}): ${e.message}`);
   }
   page.errors = errors;
   return page;
@@ -117,6 +127,10 @@ async function downloadBytes(page) {
 async function assertExactTable(page) {
   assert.equal(await page.$eval('#failure', (e) => e.hidden), true, await text(page, 'failure'));
   assert.equal(await text(page, 'sha256'), TABLE_SHA256);
+  // The verdict beside it, and the link no longer marked disabled.
+  assert.deepEqual(await page.$eval('#verdict', (e) => [e.textContent, e.className]),
+                   ['✓ the same bytes as twinflux writes on every machine', '']);
+  assert.equal(await page.$eval('#download', (e) => e.getAttribute('aria-disabled')), null);
   const bytes = await downloadBytes(page);
   const table = programTable();
   assert.equal(bytes.length, table.length);
@@ -255,8 +269,9 @@ const cases = {
 
   // A click on either chart jumps to the time under it.
   'click-to-jump': () => withBrowser([], async (browser) => {
-    const page = await open(browser, onefile('?pause'));
-    for (const [id, t] of [['separation', 30], ['strip', 50]]) {
+    for (const [dpr, id, t] of [[1, 'separation', 30], [1, 'strip', 50], [2, 'separation', 12], [2, 'strip', 60]]) {
+      const page = await open(browser, onefile('?pause'), { before: (p) => p.setViewport({ width: 1280, height: 800, deviceScaleFactor: dpr }) });
+      assert.equal(await page.evaluate(() => devicePixelRatio), dpr);
       await page.$eval(`#${id}`, (e) => e.scrollIntoView({ block: 'center' }));
       const x = await page.$eval(`#${id}`, (e, time) => {
         const box = e.getBoundingClientRect();
@@ -266,7 +281,8 @@ const cases = {
       const box = await page.$eval(`#${id}`, (e) => e.getBoundingClientRect().toJSON());
       await page.mouse.click(x, box.y + box.height / 2);
       const now = Number(await text(page, 'now'));
-      assert.ok(Math.abs(now - t) < 0.2, `${id}: clicked at t = ${t}, now ${now}`);
+      assert.ok(Math.abs(now - t) < 0.2, `${id} at ${dpr}x: clicked at t = ${t}, now ${now}`);
+      await page.close();
     }
   }),
 

@@ -325,7 +325,8 @@ const cases = {
                                    ['End', 13999, '70.0'], ['ArrowRight', 13999, '70.0'], ['Home', 0, '0'],
                                    ['ArrowLeft', 0, '0']]) {
       await page.keyboard.press(key);
-      assert.deepEqual([Math.round(await page.$eval('#time', (e) => e.value) / 0.005), await text(page, 'now')], [row, now], key);
+      assert.deepEqual([Math.round(await page.$eval('#time', (e) => e.value) / 0.005), await text(page, 'now'),
+                        await page.$eval('#time', (e) => e.getAttribute('aria-valuetext'))], [row, now, (row * 0.005).toFixed(3)], key);
     }
     if (!FIREFOX) assert.deepEqual(await valueText(), [0, '0']);
     for (const [id, row] of [['jump-unit', 4785], ['jump-milli', 3685]]) {
@@ -470,7 +471,8 @@ const cases = {
     const page = await open(browser, onefile(), {
       before: (p) => p.evaluateOnNewDocument(() => { delete window.WebAssembly; }),
     });
-    assert.match(await text(page, 'failure'), /^This browser has no WebAssembly/);
+    assert.equal(await text(page, 'failure'), 'This browser has no WebAssembly, which the page needs to compute the table. ' +
+                 'Any current Firefox, Chrome, Edge or Safari has both.');
     assert.deepEqual(await page.$$eval('#play, #time, #dy, #cloud-toggle', (es) => es.map((e) => e.disabled)),
                      [true, true, true, true]);
   }),
@@ -718,6 +720,7 @@ Object.assign(cases, {
     await enter('3e-5');
     await page.waitForFunction(() => document.getElementById('dy-note').textContent.startsWith('Δy = 3e-5'));
     assert.equal(await text(page, 'parting-times'), native('3e-5'));
+    assert.deepEqual(await page.$eval('#dy-decade', (e) => [e.value, e.getAttribute('aria-valuetext')]), ['5', '10⁻⁵']);
     assert.equal(await page.$eval('#dy', (e) => e.getAttribute('aria-invalid')), null);
     assert.equal(await text(page, 'mark-unit'), native('3e-5').split(', 1 at ')[1]);
     // A link's Δy that cannot be a start: said, and the program's pair shown.
@@ -856,6 +859,78 @@ Object.assign(cases, {
     }
   }),
 
+  // What the page shows for what it was asked: the row a link's time opens
+  // (the nearest, and a link of the page's own opens its row again), ?cloud=0,
+  // the separation's axis, the words while playing, a late result over a
+  // newer Δy, and a frame after frames were held (a hidden tab) not leaping ahead.
+  'words-and-values': () => withBrowser([], async (browser) => {
+    const firstField = async (p) => (await text(p, 'row-text')).split(' ')[0];
+    for (const [t, row] of [['24.503', '24.505000'], ['24.5024', '24.500000'], ['0.0026', '0.005000'], ['69.9', '69.900000']]) {
+      const page = await open(browser, onefile(`?pause&t=${t}`));
+      assert.equal(await firstField(page), row, `t=${t}`);
+      // The page's own link to this view opens the same row.
+      const again = await open(browser, await page.$eval('#share', (e) => e.href));
+      assert.equal(await firstField(again), row, `the link of t=${t}`);
+      await Promise.all([page.close(), again.close()]);
+    }
+    // The cloud off, without words; the separation's axis in powers of ten, 1 for 10^0.
+    const labels = (p) => p.evaluateOnNewDocument(() => {
+      window.labels = [];
+      const fill = CanvasRenderingContext2D.prototype.fillText;
+      CanvasRenderingContext2D.prototype.fillText = function (words, ...rest) {
+        if (this.canvas.id === 'separation') window.labels.push(words);
+        return fill.call(this, words, ...rest);
+      };
+    });
+    const off = await open(browser, onefile('?pause&cloud=0'), { before: labels });
+    await explored(off);
+    assert.deepEqual(await off.evaluate(() => [document.getElementById('cloud-toggle').checked, document.getElementById('link-note').textContent,
+                                               document.getElementById('cloud-states').hidden]), [false, '', true]);
+    const axis = await off.evaluate(() => [...new Set(window.labels)]);
+    for (const label of ['10⁻⁶', '10⁻³', '1', '10³']) assert.ok(axis.includes(label), `${label} in ${axis}`);
+    assert.ok(!axis.some((l) => l.includes('⁰')), `no 10⁰ in ${axis}`);
+    // A late result: 1e-9 asked, then 1e-3 before it came; 1e-9's times never show.
+    await off.evaluate(() => {
+      window.times = [];
+      new MutationObserver(() => window.times.push(document.getElementById('parting-times').textContent))
+        .observe(document.getElementById('parting-times'), { childList: true, characterData: true, subtree: true });
+      const input = document.getElementById('dy');
+      for (const v of ['1e-9', '1e-3']) { input.value = v; input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter' })); }
+    });
+    await off.waitForFunction(() => document.getElementById('dy-note').textContent.startsWith('Δy = 1e-3'), { timeout: WAIT });
+    assert.equal(await text(off, 'parting-times'), native('1e-3'));
+    assert.ok(!(await off.evaluate(() => window.times)).includes(native('1e-9')), 'the late result of 1e-9 was shown');
+    // Playing, the time's words follow.
+    const playing = await open(browser, onefile('?t=10'));
+    const seen = [await text(playing, 'now')];
+    for (let k = 0; k < 2; ++k) {
+      await playing.waitForFunction((was) => document.getElementById('now').textContent !== was, { timeout: WAIT }, seen.at(-1));
+      seen.push(await text(playing, 'now'));
+    }
+    assert.equal(await text(playing, 'play'), 'Pause', JSON.stringify(seen));
+    // Frames held for 3 s, as in a hidden tab: the next frame moves on by at most a tenth.
+    const held = await open(browser, onefile('?t=10&pause'), {
+      before: (p) => p.evaluateOnNewDocument(() => {
+        const raf = window.requestAnimationFrame.bind(window);
+        const queue = [];
+        window.frames = (n) => new Promise((done) => { const next = () => (n-- > 0 ? raf(next) : done()); raf(next); });
+        window.hold = (on) => { window.holding = on; if (!on) for (const f of queue.splice(0)) raf(f); };
+        window.requestAnimationFrame = (f) => (window.holding ? queue.push(f) : raf(f));
+      }),
+    });
+    await held.click('#play');
+    const before = await held.evaluate(async () => {
+      await window.frames(3);
+      window.hold(true);
+      await new Promise((done) => setTimeout(done, 3000));
+      window.hold(false);
+      await window.frames(2);
+      document.getElementById('play').click();
+      return Number(document.getElementById('time').value);
+    });
+    assert.ok(before >= 10 && before < 11, `after frames held for 3 s, at t = ${before}`);
+  }),
+
   // The explorer's module missing: the table and its views stand, the explorer says why it cannot run.
   'explore-missing': () => withBrowser([], async (browser) => {
     // A copy of the folder without the explorer's module, as a host that lost it would serve.
@@ -882,7 +957,7 @@ Object.assign(cases, {
     const page = await open(browser, `http://127.0.0.1:${port}/?dy=1e-9&t=30&cloud=1`);
     await explored(page);
     assert.equal(await page.$eval('#dy', (e) => e.value), '1e-9');
-    assert.equal(await page.$eval('#dy-decade', (e) => e.value), '9');
+    assert.deepEqual(await page.$eval('#dy-decade', (e) => [e.value, e.getAttribute('aria-valuetext')]), ['9', '10⁻⁹']);
     assert.equal(await page.$eval('#cloud-toggle', (e) => e.checked), true);
     assert.equal(await text(page, 'parting-times'), native('1e-9'));
     await page.click('#play');  // pause

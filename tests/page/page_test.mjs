@@ -677,6 +677,32 @@ Object.assign(cases, {
     });
     assert.ok(seen.red >= 14 && seen.orange >= 12, JSON.stringify(seen));
     assert.ok(seen.ring.length >= 1 && seen.ring.every((x) => x >= 7 && x <= 9), JSON.stringify(seen));
+    // Each decade's two dots where its times are, and the theory's line of slope
+    // ln 10 / 0.906 per decade through their mean, between the columns.
+    const off = await page.evaluate((times) => {
+      const c = document.getElementById('law-chart');
+      const dpr = c.width / c.clientWidth;
+      const [left, top, w, h] = [48 * dpr, 12 * dpr, c.width - 64 * dpr, c.height - 42 * dpr];
+      const x = (k) => left + w * (k - 0.5) / 15, y = (t) => top + h * (1 - t / 70);
+      const d = c.getContext('2d');
+      const near = (px, py, rgb, tolerance) => {
+        const v = d.getImageData(Math.round(px), Math.round(py), 1, 1).data;
+        return rgb.every((value, i) => Math.abs(v[i] - value) <= tolerance);
+      };
+      const slope = Math.LN10 / 0.906;
+      const offset = times.reduce((sum, [, unit], i) => sum + unit - slope * (i + 1), 0) / times.length;
+      const wrong = [];
+      times.forEach(([milli, unit], i) => {
+        const k = i + 1;
+        if (k === 9) return;  // ringed
+        // (under the red one where the two times are close)
+        if (y(milli) - y(unit) > 10 * dpr && !near(x(k), y(milli), [0xe0, 0x8a, 0x00], 16)) wrong.push(`orange ${k}`);
+        if (!near(x(k), y(unit), [0xd9, 0x38, 0x1e], 16)) wrong.push(`red ${k}`);
+        if (k < 15 && !near(x(k + 0.5), y(offset + slope * (k + 0.5)), [0x9a, 0x9a, 0x9a], 24)) wrong.push(`line ${k + 0.5}`);
+      });
+      return wrong;
+    }, rows.map((r) => [Number(r.cells[1]), Number(r.cells[2])]));
+    assert.deepEqual(off, []);
   }),
 
   // The cloud: its members, a few of them checked against the native run, and its diameter drawn.

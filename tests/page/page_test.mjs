@@ -1,6 +1,6 @@
-// The page in the real browser: Debian's chromium, headless, driven through
-// puppeteer-core. One case per run:
-//   node page_test.mjs <case> <page folder> <program.wasm> <wasi-run.mjs> <table's SHA-256> [twinflux_parting_times]
+// The page in the real browser: Debian's chromium or firefox-esr, headless,
+// driven through puppeteer-core. One case per run:
+//   node page_test.mjs [--browser=firefox] <case> <page folder> <program.wasm> <wasi-run.mjs> <table's SHA-256> [twinflux_parting_times]
 // The table the page computes is checked against the one the program writes
 // when run here. Exits 77 (skipped) when no browser or no node modules are
 // there, unless TWINFLUX_REQUIRE_BROWSER=1.
@@ -11,19 +11,19 @@ import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } 
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { argv, env, exit } from 'node:process';
+import { env, exit } from 'node:process';
 import { pathToFileURL } from 'node:url';
+import { answers, browserName, executable, firefoxCannot, FIREFOX, launchBrowser, packageName, plainArgs } from './browsers.mjs';
 import { serve } from './serve.mjs';
 
 const SKIP = 77;
 // How long any wait for the browser may take: generous, for a loaded machine.
 const WAIT = 60000;
-const [name, pageArg, programArg, runnerArg, TABLE_SHA256, toolArg] = argv.slice(2);
+const [name, pageArg, programArg, runnerArg, TABLE_SHA256, toolArg] = plainArgs.slice(2);
 const [program, runner] = [resolve(programArg), resolve(runnerArg)];
 // The explorer computed natively, with the same arithmetic (tests/page/parting_times.cpp).
 const native = (...args) => execFileSync(resolve(toolArg), args, { encoding: 'utf8' }).trim();
 const folder = resolve(pageArg);
-const chromium = env.CHROMIUM || '/usr/bin/chromium';
 
 function skip(why) {
   if (env.TWINFLUX_REQUIRE_BROWSER === '1') {
@@ -40,7 +40,7 @@ try {
 } catch {
   skip('puppeteer-core is not installed (npm ci in the repository)');
 }
-if (!existsSync(chromium)) skip(`no browser at ${chromium} (apt-get install chromium)`);
+if (!existsSync(executable)) skip(`no ${browserName} at ${executable} (apt-get install ${packageName})`);
 
 // The table as the program writes it, from a run here.
 function programTable() {
@@ -82,21 +82,32 @@ function ieeeRows(round, [sigma, rho, beta]) {
 const onefile = (query = '') => pathToFileURL(join(folder, 'twinflux.html')).href + query;
 
 // Runs body(browser, port) with the page's folder served on port when body
-// takes it (a case that opens the one-file page holds no port).
-async function withBrowser(args, body) {
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, timeout: WAIT,
-                                           args: ['--no-sandbox', ...args] });
-  const server = body.length > 1 ? await serve(folder) : null;
-  try {
-    return await body(browser, server && server.port);
-  } finally {
-    await browser.close();
-    if (server) await server.close();
+// takes it (a case that opens the one-file page holds no port). `options`:
+// { loopback: a host name that resolves to 127.0.0.1 }.
+async function withBrowser(options, body) {
+  for (let attempt = 1; ; ++attempt) {
+    const browser = await launchBrowser(puppeteer, { ...(Array.isArray(options) ? { args: options } : options), timeout: WAIT });
+    const server = body.length > 1 ? await serve(folder) : null;
+    try {
+      return await body(browser, server && server.port);
+    } catch (e) {
+      // Firefox's remote agent wedged (see answers): once more in a fresh one.
+      if (FIREFOX && attempt === 1 && !await answers(browser)) {
+        console.log(`Firefox stopped answering WebDriver BiDi (${e.message.split('\n')[0].slice(0, 300)}); the case runs again in a fresh Firefox`);
+        continue;
+      }
+      throw e;
+    } finally {
+      await browser.end();
+      if (server) await server.close();
+    }
   }
 }
 
-async function open(browser, url, { width = 1280, height = 800, before } = {}) {
-  const page = await browser.newPage();
+// `media`: the media features the page is to see, as { 'prefers-color-scheme': 'dark' }.
+async function open(browser, url, { width = 1280, height = 800, before, media } = {}) {
+  const page = await (media ? await browser.forMedia(media) : browser).newPage();
+  if (media && !FIREFOX) await page.emulateMediaFeatures(Object.entries(media).map(([name, value]) => ({ name, value })));
   page.setDefaultTimeout(WAIT);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
@@ -104,8 +115,14 @@ async function open(browser, url, { width = 1280, height = 800, before } = {}) {
   if (before) await before(page);
   await page.goto(url);
   // Ready: the views drawn, or the failure said.
-  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('The table is ready') ||
-                                   !document.getElementById('failure').hidden, { timeout: WAIT });
+  try {
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('The table is ready') ||
+                                     !document.getElementById('failure').hidden, { timeout: WAIT });
+  } catch (e) {
+    const said = await Promise.race([page.evaluate(() => document.getElementById('status')?.textContent).catch((f) => f.message),
+                                     new Promise((done) => setTimeout(done, 5000, 'no answer'))]);
+    throw new Error(`${url.slice(0, 200)} never became ready (its status: ${JSON.stringify(said)}; errors ${JSON.stringify(errors)}): ${e.message}`);
+  }
   page.errors = errors;
   return page;
 }
@@ -132,6 +149,10 @@ async function downloadBytes(page) {
 async function assertExactTable(page) {
   assert.equal(await page.$eval('#failure', (e) => e.hidden), true, await text(page, 'failure'));
   assert.equal(await text(page, 'sha256'), TABLE_SHA256);
+  // The verdict beside it, and the link no longer marked disabled.
+  assert.deepEqual(await page.$eval('#verdict', (e) => [e.textContent, e.className]),
+                   ['✓ the same bytes as twinflux writes on every machine', '']);
+  assert.equal(await page.$eval('#download', (e) => e.getAttribute('aria-disabled')), null);
   const bytes = await downloadBytes(page);
   const table = programTable();
   assert.equal(bytes.length, table.length);
@@ -206,7 +227,7 @@ const cases = {
   'open-http-127.0.0.1': () => withBrowser([], async (browser, port) => {
     await assertExactTable(await open(browser, `http://127.0.0.1:${port}/?pause`));
   }),
-  'open-http-not-secure': () => withBrowser(['--host-resolver-rules=MAP twinflux.test 127.0.0.1'],
+  'open-http-not-secure': () => withBrowser({ loopback: 'twinflux.test' },
     async (browser, port) => {
       const page = await open(browser, `http://twinflux.test:${port}/?pause`);
       assert.deepEqual(await page.evaluate(() => [window.isSecureContext, typeof crypto.subtle]), [false, 'undefined']);
@@ -269,10 +290,10 @@ const cases = {
                                           [1280, '?pause&rho=35&cloud=1', 'dark'], [360, '?pause&dy=abc', 'dark']]) {
       const page = await open(browser, onefile(query), {
         width, height: 800,
-        before: (p) => p.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme ?? 'light' }]),
+        media: { 'prefers-color-scheme': scheme ?? 'light' },
       });
       await explored(page, { cloud: query.includes('cloud'), precision: true });
-      await page.addScriptTag({ path: axe });
+      await page.evaluate(readFileSync(axe, 'utf8'));
       const result = await page.evaluate(() => window.axe.run(document));
       assert.deepEqual(result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`), [],
                        `at ${width} px, ${query}, ${scheme ?? 'light'}`);
@@ -312,14 +333,15 @@ const cases = {
     await page.keyboard.press('End');
     assert.equal(await text(page, 'row-text').then((t) => t.split(' ')[0]), '69.995000');
     await page.focus('#play');
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
     assert.equal(await text(page, 'play'), 'Pause');
   }),
 
   // A click on either chart jumps to the time under it.
   'click-to-jump': () => withBrowser([], async (browser) => {
-    const page = await open(browser, onefile('?pause'));
-    for (const [id, t] of [['separation', 30], ['strip', 50]]) {
+    for (const [dpr, id, t] of [[1, 'separation', 30], [1, 'strip', 50], [2, 'separation', 12], [2, 'strip', 60]]) {
+      const page = await open(browser, onefile('?pause'), { before: (p) => p.setViewport({ width: 1280, height: 800, deviceScaleFactor: dpr }) });
+      assert.equal(await page.evaluate(() => devicePixelRatio), dpr);
       await page.$eval(`#${id}`, (e) => e.scrollIntoView({ block: 'center' }));
       const x = await page.$eval(`#${id}`, (e, time) => {
         const box = e.getBoundingClientRect();
@@ -329,7 +351,8 @@ const cases = {
       const box = await page.$eval(`#${id}`, (e) => e.getBoundingClientRect().toJSON());
       await page.mouse.click(x, box.y + box.height / 2);
       const now = Number(await text(page, 'now'));
-      assert.ok(Math.abs(now - t) < 0.2, `${id}: clicked at t = ${t}, now ${now}`);
+      assert.ok(Math.abs(now - t) < 0.2, `${id} at ${dpr}x: clicked at t = ${t}, now ${now}`);
+      await page.close();
     }
   }),
 
@@ -363,7 +386,8 @@ const cases = {
       const node = await page.accessibility.snapshot({ root: await page.$('#time') });
       return [node.value, node.valuetext];
     };
-    assert.deepEqual(await valueText(), [24.5, '24.5']);
+    const noTree = "puppeteer reads the accessibility tree through CDP, which Firefox has not (aria-valuetext is read instead)";
+    if (!firefoxCannot(noTree)) assert.deepEqual(await valueText(), [24.5, '24.5']);
     assert.equal(await page.$eval('#time', (e) => e.getAttribute('aria-valuetext')), '24.500');
     await page.focus('#time');
     for (const [key, row, now] of [['ArrowRight', 4920, '24.6'], ['ArrowUp', 4940, '24.7'], ['ArrowLeft', 4920, '24.6'],
@@ -371,9 +395,10 @@ const cases = {
                                    ['End', 13999, '70.0'], ['ArrowRight', 13999, '70.0'], ['Home', 0, '0'],
                                    ['ArrowLeft', 0, '0']]) {
       await page.keyboard.press(key);
-      assert.deepEqual([Math.round(await page.$eval('#time', (e) => e.value) / 0.005), await text(page, 'now')], [row, now], key);
+      assert.deepEqual([Math.round(await page.$eval('#time', (e) => e.value) / 0.005), await text(page, 'now'),
+                        await page.$eval('#time', (e) => e.getAttribute('aria-valuetext'))], [row, now, (row * 0.005).toFixed(3)], key);
     }
-    assert.deepEqual(await valueText(), [0, '0']);
+    if (!FIREFOX) assert.deepEqual(await valueText(), [0, '0']);
     for (const [id, row] of [['jump-unit', 4785], ['jump-milli', 3685]]) {
       await page.focus(`#${id}`);
       await page.keyboard.press('Enter');
@@ -395,7 +420,7 @@ const cases = {
   'reduced-motion': () => withBrowser([], async (browser) => {
     for (const [preference, button] of [['reduce', 'Play'], ['no-preference', 'Pause']]) {
       const page = await open(browser, onefile(), {
-        before: (p) => p.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: preference }]),
+        media: { 'prefers-reduced-motion': preference },
       });
       assert.equal(await text(page, 'play'), button, preference);
     }
@@ -453,6 +478,7 @@ const cases = {
     await swipe(-80, 0);
     await dotMovedFrom(page, before);
     assert.equal(await page.evaluate(() => scrollY), seen.scrollY);
+    if (firefoxCannot("WebDriver's touch reaches Firefox's page as events but never pans it, so a swipe cannot scroll")) return;
     await swipe(0, -150);
     await page.waitForFunction((was) => scrollY > was + 50, { timeout: WAIT }, seen.scrollY);
   }),
@@ -597,7 +623,8 @@ const cases = {
     const page = await open(browser, onefile(), {
       before: (p) => p.evaluateOnNewDocument(() => { delete window.WebAssembly; }),
     });
-    assert.match(await text(page, 'failure'), /^This browser has no WebAssembly/);
+    assert.equal(await text(page, 'failure'), 'This browser has no WebAssembly, which the page needs to compute the table. ' +
+                 'Any current Firefox, Chrome, Edge or Safari has both.');
     assert.deepEqual(await page.$$eval('#play, #time, #dy, #cloud-toggle', (es) => es.map((e) => e.disabled)),
                      [true, true, true, true]);
   }),
@@ -854,6 +881,32 @@ Object.assign(cases, {
     });
     assert.ok(seen.red >= 14 && seen.orange >= 12, JSON.stringify(seen));
     assert.ok(seen.ring.length >= 1 && seen.ring.every((x) => x >= 7 && x <= 9), JSON.stringify(seen));
+    // Each decade's two dots where its times are, and the theory's line of slope
+    // ln 10 / 0.906 per decade through their mean, between the columns.
+    const off = await page.evaluate((times) => {
+      const c = document.getElementById('law-chart');
+      const dpr = c.width / c.clientWidth;
+      const [left, top, w, h] = [48 * dpr, 12 * dpr, c.width - 64 * dpr, c.height - 42 * dpr];
+      const x = (k) => left + w * (k - 0.5) / 15, y = (t) => top + h * (1 - t / 70);
+      const d = c.getContext('2d');
+      const near = (px, py, rgb, tolerance) => {
+        const v = d.getImageData(Math.round(px), Math.round(py), 1, 1).data;
+        return rgb.every((value, i) => Math.abs(v[i] - value) <= tolerance);
+      };
+      const slope = Math.LN10 / 0.906;
+      const offset = times.reduce((sum, [, unit], i) => sum + unit - slope * (i + 1), 0) / times.length;
+      const wrong = [];
+      times.forEach(([milli, unit], i) => {
+        const k = i + 1;
+        if (k === 9) return;  // ringed
+        // (under the red one where the two times are close)
+        if (y(milli) - y(unit) > 10 * dpr && !near(x(k), y(milli), [0xe0, 0x8a, 0x00], 16)) wrong.push(`orange ${k}`);
+        if (!near(x(k), y(unit), [0xd9, 0x38, 0x1e], 16)) wrong.push(`red ${k}`);
+        if (k < 15 && !near(x(k + 0.5), y(offset + slope * (k + 0.5)), [0x9a, 0x9a, 0x9a], 24)) wrong.push(`line ${k + 0.5}`);
+      });
+      return wrong;
+    }, rows.map((r) => [Number(r.cells[1]), Number(r.cells[2])]));
+    assert.deepEqual(off, []);
   }),
 
   // The cloud: its members, a few of them checked against the native run, and its diameter drawn.
@@ -897,6 +950,7 @@ Object.assign(cases, {
     await enter('3e-5');
     await page.waitForFunction(() => document.getElementById('dy-note').textContent.startsWith('Δy = 3e-5'));
     assert.equal(await text(page, 'parting-times'), native('3e-5'));
+    assert.deepEqual(await page.$eval('#dy-decade', (e) => [e.value, e.getAttribute('aria-valuetext')]), ['5', '10⁻⁵']);
     assert.equal(await page.$eval('#dy', (e) => e.getAttribute('aria-invalid')), null);
     assert.equal(await text(page, 'mark-unit'), native('3e-5').split(', 1 at ')[1]);
     // A link's Δy that cannot be a start: said, and the program's pair shown.
@@ -1035,6 +1089,78 @@ Object.assign(cases, {
     }
   }),
 
+  // What the page shows for what it was asked: the row a link's time opens
+  // (the nearest, and a link of the page's own opens its row again), ?cloud=0,
+  // the separation's axis, the words while playing, a late result over a
+  // newer Δy, and a frame after frames were held (a hidden tab) not leaping ahead.
+  'words-and-values': () => withBrowser([], async (browser) => {
+    const firstField = async (p) => (await text(p, 'row-text')).split(' ')[0];
+    for (const [t, row] of [['24.503', '24.505000'], ['24.5024', '24.500000'], ['0.0026', '0.005000'], ['69.9', '69.900000']]) {
+      const page = await open(browser, onefile(`?pause&t=${t}`));
+      assert.equal(await firstField(page), row, `t=${t}`);
+      // The page's own link to this view opens the same row.
+      const again = await open(browser, await page.$eval('#share', (e) => e.href));
+      assert.equal(await firstField(again), row, `the link of t=${t}`);
+      await Promise.all([page.close(), again.close()]);
+    }
+    // The cloud off, without words; the separation's axis in powers of ten, 1 for 10^0.
+    const labels = (p) => p.evaluateOnNewDocument(() => {
+      window.labels = [];
+      const fill = CanvasRenderingContext2D.prototype.fillText;
+      CanvasRenderingContext2D.prototype.fillText = function (words, ...rest) {
+        if (this.canvas.id === 'separation') window.labels.push(words);
+        return fill.call(this, words, ...rest);
+      };
+    });
+    const off = await open(browser, onefile('?pause&cloud=0'), { before: labels });
+    await explored(off);
+    assert.deepEqual(await off.evaluate(() => [document.getElementById('cloud-toggle').checked, document.getElementById('link-note').textContent,
+                                               document.getElementById('cloud-states').hidden]), [false, '', true]);
+    const axis = await off.evaluate(() => [...new Set(window.labels)]);
+    for (const label of ['10⁻⁶', '10⁻³', '1', '10³']) assert.ok(axis.includes(label), `${label} in ${axis}`);
+    assert.ok(!axis.some((l) => l.includes('⁰')), `no 10⁰ in ${axis}`);
+    // A late result: 1e-9 asked, then 1e-3 before it came; 1e-9's times never show.
+    await off.evaluate(() => {
+      window.times = [];
+      new MutationObserver(() => window.times.push(document.getElementById('parting-times').textContent))
+        .observe(document.getElementById('parting-times'), { childList: true, characterData: true, subtree: true });
+      const input = document.getElementById('dy');
+      for (const v of ['1e-9', '1e-3']) { input.value = v; input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter' })); }
+    });
+    await off.waitForFunction(() => document.getElementById('dy-note').textContent.startsWith('Δy = 1e-3'), { timeout: WAIT });
+    assert.equal(await text(off, 'parting-times'), native('1e-3'));
+    assert.ok(!(await off.evaluate(() => window.times)).includes(native('1e-9')), 'the late result of 1e-9 was shown');
+    // Playing, the time's words follow.
+    const playing = await open(browser, onefile('?t=10'));
+    const seen = [await text(playing, 'now')];
+    for (let k = 0; k < 2; ++k) {
+      await playing.waitForFunction((was) => document.getElementById('now').textContent !== was, { timeout: WAIT }, seen.at(-1));
+      seen.push(await text(playing, 'now'));
+    }
+    assert.equal(await text(playing, 'play'), 'Pause', JSON.stringify(seen));
+    // Frames held for 3 s, as in a hidden tab: the next frame moves on by at most a tenth.
+    const held = await open(browser, onefile('?t=10&pause'), {
+      before: (p) => p.evaluateOnNewDocument(() => {
+        const raf = window.requestAnimationFrame.bind(window);
+        const queue = [];
+        window.frames = (n) => new Promise((done) => { const next = () => (n-- > 0 ? raf(next) : done()); raf(next); });
+        window.hold = (on) => { window.holding = on; if (!on) for (const f of queue.splice(0)) raf(f); };
+        window.requestAnimationFrame = (f) => (window.holding ? queue.push(f) : raf(f));
+      }),
+    });
+    await held.click('#play');
+    const before = await held.evaluate(async () => {
+      await window.frames(3);
+      window.hold(true);
+      await new Promise((done) => setTimeout(done, 3000));
+      window.hold(false);
+      await window.frames(2);
+      document.getElementById('play').click();
+      return Number(document.getElementById('time').value);
+    });
+    assert.ok(before >= 10 && before < 11, `after frames held for 3 s, at t = ${before}`);
+  }),
+
   // The explorer's module missing: the table and its views stand, the explorer says why it cannot run.
   'explore-missing': () => withBrowser([], async (browser) => {
     // A copy of the folder without the explorer's module, as a host that lost it would serve.
@@ -1064,7 +1190,7 @@ Object.assign(cases, {
     const page = await open(browser, `http://127.0.0.1:${port}/?dy=1e-9&t=30&cloud=1`);
     await explored(page);
     assert.equal(await page.$eval('#dy', (e) => e.value), '1e-9');
-    assert.equal(await page.$eval('#dy-decade', (e) => e.value), '9');
+    assert.deepEqual(await page.$eval('#dy-decade', (e) => [e.value, e.getAttribute('aria-valuetext')]), ['9', '10⁻⁹']);
     assert.equal(await page.$eval('#cloud-toggle', (e) => e.checked), true);
     assert.equal(await text(page, 'parting-times'), native('1e-9'));
     await page.click('#play');  // pause

@@ -100,7 +100,8 @@ function writeRowWords({ data, row }) {
   const values = data.values;
   const t = values[row * COLUMNS];
   const slider = $('time');
-  slider.value = (row * STEP).toFixed(3);
+  // The time as the shortest decimal, as every browser then reads it back ("25", not "25.000").
+  slider.value = String(Number((row * STEP).toFixed(3)));
   slider.setAttribute('aria-valuetext', t.toFixed(3));
   $('now').textContent = threeDigits(t);
   const d = data.separation[row];

@@ -80,8 +80,8 @@ const within = (ms, promise) => {
 };
 
 // Whether the browser still answers: a new tab that evaluates. Firefox's
-// remote agent now and then stops answering every command at once, in a
-// busy moment, its content processes idle: nothing the page did.
+// remote agent now and then stops answering every command at once, its
+// content processes idle (seen on file:// pages that start workers).
 export async function answers(browser) {
   const probe = (async () => {
     const page = await browser.newPage();

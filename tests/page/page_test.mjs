@@ -20,6 +20,8 @@ const SKIP = 77;
 // How long any wait for the browser may take: generous, for a loaded machine.
 const WAIT = 60000;
 const [name, pageArg, programArg, runnerArg, TABLE_SHA256, toolArg] = plainArgs.slice(2);
+// The cases that are about the page opened from file://.
+const fromFile = name === 'open-file';
 const [program, runner] = [resolve(programArg), resolve(runnerArg)];
 // The explorer computed natively, with the same arithmetic (tests/page/parting_times.cpp).
 const native = (...args) => execFileSync(resolve(toolArg), args, { encoding: 'utf8' }).trim();
@@ -79,7 +81,12 @@ function ieeeRows(round, [sigma, rho, beta]) {
   return Buffer.from(rows.buffer);
 }
 
-const onefile = (query = '') => pathToFileURL(join(folder, 'twinflux.html')).href + query;
+// The one-file page. Firefox wedges now and then on file:// pages that start
+// workers (its remote agent stops answering), so there it comes over http from
+// the case's own server; `open-file` still opens it from file:// in both.
+let onefileServer = null;
+const onefile = (query = '') => (onefileServer ? `http://127.0.0.1:${onefileServer.port}/twinflux.html`
+                                                : pathToFileURL(join(folder, 'twinflux.html')).href) + query;
 
 // Runs body(browser, port) with the page's folder served on port when body
 // takes it (a case that opens the one-file page holds no port). `options`:
@@ -88,6 +95,7 @@ async function withBrowser(options, body) {
   for (let attempt = 1; ; ++attempt) {
     const browser = await launchBrowser(puppeteer, { ...(Array.isArray(options) ? { args: options } : options), timeout: WAIT });
     const server = body.length > 1 ? await serve(folder) : null;
+    onefileServer = FIREFOX && !fromFile ? await serve(folder) : null;
     try {
       return await body(browser, server && server.port);
     } catch (e) {
@@ -100,6 +108,7 @@ async function withBrowser(options, body) {
     } finally {
       await browser.end();
       if (server) await server.close();
+      if (onefileServer) await onefileServer.close();
     }
   }
 }

@@ -153,27 +153,41 @@ void print_time(double t)
     }
 }
 
-int parting_times(double y1, const Parameters& p)
-{
-    double xyz[6] = {0.0, 1.0, 1.0, 0.0, y1, 1.0};
+// The first times at which a separation reaches 0.001 and 1.
+struct Moments {
     double milli = NAN;
     double unit = NAN;
-    for (double t = 0.0; t < 70.0 && std::isnan(unit); t = explore_next_time(t)) {
-        explore_advance(xyz, 2, 1, p.sigma, p.rho, p.beta);
-        const double d = std::fmax(std::fabs(xyz[3] - xyz[0]),
-                                   std::fmax(std::fabs(xyz[4] - xyz[1]), std::fabs(xyz[5] - xyz[2])));
+
+    void see(double t, const double* a, const double* b)
+    {
+        const double d = std::fmax(std::fabs(b[0] - a[0]), std::fmax(std::fabs(b[1] - a[1]), std::fabs(b[2] - a[2])));
         if (std::isnan(milli) && d >= 0.001) {
             milli = t;
         }
-        if (d >= 1.0) {
+        if (std::isnan(unit) && d >= 1.0) {
             unit = t;
         }
     }
-    std::printf("0.001 at ");
-    print_time(milli);
-    std::printf(", 1 at ");
-    print_time(unit);
-    std::printf("\n");
+
+    void print() const
+    {
+        std::printf("0.001 at ");
+        print_time(milli);
+        std::printf(", 1 at ");
+        print_time(unit);
+        std::printf("\n");
+    }
+};
+
+int parting_times(double y1, const Parameters& p)
+{
+    double xyz[6] = {0.0, 1.0, 1.0, 0.0, y1, 1.0};
+    Moments moments;
+    for (double t = 0.0; t < 70.0 && std::isnan(moments.unit); t = explore_next_time(t)) {
+        explore_advance(xyz, 2, 1, p.sigma, p.rho, p.beta);
+        moments.see(t, xyz, xyz + 3);
+    }
+    moments.print();
     return 0;
 }
 
@@ -220,25 +234,12 @@ int variant_times(int variant, const Parameters& p, const char* path)
     std::vector<double> other(3 * rows);
     explore_variant_rows(static_cast<int>(Variant::program), start, rows, program.data(), p.sigma, p.rho, p.beta);
     explore_variant_rows(variant, start, rows, other.data(), p.sigma, p.rho, p.beta);
-    double milli = NAN;
-    double unit = NAN;
+    Moments moments;
     double t = 0.0;
     for (int r = 0; r < rows; ++r, t = explore_next_time(t)) {
-        const double* a = &program[3 * static_cast<std::size_t>(r)];
-        const double* b = &other[3 * static_cast<std::size_t>(r)];
-        const double d = std::fmax(std::fabs(b[0] - a[0]), std::fmax(std::fabs(b[1] - a[1]), std::fabs(b[2] - a[2])));
-        if (std::isnan(milli) && d >= 0.001) {
-            milli = t;
-        }
-        if (std::isnan(unit) && d >= 1.0) {
-            unit = t;
-        }
+        moments.see(t, &program[3 * static_cast<std::size_t>(r)], &other[3 * static_cast<std::size_t>(r)]);
     }
-    std::printf("0.001 at ");
-    print_time(milli);
-    std::printf(", 1 at ");
-    print_time(unit);
-    std::printf("\n");
+    moments.print();
     if (path == nullptr) {
         return 0;
     }

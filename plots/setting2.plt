@@ -728,6 +728,8 @@ if (window eq "windows" && !exists("showing")) {
             milli_words = "0.001 at\nt = %.3f"; unit_words = "1 at\nt = %.3f"
             separation_top = 1e4
             floor_title = "rounding: up to 5 units of the last digit (1e-6)"
+            # gnuplot_x11 sizes the keys' boxes a little short for 9x15.
+            set key height 0.6
         } else {
             eval superscripts
         }

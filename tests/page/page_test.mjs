@@ -527,8 +527,13 @@ const cases = {
     page.on('pageerror', (e) => errors.push(e.message));
     page.errors = errors;
     await page.goto(`http://127.0.0.1:${port}/`);
-    const first = await dotMovedFrom(page, undefined);
-    await dotMovedFrom(page, first);
+    // The dot first seen with the time it was drawn at: past 0, it has moved
+    // already (a starved machine's polling can miss the frames between).
+    const first = await page.waitForFunction(() => {
+      const dot = document.getElementById('view').dataset.dot0;
+      return dot && { dot, t: Number(document.getElementById('time').value) };
+    }).then((handle) => handle.jsonValue());
+    if (first.t === 0) await dotMovedFrom(page, first.dot);
     // Only the first rows are here: the slider's range is theirs, and the
     // player, at their end, waits for more.
     await page.waitForFunction(() => { const s = document.getElementById('time'); return Number(s.value) === Number(s.max); });

@@ -1,5 +1,7 @@
 // What every picture draws with.
 
+import { FONT, GRID, INK } from './colours.js';
+
 // The one way the pictures draw a line through points: point(i) for i from
 // first to last gives each [x, y]; the path is begun here and left to stroke.
 export function polyline(c, first, last, point) {
@@ -27,4 +29,15 @@ export function fitToLayout(canvas) {
   const dpr = window.devicePixelRatio || 1;
   canvas.width = Math.round(canvas.clientWidth * dpr) || canvas.width;
   canvas.height = Math.round(canvas.clientHeight * dpr) || canvas.height;
+}
+
+// The charts' axes: grid lines one device pixel wide, their numbers right
+// aligned and centred on their lines.
+export function axisStyle(c, dpr) {
+  c.font = `${11 * dpr}px ${FONT}`;
+  c.lineWidth = dpr;
+  c.strokeStyle = GRID;
+  c.fillStyle = INK;
+  c.textAlign = 'right';
+  c.textBaseline = 'middle';
 }

@@ -2,8 +2,8 @@
 // reaches 0.001 and 1, with the theory's slope, and the current Δy ringed.
 import { DECADES, LYAPUNOV, T_END } from '../shared/table.js';
 import { decade } from '../page/numbers.js';
-import { FONT, GRID, INK, ORANGE, RED, RING } from './colours.js';
-import { pixelRatio, segment } from './canvas.js';
+import { INK, ORANGE, RED, RING } from './colours.js';
+import { axisStyle, pixelRatio, segment } from './canvas.js';
 
 // law: per decade { milli, unit, apart } where known; current: { dy, times }.
 export function drawLaw(canvas, law, current) {
@@ -43,12 +43,7 @@ export function drawLaw(canvas, law, current) {
 
 // Time up the side, the decades along the bottom.
 function axes({ c, dpr, margin, w, h, x, y }) {
-  c.font = `${11 * dpr}px ${FONT}`;
-  c.strokeStyle = GRID;
-  c.fillStyle = INK;
-  c.lineWidth = dpr;
-  c.textAlign = 'right';
-  c.textBaseline = 'middle';
+  axisStyle(c, dpr);
   for (let t = 0; t <= T_END; t += 10) {
     segment(c, margin.left, y(t), margin.left + w, y(t));
     c.fillText(String(t), margin.left - 6 * dpr, y(t));

@@ -3,8 +3,8 @@
 // and 1.
 import { STEP, T_END } from '../shared/table.js';
 import { decade } from '../page/numbers.js';
-import { BLUE, FONT, GRID, INK, ORANGE, PURPLE } from './colours.js';
-import { pixelRatio, polyline, segment } from './canvas.js';
+import { BLUE, ORANGE, PURPLE } from './colours.js';
+import { axisStyle, pixelRatio, polyline, segment } from './canvas.js';
 
 // Each variant's colour and dash, so that neither alone tells them apart.
 export const VARIANT_STYLES = { double: [BLUE, []], single: [ORANGE, [6, 3]], half: [PURPLE, [2, 2]] };
@@ -21,12 +21,7 @@ export function drawPrecision(canvas, precision) {
   const y = (e) => margin.top + h * (HIGH - e) / (HIGH - LOW);
   const level = (d) => Math.log10(Math.max(d, 10 ** LOW));
   c.clearRect(0, 0, canvas.width, canvas.height);
-  c.font = `${11 * dpr}px ${FONT}`;
-  c.lineWidth = dpr;
-  c.strokeStyle = GRID;
-  c.fillStyle = INK;
-  c.textAlign = 'right';
-  c.textBaseline = 'middle';
+  axisStyle(c, dpr);
   for (let e = LOW + 2; e <= HIGH; e += 3) {
     segment(c, margin.left, y(e), margin.left + w, y(e));
     c.fillText(decade(e), margin.left - 6 * dpr, y(e));

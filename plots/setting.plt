@@ -36,9 +36,10 @@ set terminal unknown
 # The script's own name, for its messages.
 base_name(s) = (slash_at = strstrt(s, "/"), slash_at == 0 ? s : base_name(s[slash_at + 1:]))
 # Run by hand where there is no table, a script says so and draws nothing,
-# instead of empty axes. (Not on Windows, whose gnuplot has no quiet test.)
+# instead of empty axes; a shell that could not start (a busy machine) is no
+# such answer. (Not on Windows, whose gnuplot has no quiet test.)
 if (strstrt(" " . GPVAL_TERMINALS . " ", " windows ") == 0 \
-    && system("[ -f Twinflux.dat ] && [ -r Twinflux.dat ] && echo table") ne "table") {
+    && system("[ -f Twinflux.dat ] && [ -r Twinflux.dat ] && echo table || echo none") eq "none") {
     print base_name(ARG0) . ": there is no Twinflux.dat to draw here (twinflux writes it, then runs the scripts)"
     exit status 1
 }

@@ -248,12 +248,14 @@ protected:
         }
         int status = 0;
         capture("cd " + shell_quote(dir) + " && setsid env DISPLAY=" + display +
-                    " gnuplot -persist -e \"window='" + terminal + "'\" " + script + " </dev/null >/dev/null 2>&1",
+                    " gnuplot -persist -e \"window='" + terminal + "'\" " + script + " </dev/null >/dev/null 2>gnuplot.err",
                 &status);
-        EXPECT_EQ(status, 0);
+        // What gnuplot said, for a failure's message.
+        const std::string said = capture("cat " + shell_quote(dir + "/gnuplot.err"));
+        EXPECT_EQ(status, 0) << said;
         id = await_window(title);
         ASSERT_FALSE(id.empty()) << "no " << terminal << " window within " << wait_seconds() << " s ("
-                                 << hung_searches << " searches hung)";
+                                 << hung_searches << " searches hung); gnuplot said: " << said;
     }
 
     // The program, run in dir with DISPLAY as given and more variables after

@@ -80,13 +80,12 @@ print_summary() {
 }
 
 # configure_build_test DIR [cmake options...]: DIR from scratch, warnings as
-# errors, built and its tests run in parallel (but those of the labels in
-# skip_labels, a ctest regular expression, where it is set).
+# errors, built and its tests run in parallel.
 configure_build_test() {
     local dir=$1
     shift
     rm -rf "$dir"
     cmake -S . -B "$dir" -DTWINFLUX_WERROR=ON "$@" &&
         cmake --build "$dir" -j "$compile_jobs" &&
-        ctest --test-dir "$dir" --output-on-failure -j "$jobs" ${skip_labels:+-LE "$skip_labels"}
+        ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }

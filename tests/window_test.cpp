@@ -247,7 +247,7 @@ protected:
             GTEST_SKIP() << "this gnuplot has no " << terminal << " terminal";
         }
         int status = 0;
-        capture("cd " + shell_quote(dir) + " && setsid env DISPLAY=" + display +
+        capture("cd " + shell_quote(dir) + " && setsid env -u WAYLAND_DISPLAY GDK_BACKEND=x11 DISPLAY=" + display +
                     " gnuplot -persist -e \"window='" + terminal + "'\" " + script + " </dev/null >/dev/null 2>gnuplot.err",
                 &status);
         // What gnuplot said, for a failure's message.

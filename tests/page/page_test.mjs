@@ -644,15 +644,17 @@ const cases = {
   }),
 };
 
-// Waits for the explorer's results: the parting times, the law, the cloud
-// and the precision variants.
+// Waits for the explorer's results: the parting times, the law, the
+// exponent's estimate, the cloud and the precision variants.
 async function explored(page, { cloud = false, precision = false } = {}) {
   await page.waitForFunction((withCloud, withPrecision) => {
     const times = document.getElementById('parting-times').textContent;
     const law = document.getElementById('law-progress').textContent;
     const done = document.getElementById('cloud-progress').dataset.done === 'true';
     const variants = document.getElementById('precision-progress').textContent.startsWith('The three variants computed');
-    return times !== '…' && law.startsWith('All 15') && (!withCloud || done) && (!withPrecision || variants);
+    const exponent = document.getElementById('exponent-words').dataset.kind;
+    return times !== '…' && law.startsWith('All 15') && (!withCloud || done) && (!withPrecision || variants) &&
+      exponent !== undefined && exponent !== 'computing';
   }, { timeout: WAIT }, cloud, precision);
 }
 
@@ -896,8 +898,10 @@ Object.assign(cases, {
     assert.ok(seen.red >= 14 && seen.orange >= 12, JSON.stringify(seen));
     assert.ok(seen.ring.length >= 1 && seen.ring.every((x) => x >= 7 && x <= 9), JSON.stringify(seen));
     // Each decade's two dots where its times are, and the theory's line of slope
-    // ln 10 / 0.906 per decade through their mean, between the columns.
-    const off = await page.evaluate((times) => {
+    // ln 10 / λ per decade through their mean, between the columns, λ the page's estimate.
+    const exponent = Number(await page.$eval('#exponent-words', (e) => e.dataset.exponent));
+    assert.ok(Math.abs(exponent - 0.906) < 0.05, `the estimate ${exponent}`);
+    const off = await page.evaluate((times, exponent) => {
       const c = document.getElementById('law-chart');
       const dpr = c.width / c.clientWidth;
       const [left, top, w, h] = [48 * dpr, 12 * dpr, c.width - 64 * dpr, c.height - 42 * dpr];
@@ -907,7 +911,7 @@ Object.assign(cases, {
         const v = d.getImageData(Math.round(px), Math.round(py), 1, 1).data;
         return rgb.every((value, i) => Math.abs(v[i] - value) <= tolerance);
       };
-      const slope = Math.LN10 / 0.906;
+      const slope = Math.LN10 / exponent;
       const offset = times.reduce((sum, [, unit], i) => sum + unit - slope * (i + 1), 0) / times.length;
       const wrong = [];
       times.forEach(([milli, unit], i) => {
@@ -919,7 +923,7 @@ Object.assign(cases, {
         if (k < 15 && !near(x(k + 0.5), y(offset + slope * (k + 0.5)), [0x9a, 0x9a, 0x9a], 24)) wrong.push(`line ${k + 0.5}`);
       });
       return wrong;
-    }, rows.map((r) => [Number(r.cells[1]), Number(r.cells[2])]));
+    }, rows.map((r) => [Number(r.cells[1]), Number(r.cells[2])]), exponent);
     assert.deepEqual(off, []);
   }),
 

@@ -3,7 +3,8 @@
 //   twinflux_parting_times <dy>
 //     prints "0.001 at T1, 1 at T2": the time field of the row after whose
 //     step the separation (largest coordinate difference of the stored
-//     doubles) first reaches the value, or "not within t = 70".
+//     doubles) first reaches the value, or "not within t = 70" in place of
+//     "at T".
 //   twinflux_parting_times --cloud <dy> <steps> <member>...
 //     prints "member x y z" (%.17g) for each member of the cloud after steps.
 //   twinflux_parting_times --table <dy> <path>
@@ -15,6 +16,9 @@
 //     its rows' x, y, z to path as little-endian doubles (the page's digest).
 //   twinflux_parting_times --variant-constants
 //     prints the one sixth of the double and the single variant (%a).
+//   twinflux_parting_times --lyapunov
+//     prints the explorer's estimate of the largest Lyapunov exponent:
+//     "exponent spread speed overflow stretch..." (%.17g).
 // Each may begin with --params <sigma> <rho> <beta>: the doubles nearest
 // those decimals (beta may be 8/3, the program's 8.0 / 3.0) instead of the
 // program's.
@@ -149,7 +153,7 @@ void print_time(double t)
     if (std::isnan(t)) {
         std::printf("not within t = 70");
     } else {
-        std::printf("%.3f", t);
+        std::printf("at %.3f", t);
     }
 }
 
@@ -171,9 +175,9 @@ struct Moments {
 
     void print() const
     {
-        std::printf("0.001 at ");
+        std::printf("0.001 ");
         print_time(milli);
-        std::printf(", 1 at ");
+        std::printf(", 1 ");
         print_time(unit);
         std::printf("\n");
     }
@@ -298,6 +302,15 @@ int run(int argc, char** argv)
         std::printf("%a %a\n", explore_one_sixth_binary64(), static_cast<double>(explore_one_sixth_binary32()));
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "--lyapunov") == 0) {
+        const LyapunovEstimate e = explore_lyapunov(p.sigma, p.rho, p.beta);
+        std::printf("%.17g %.17g %.17g %.17g", e.exponent, e.spread, e.speed, e.overflow);
+        for (const double s : e.stretches) {
+            std::printf(" %.17g", s);
+        }
+        std::printf("\n");
+        return 0;
+    }
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--variant") == 0) {
         int variant = 0;
         if (!variant_named(argv[2], variant)) {
@@ -309,7 +322,7 @@ int run(int argc, char** argv)
     const bool cloud = argc >= 5 && std::strcmp(argv[1], "--cloud") == 0;
     const bool table = argc == 4 && std::strcmp(argv[1], "--table") == 0;
     if (!(argc == 2 || cloud || table)) {
-        std::fprintf(stderr, "usage: %s [--params <sigma> <rho> <beta>] <dy> | --cloud <dy> <steps> <member>... | --table <dy> <path> | --variant <name> [<path>]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--params <sigma> <rho> <beta>] <dy> | --cloud <dy> <steps> <member>... | --table <dy> <path> | --variant <name> [<path>] | --lyapunov\n", argv[0]);
         return 2;
     }
     double dy = 0;

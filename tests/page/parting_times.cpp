@@ -10,6 +10,9 @@
 //   twinflux_parting_times --table <dy> <path>
 //     writes the pair's rows to path with the program's table writer: for
 //     1e-6 the program's own table.
+//   twinflux_parting_times --doubles <dy> <path>
+//     writes the pair's rows to path as the explorer holds them: the time
+//     field and both states, seven little-endian doubles a row.
 //   twinflux_parting_times --variant <double|single|half|program> [<path>]
 //     from (0, 1, 1), prints "0.001 at T1, 1 at T2" where the variant's
 //     state first differs so much from the program's at a row, and writes
@@ -217,6 +220,30 @@ int write_pair_table(double y1, const Parameters& p, const char* path)
     return 0;
 }
 
+// The pair's rows as the page's explorer holds them: the time field and
+// both states, seven little-endian doubles a row.
+int write_pair_doubles(double y1, const Parameters& p, const char* path)
+{
+    std::vector<double> rows;
+    double xyz[6] = {0.0, 1.0, 1.0, 0.0, y1, 1.0};
+    for (double t = 0.0; t < 70.0; t = explore_next_time(t)) {
+        explore_advance(xyz, 2, 1, p.sigma, p.rho, p.beta);
+        rows.push_back(t);
+        rows.insert(rows.end(), xyz, xyz + 6);
+    }
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) {
+        std::perror(path);
+        return 1;
+    }
+    const bool written = std::fwrite(rows.data(), sizeof(double), rows.size(), file) == rows.size();
+    if (std::fclose(file) != 0 || !written) {
+        std::perror(path);
+        return 1;
+    }
+    return 0;
+}
+
 // The variants by the names the page's tests use.
 bool variant_named(const char* name, int& variant)
 {
@@ -321,19 +348,23 @@ int run(int argc, char** argv)
     }
     const bool cloud = argc >= 5 && std::strcmp(argv[1], "--cloud") == 0;
     const bool table = argc == 4 && std::strcmp(argv[1], "--table") == 0;
-    if (!(argc == 2 || cloud || table)) {
-        std::fprintf(stderr, "usage: %s [--params <sigma> <rho> <beta>] <dy> | --cloud <dy> <steps> <member>... | --table <dy> <path> | --variant <name> [<path>] | --lyapunov\n", argv[0]);
+    const bool doubles = argc == 4 && std::strcmp(argv[1], "--doubles") == 0;
+    if (!(argc == 2 || cloud || table || doubles)) {
+        std::fprintf(stderr, "usage: %s [--params <sigma> <rho> <beta>] <dy> | --cloud <dy> <steps> <member>... | --table <dy> <path> | --doubles <dy> <path> | --variant <name> [<path>] | --lyapunov\n", argv[0]);
         return 2;
     }
     double dy = 0;
     double y1 = 0;
-    const char* dy_text = argv[cloud || table ? 2 : 1];
+    const char* dy_text = argv[cloud || table || doubles ? 2 : 1];
     if (!parse_dy(dy_text, dy, y1)) {
         std::fprintf(stderr, "%s: not a Δy (a decimal above 0 and below 1 that a double holds): %s\n", argv[0], dy_text);
         return 2;
     }
     if (table) {
         return write_pair_table(y1, p, argv[3]);
+    }
+    if (doubles) {
+        return write_pair_doubles(y1, p, argv[3]);
     }
     if (!cloud) {
         return parting_times(y1, p);

@@ -1277,16 +1277,17 @@ Object.assign(cases, {
       const page = await open(browser, onefile(`?pause${query}`));
       await explored(page, { precision: true });
       const said = await page.evaluate(() => Object.fromEntries(['watch', 'exponent-words', 'law-words', 'law-progress',
-        'precision-progress', 'status', 'jump-milli', 'jump-unit', 'guide-words'].map((id) => [id, document.getElementById(id).textContent.replace(/\s+/g, ' ')])));
+        'precision-progress', 'status', 'jump-milli', 'jump-unit', 'guide-words', 'moments-words'].map((id) => [id, document.getElementById(id).textContent.replace(/\s+/g, ' ')])));
       const at = (t, yes, no) => (Number.isNaN(t) ? no : `${yes} at t = ${t.toFixed(3)}`);
       for (const words of [
         Number.isNaN(m.milli) ? 'never differ by 0.001 before t = 70' : at(m.milli, 'first differ by 0.001'),
         ...(Number.isNaN(m.milli) ? [] : [at(m.unit, 'first differ by 1', 'do not part by 1 before t = 70')]),
         at(m.ring, 'the dot leaves the red ring', 'the dot stays inside the red ring to t = 70'),
         at(m.wings, 'first on opposite wings', 'never on opposite wings before t = 70'),
-        `x of one above ${m.half.toFixed(2)} and of the other below −${m.half.toFixed(2)}`,
         ...(Number.isNaN(m.unit) ? [] : [`tenfold every ${((m.unit - m.milli) / 3).toFixed(2)} units of time`]),
       ]) assert.ok(said.watch.includes(words), `${query}: "${words}" in: ${said.watch}`);
+      assert.ok(said['moments-words'].includes(`x of one above ${m.half.toFixed(2)} and of the other below −${m.half.toFixed(2)}`), said['moments-words']);
+      assert.ok(said['moments-words'].includes("more than the ring's 9 pixels apart"), said['moments-words']);
       assert.ok(!/t = not|0\.0 s|\b0 ms/.test(Object.values(said).join(' ')), `${query}: ${JSON.stringify(said)}`);
       if (Number.isNaN(m.unit)) assert.equal(said['jump-unit'], '1: not reached by t = 70', query);
       // The exponent: the native twin's, said to the digits its spread allows.

@@ -118,10 +118,11 @@ export function watchWords(m, exponent) {
   words = words[0].toUpperCase() + words.slice(1);
   if (!Number.isNaN(m.milli) && !Number.isNaN(m.unit)) {
     const every = (m.unit - m.milli) / 3;
-    words += ` From 0.001 to 1 the separation grew tenfold every ${every.toFixed(2)} units of time on average`;
-    words += exponent && exponent.kind === 'positive'
-      ? `; at the estimated exponent it would every ln 10 / λ = ${(Math.LN10 / exponent.exponent).toFixed(2)}.` : '.';
+    words += ` From 0.001 to 1 the separation grew tenfold every ${every.toFixed(2)} units of time on average` +
+      (exponent && exponent.kind === 'positive' ? ` (ln 10 / λ = ${(Math.LN10 / exponent.exponent).toFixed(2)} at the estimated exponent).` : '.');
   }
-  words += ` (${RING_DEFINITION[0].toUpperCase()}${RING_DEFINITION.slice(1)}; ${wingsDefinition(m)}.)`;
   return words;
 }
+
+// The moments' definitions, once, for the run's parameters.
+export const momentsDefinitions = (m) => `${RING_DEFINITION[0].toUpperCase()}${RING_DEFINITION.slice(1)}; ${wingsDefinition(m)}.`;

@@ -3,7 +3,7 @@
 import { COLUMNS, DECADES, PROGRAM_Y1, ROWS, STEP, T_END } from '../shared/table.js';
 import { PARAMETERS, decade, isProgramPair, isProgramParams, paramsText, parseDy, sameParams, shortened, threeDigits, timeText } from './numbers.js';
 import { touched } from './state.js';
-import { exponentWords, moments, readExponent, watchWords } from './story.js';
+import { exponentWords, moments, momentsDefinitions, readExponent, watchWords } from './story.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -136,9 +136,11 @@ function writeStory(state, part) {
   $('system-params').textContent = paramsText(current.params);
   const estimate = estimateFor(state);
   const reading = readExponent(estimate);
-  $('watch-words').textContent = part ? 'written once the run\'s rows are whole.'
+  const m = part ? null : moments(data, current.params);
+  $('watch-words').textContent = part ? 'is written once the run\'s rows are whole.'
     : `for ${runName(current)}${isProgramParams(current.params) ? ` with ${paramsText(current.params)}` : ''}: ` +
-      watchWords(moments(data, current.params), reading);
+      watchWords(m, reading);
+  $('moments-words').textContent = part ? '' : momentsDefinitions(m);
   $('exponent-words').textContent = exponentWords(estimate, reading, isProgramParams(current.params));
   $('exponent-words').dataset.kind = reading.kind;  // for the tests, with the estimate in full
   $('exponent-words').dataset.exponent = reading.exponent === undefined ? '' : String(reading.exponent);

@@ -1277,7 +1277,8 @@ Object.assign(cases, {
       const page = await open(browser, onefile(`?pause${query}`));
       await explored(page, { precision: true });
       const said = await page.evaluate(() => Object.fromEntries(['watch', 'exponent-words', 'law-words', 'law-progress',
-        'precision-progress', 'status', 'jump-milli', 'jump-unit', 'guide-words', 'moments-words'].map((id) => [id, document.getElementById(id).textContent.replace(/\s+/g, ' ')])));
+        'precision-progress', 'status', 'guide-words', 'moments-words'].map((id) => [id, document.getElementById(id).textContent.replace(/\s+/g, ' ')])
+        .concat([['caption', document.querySelector('#separation').closest('figure').querySelector('figcaption').textContent.replace(/\s+/g, ' ')]])));
       const at = (t, yes, no) => (Number.isNaN(t) ? no : `${yes} at t = ${t.toFixed(3)}`);
       for (const words of [
         Number.isNaN(m.milli) ? 'never differ by 0.001 before t = 70' : at(m.milli, 'first differ by 0.001'),
@@ -1289,7 +1290,10 @@ Object.assign(cases, {
       assert.ok(said['moments-words'].includes(`x of one above ${m.half.toFixed(2)} and of the other below −${m.half.toFixed(2)}`), said['moments-words']);
       assert.ok(said['moments-words'].includes("more than the ring's 9 pixels apart"), said['moments-words']);
       assert.ok(!/t = not|0\.0 s|\b0 ms/.test(Object.values(said).join(' ')), `${query}: ${JSON.stringify(said)}`);
-      if (Number.isNaN(m.unit)) assert.equal(said['jump-unit'], '1: not reached by t = 70', query);
+      const marks = Number.isNaN(m.milli) ? 'It reaches neither 0.001 nor 1 by t = 70;'
+        : Number.isNaN(m.unit) ? `It first reaches 0.001 at t = ${m.milli.toFixed(3)} (a red dot) and does not reach 1 by t = 70;`
+          : `It first reaches 0.001 at t = ${m.milli.toFixed(3)} and 1 at t = ${m.unit.toFixed(3)} (red dots);`;
+      assert.ok(said.caption.includes(marks), `${query}: "${marks}" in: ${said.caption}`);
       // The exponent: the native twin's, said to the digits its spread allows.
       const [exponent, spread, speed] = native('--params', ...params, '--lyapunov').split(' ').map(Number);
       const shown = await page.$eval('#exponent-words', (e) => [e.dataset.kind, Number(e.dataset.exponent)]);
@@ -1303,6 +1307,13 @@ Object.assign(cases, {
         assert.ok(exponent - Number(plusMinus) > 0, query);
         assert.ok(said['law-words'].includes(`ln 10 / λ ≈ ${(Math.LN10 / exponent).toFixed(2)}`), `${query}: ${said['law-words']}`);
         assert.ok(said['guide-words'].includes(`e^(${value} t)`), query);
+        // The law's own slope: the least-squares line through its times of 1.
+        const law = (await page.$$eval('#law tbody tr', (trs) => trs.map((tr) => Number(tr.cells[2]?.textContent))))
+          .map((t, i) => [i + 1, t]).filter(([, t]) => Number.isFinite(t));
+        const mean = (f) => law.reduce((a, p) => a + f(p), 0) / law.length;
+        const [mk, mt] = [mean(([k]) => k), mean(([, t]) => t)];
+        const slope = mean(([k, t]) => (k - mk) * (t - mt)) / mean(([k]) => (k - mk) ** 2);
+        assert.ok(said['law-words'].includes(`The points of 1 gain ${slope.toFixed(2)} units a decade, fitted over the ${law.length} decades`), `${query}: ${said['law-words']}`);
       } else {
         assert.match(said['law-words'], /not clearly positive/, query);
         assert.match(said['guide-words'], /no exponential guide/, query);

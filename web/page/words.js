@@ -77,11 +77,18 @@ function writeDataWords(state) {
   const { data, current } = state;
   // A part of the table cannot tell where the separation first reaches each.
   const part = data.growing || data.failed;
-  const markText = (t) => (data.failed ? 'not known' : part ? '…' : Number.isNaN(t) ? `not reached by t = ${T_END}` : t.toFixed(3));
+  // The marks' sentence says which the run reaches by its end, and when.
+  const markText = (t) => (data.failed ? 'not known' : part ? '…' : Number.isNaN(t) ? '' : t.toFixed(3));
   for (const [id, t] of [['milli', data.marks.milli], ['unit', data.marks.unit]]) {
     $(`mark-${id}`).textContent = markText(t);
-    $(`mark-${id}-at`).textContent = !part && Number.isNaN(t) ? ': ' : ' at t = ';
+    $(`mark-${id}-at`).textContent = !part && Number.isNaN(t) ? '' : ' at t = ';
   }
+  const [lead, middle, tail] = part || !Number.isNaN(data.marks.unit) ? ['It first reaches', ' and', ' (red dots);']
+    : !Number.isNaN(data.marks.milli) ? ['It first reaches', ' (a red dot) and does not reach', ` by t = ${T_END};`]
+      : ['It reaches neither', ' nor', ` by t = ${T_END};`];
+  $('marks-lead').textContent = lead;
+  $('marks-middle').textContent = middle;
+  $('marks-tail').textContent = tail;
   writeStory(state, part);
   $('sep-note').textContent = data.exact
     ? 'Measured on the stored doubles of this run, not on printed digits.'

@@ -1250,6 +1250,10 @@ Object.assign(cases, {
       assert.deepEqual(await page.$$eval('#law td[colspan]', (cells) => [...new Set(cells.map((c) => c.textContent))]),
                        ['not computed']);
       assert.match(await text(page, 'precision-progress'), /the variants cannot be computed/);
+      // No exponent, said so, and no guide for it.
+      assert.equal(await text(page, 'exponent-words'),
+                   'The largest Lyapunov exponent for these parameters cannot be estimated here: the explorer, which estimates it, could not run here.');
+      assert.match(await text(page, 'guide-words'), /cannot be estimated here/);
       assert.deepEqual(await page.$$eval('#precision-table td[colspan]', (cells) => cells.map((c) => c.textContent)),
                        ['not computed', 'not computed', 'not computed']);
     } finally {

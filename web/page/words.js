@@ -142,7 +142,8 @@ function writeStory(state, part) {
   const { data, current } = state;
   $('system-params').textContent = paramsText(current.params);
   const estimate = estimateFor(state);
-  const reading = readExponent(estimate);
+  const reading = !estimate && state.explorerFailed ? { kind: 'unknown', why: 'the explorer, which estimates it, could not run here' }
+    : readExponent(estimate);
   const m = part ? null : moments(data, current.params);
   $('watch-words').textContent = part ? 'is written once the run\'s rows are whole.'
     : `for ${runName(current)}${isProgramParams(current.params) ? ` with ${paramsText(current.params)}` : ''}: ` +
@@ -154,7 +155,8 @@ function writeStory(state, part) {
   $('guide-words').textContent = reading.kind === 'positive'
     ? `the dotted green line grows as e^(${reading.value} t), at the largest Lyapunov exponent estimated for these parameters;`
     : reading.kind === 'computing' ? 'the dotted green guide waits for the exponent\'s estimate;'
-      : 'no exponential guide is drawn, as the largest Lyapunov exponent is not clearly positive here;';
+      : reading.kind === 'unknown' ? 'no exponential guide is drawn, as the largest Lyapunov exponent cannot be estimated here;'
+        : 'no exponential guide is drawn, as the largest Lyapunov exponent is not clearly positive here;';
 }
 
 // The law's words, for the parameters of the law and their estimate.
@@ -163,7 +165,7 @@ function writeLawWords(state) {
   const reading = readExponent(estimate);
   const known = state.law.map((p, i) => [i + 1, p]).filter(([, p]) => p && p.apart && Number.isNaN(p.overflow) && !Number.isNaN(p.unit));
   let gain = '';
-  if (known.length >= 2 && known.length === state.law.filter(Boolean).length && state.law.length === DECADES) {
+  if (known.length >= 2 && state.law.filter(Boolean).length === DECADES) {
     // The least-squares slope of the times of 1 against the decade.
     const n = known.length;
     const mk = known.reduce((s, [k]) => s + k, 0) / n, mt = known.reduce((s, [, p]) => s + p.unit, 0) / n;
@@ -173,8 +175,10 @@ function writeLawWords(state) {
   $('law-words').textContent = (reading.kind === 'positive'
     ? `Each tenfold smaller starting difference buys about ln 10 / λ ≈ ${(Math.LN10 / reading.exponent).toFixed(2)} more units of ` +
       `predictable time at the exponent estimated for these parameters, λ = ${reading.value} (grey line), irregularly: no realistic measurement lets you predict far.`
-    : reading.kind === 'computing' ? 'The grey line of ln 10 / λ a decade waits for the exponent\'s estimate.'
-      : 'Here the largest Lyapunov exponent is not clearly positive, so no slope of ln 10 / λ a decade is drawn.') + gain;
+    : reading.kind === 'computing' && !state.explorerFailed ? 'The grey line of ln 10 / λ a decade waits for the exponent\'s estimate.'
+      : reading.kind === 'computing' ? 'Without the explorer the exponent, and the grey line of ln 10 / λ a decade, cannot be computed here.'
+        : reading.kind === 'unknown' ? 'Here the largest Lyapunov exponent cannot be estimated, so no slope of ln 10 / λ a decade is drawn.'
+          : 'Here the largest Lyapunov exponent is not clearly positive, so no slope of ln 10 / λ a decade is drawn.') + gain;
 }
 
 // The Δy and the parameters entered, and where they show.
@@ -298,8 +302,8 @@ export function writeWords(store) {
   let late = null;  // the row's words held back while playing, written when due
   const write = (changed) => {
     const state = store.state;
-    if (touched(changed, 'data', 'current', 'lyapunov')) writeDataWords(state);
-    if (touched(changed, 'law', 'lawParams', 'lyapunov')) writeLawWords(state);
+    if (touched(changed, 'data', 'current', 'lyapunov', 'explorerFailed')) writeDataWords(state);
+    if (touched(changed, 'law', 'lawParams', 'lyapunov', 'explorerFailed')) writeLawWords(state);
     if (touched(changed, 'current', 'pending', 'invalidField')) writeDyWords(state);
     if (touched(changed, 'linkWords', 'waitingFor')) {
       $('link-note').textContent = [state.linkWords, state.waitingFor === null ? '' : words.waiting(state.waitingFor)]

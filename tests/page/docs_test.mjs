@@ -76,7 +76,19 @@ for (const [name, times] of [['IEEE double', double], ['IEEE single', single], [
   assert.deepEqual(figures(page, new RegExp(`\\| ${name} \\| ([\\d.]+) \\| ([\\d.]+) \\|`), 'docs/page.md'), times, name);
 }
 assert.deepEqual(figures(page, /with its marks at ([\d.]+) and ([\d.]+),/, 'docs/page.md'), [milli, unit]);
+assert.deepEqual(figures(page, /holds them together (\d+) units of time longer than the program's pair; single, 29 bits fewer than double, lets go by ([\d.]+);/, 'docs/page.md'),
+                 [String(Math.round(Number(double[0]) - Number(milli))), Number(single[0]).toFixed(1)]);
 assert.ok(!/\d KB/.test(page), 'docs/page.md gives sizes by hand; the benchmark measures them');
+
+// The pictures' guide grows at the exponent's published value, which the
+// README and docs/pictures.md give and the explorer's estimate bears out.
+{
+  const published = readFileSync(join(source, 'plots/setting2.plt'), 'utf8').match(/^LYAPUNOV = ([\d.]+)/m)[1];
+  assert.deepEqual(figures(readme, /largest Lyapunov exponent, e\^\(([\d.]+) t\), dotted in purple/, 'README'), [published]);
+  assert.deepEqual(figures(read('docs/pictures.md'), /largest Lyapunov exponent, e\^\(([\d.]+) t\)/, 'docs/pictures.md'), [published]);
+  const [exponent, spread] = native('--lyapunov').split(' ').map(Number);
+  assert.ok(Math.abs(exponent - Number(published)) < 2 * spread + 0.0005, `the estimate ${exponent} ± ${2 * spread} against ${published}`);
+}
 
 // docs/pictures.md: the run's figures, the palette's greys, the animation as drawn.
 const pictures = read('docs/pictures.md');

@@ -238,14 +238,14 @@ std::string distance_words(const std::vector<std::array<double, 7>>& rows, doubl
     double lo[3] = {1e9, 1e9, 1e9};
     double hi[3] = {-1e9, -1e9, -1e9};
     for (std::size_t k = 1; k < rows.size(); k += 2) {
-        for (int c = 0; c < 3; ++c) {
+        for (std::size_t c = 0; c < 3; ++c) {
             lo[c] = std::min(lo[c], rows[k][1 + c]);
             hi[c] = std::max(hi[c], rows[k][1 + c]);
         }
     }
-    int widest = 0;
+    std::size_t widest = 0;
     double d = 0;
-    for (int c = 0; c < 3; ++c) {
+    for (std::size_t c = 0; c < 3; ++c) {
         const double e = std::fabs(rows[r][4 + c] - rows[r][1 + c]);
         if (e > d + 1e-12) {
             d = e;

@@ -1303,7 +1303,7 @@ Object.assign(cases, {
       const shown = await page.$eval('#exponent-words', (e) => [e.dataset.kind, Number(e.dataset.exponent)]);
       assert.deepEqual(shown[0], kind, query);
       assert.ok(Math.abs(shown[1] - exponent) < 1e-9, `${query}: ${shown[1]} against ${exponent}`);
-      const [, value, plusMinus] = said['exponent-words'].match(/λ = (−?[\d.]+) ± ([\d.]+) per unit of time, estimated here by Benettin's method/);
+      const [, value, plusMinus] = said['exponent-words'].match(/λ = (−?[\d.]+) ± ([\d.]+) per unit of time, estimated here in (?:\d+ ms|\d+\.\d s) by Benettin's method/);
       const places = (plusMinus.split('.')[1] ?? '').length;
       assert.ok(Math.abs(Number(value.replace('−', '-')) - exponent) <= 0.5 * 10 ** -places + 1e-12, `${query}: ${value}`);
       assert.ok(Number(plusMinus) >= 2 * spread && Number(plusMinus) <= 2 * 2 * spread + 10 ** -places, `${query}: ± ${plusMinus}, spread ${spread}`);

@@ -3,6 +3,7 @@
 // Pure, so that the tests can recompute the words from a table.
 import { COLUMNS, FIRST, SECOND, T_END } from '../shared/table.js';
 import { RING_RADIUS, VIEW_SIZE, defaultViewApart } from '../draw/attractor.js';
+import { duration } from './numbers.js';
 
 // The exponent for the program's parameters as published (Sprott's 0.9056).
 export const LITERATURE_LYAPUNOV = 0.906;
@@ -76,7 +77,7 @@ export function exponentWords(e, reading, programParams) {
   if (reading.kind === 'computing') return 'The largest Lyapunov exponent for these parameters: estimating…';
   if (reading.kind === 'unknown') return `The largest Lyapunov exponent for these parameters cannot be estimated here: ${reading.why}.`;
   const m = e.method;
-  const how = `estimated here by Benettin's method: from (0, 1, 1), after ${m.transient} units of time a second trajectory ` +
+  const how = `estimated here in ${duration(e.ms)} by Benettin's method: from (0, 1, 1), after ${m.transient} units of time a second trajectory ` +
     `starts ${m.d0.toExponential(0).replace('e-', ' × 10^-')} away in y; every ${m.renorm} units their distance's growth is logged ` +
     `and the second is put back at that distance along it; λ is the mean rate over ${e.stretches.length} stretches of ` +
     `${m.stretch} units, ± twice its standard error from their scatter (the stretches give ${signed(reading.lo.toFixed(3))} ` +

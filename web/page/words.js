@@ -1,7 +1,7 @@
 // The page's words: every text the page writes, and the listener that
 // writes those that follow the state.
 import { COLUMNS, DECADES, PROGRAM_Y1, ROWS, STEP, T_END } from '../shared/table.js';
-import { PARAMETERS, decade, isProgramPair, isProgramParams, paramsText, parseDy, sameParams, shortened, threeDigits, timeText } from './numbers.js';
+import { PARAMETERS, decade, duration, isProgramPair, isProgramParams, paramsText, parseDy, sameParams, shortened, threeDigits, timeText } from './numbers.js';
 import { touched } from './state.js';
 import { exponentWords, moments, momentsDefinitions, readExponent, watchWords } from './story.js';
 
@@ -14,8 +14,6 @@ const runName = (run) => `Δy = ${shortened(run.text)}` + (isProgramParams(run.p
 // loads the locale's data, some 25 ms of the page's thread as the table arrives.
 const grouped = (n) => String(n).replace(/\B(?=(\d{3})+$)/g, ',');
 
-// A duration as measured: milliseconds under a second, never "0".
-export const duration = (ms) => (ms < 1 ? 'under 1 ms' : ms < 1000 ? `${Math.round(ms)} ms` : `${(ms / 1000).toFixed(1)} s`);
 
 // The explorer's estimate of the exponent when it is for the parameters of the run on screen.
 export const estimateFor = (state) => (state.lyapunov && sameParams(state.lyapunov.params, state.current.params) ? state.lyapunov : null);
@@ -172,6 +170,10 @@ function writeLawWords(state) {
     const slope = known.reduce((s, [k, p]) => s + (k - mk) * (p.unit - mt), 0) / known.reduce((s, [k]) => s + (k - mk) ** 2, 0);
     gain = ` The points of 1 gain ${slope.toFixed(2)} units a decade, fitted over the ${n} decades that part by t = ${T_END}.`;
   }
+  $('precision-words').textContent = reading.kind === 'positive'
+    ? 'A rounding in the last digit grows like any other difference of the start, as e^(λ t).'
+    : reading.kind === 'computing' || reading.kind === 'unknown' ? 'A rounding in the last digit fares like any other difference of the start.'
+      : 'A rounding in the last digit fares like any other difference of the start: with these parameters it does not grow exponentially.';
   $('law-words').textContent = (reading.kind === 'positive'
     ? `Each tenfold smaller starting difference buys about ln 10 / λ ≈ ${(Math.LN10 / reading.exponent).toFixed(2)} more units of ` +
       `predictable time at the exponent estimated for these parameters, λ = ${reading.value} (grey line), irregularly: no realistic measurement lets you predict far.`

@@ -15,6 +15,7 @@ import { env, exit } from 'node:process';
 import { pathToFileURL } from 'node:url';
 import { answers, browserName, executable, firefoxCannot, FIREFOX, launchBrowser, packageName, plainArgs } from './browsers.mjs';
 import { serve } from './serve.mjs';
+import { threeDigits } from '../../web/page/numbers.js';
 
 const SKIP = 77;
 // How long any wait for the browser may take: generous, for a loaded machine.
@@ -676,9 +677,10 @@ function storyOf(rows, rho, beta) {
   const span = (i) => Math.max(...corners.map((c) => c[i])) - Math.min(...corners.map((c) => c[i]));
   const [sx, sy] = [0.92 * 640 / span(0), 0.92 * 520 / span(1)];
   const half = Math.sqrt(beta * (rho - 1)) / 2;
-  const m = { milli: NaN, unit: NaN, ring: NaN, wings: NaN, half };
+  const m = { milli: NaN, unit: NaN, ring: NaN, wings: NaN, half, most: -1, mostAt: NaN };
   for (const [t, ...xyz] of rows) {
     const d = Math.max(...[0, 1, 2].map((i) => Math.abs(xyz[i + 3] - xyz[i])));
+    if (d > m.most) [m.most, m.mostAt] = [d, t];
     if (Number.isNaN(m.milli) && d >= 0.001) m.milli = t;
     if (Number.isNaN(m.unit) && d >= 1) m.unit = t;
     const [p, q] = [flat(xyz.slice(0, 3)), flat(xyz.slice(3))];
@@ -1285,7 +1287,8 @@ Object.assign(cases, {
         .concat([['caption', document.querySelector('#separation').closest('figure').querySelector('figcaption').textContent.replace(/\s+/g, ' ')]])));
       const at = (t, yes, no) => (Number.isNaN(t) ? no : `${yes} at t = ${t.toFixed(3)}`);
       for (const words of [
-        Number.isNaN(m.milli) ? 'never differ by 0.001 before t = 70' : at(m.milli, 'first differ by 0.001'),
+        Number.isNaN(m.milli) ? `never differ by 0.001 before t = 70: they are at most ${threeDigits(m.most)} apart (at t = ${m.mostAt.toFixed(3)})`
+          : at(m.milli, 'first differ by 0.001'),
         ...(Number.isNaN(m.milli) ? [] : [at(m.unit, 'first differ by 1', 'do not part by 1 before t = 70')]),
         at(m.ring, 'the dot leaves the red ring', 'the dot stays inside the red ring to t = 70'),
         at(m.wings, 'first on opposite wings', 'never on opposite wings before t = 70'),

@@ -3,7 +3,7 @@
 // Pure, so that the tests can recompute the words from a table.
 import { COLUMNS, FIRST, SECOND, T_END } from '../shared/table.js';
 import { RING_RADIUS, VIEW_SIZE, defaultViewApart } from '../draw/attractor.js';
-import { duration } from './numbers.js';
+import { duration, threeDigits } from './numbers.js';
 
 // The exponent for the program's parameters as published (Sprott's 0.9056).
 export const LITERATURE_LYAPUNOV = 0.906;
@@ -104,7 +104,7 @@ export function watchWords(m, exponent) {
   const end = T_END;
   const parts = [];
   if (Number.isNaN(m.milli)) {
-    parts.push(`the two never differ by 0.001 before t = ${end}: they are at most ${m.most.toPrecision(3)} apart (at ${atTime(m.mostAt)})`);
+    parts.push(`the two never differ by 0.001 before t = ${end}: they are at most ${threeDigits(m.most)} apart (at ${atTime(m.mostAt)})`);
   } else {
     parts.push(`the two first differ by 0.001 at ${atTime(m.milli)}`);
     parts.push(Number.isNaN(m.unit) ? `they do not part by 1 before t = ${end}` : `they first differ by 1 at ${atTime(m.unit)}`);

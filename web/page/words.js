@@ -111,7 +111,8 @@ function writeDataWords(state) {
       `at most ${threeDigits(m.most)}, at t = ${m.mostAt.toFixed(3)}.`);
   $('strip').setAttribute('aria-label', part ? `x of both trajectories ${which} against time${upTo}.`
     : Number.isNaN(m.milli) ? `x of both trajectories ${which} against time: one line, as they never differ by 0.001 before t = ${T_END}.`
-      : `x of both trajectories ${which} against time: one line until they part by 0.001 at t = ${milli}, then two.`);
+      : Number.isNaN(m.unit) ? `x of both trajectories ${which} against time: they part by 0.001 at t = ${milli} and never by 1 before t = ${T_END}, so their lines stay close.`
+        : `x of both trajectories ${which} against time: one line until they part by 0.001 at t = ${milli}, then two.`);
   $('time').max = ((data.rows - 1) * STEP).toFixed(3);
 }
 

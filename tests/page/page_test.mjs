@@ -547,6 +547,9 @@ const cases = {
     assert.deepEqual(await page.$$eval('#jump-milli, #jump-unit, #to-parting, #dy, #dy-apply, #cloud-toggle, #save-csv',
                                        (es) => es.map((e) => e.disabled)), [true, true, true, true, true, true, true]);
     assert.equal(await text(page, 'parting-times'), '…');
+    // No words of a whole run yet: none are known.
+    assert.equal(await text(page, 'watch-words'), "is written once the run's rows are whole.");
+    assert.equal(await text(page, 'exponent-words'), 'The largest Lyapunov exponent for these parameters: estimating…');
     await release(page);
     await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('The table is ready'));
     await assertExactTable(page);
@@ -603,6 +606,9 @@ const cases = {
     assert.ok(s.disabled && Math.abs(s.max - (rows - 1) * 0.005) < 1e-9, JSON.stringify(s));
     assert.deepEqual(await page.$$eval('#play, #jump-milli, #dy', (es) => es.map((e) => e.disabled)), [true, true, true]);
     assert.match(await page.$eval('#separation', (e) => e.getAttribute('aria-label')), /where the engine stopped/);
+    // Words of no run but the part shown: none of a whole run, and no exponent.
+    assert.equal(await text(page, 'watch-words'), 'cannot be written: the engine stopped before the run was whole.');
+    assert.match(await text(page, 'exponent-words'), /cannot be estimated here: the explorer, which estimates it, starts only once the table is whole\.$/);
     assert.deepEqual(page.errors, []);
   })),
 

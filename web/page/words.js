@@ -14,7 +14,6 @@ const runName = (run) => `Δy = ${shortened(run.text)}` + (isProgramParams(run.p
 // loads the locale's data, some 25 ms of the page's thread as the table arrives.
 const grouped = (n) => String(n).replace(/\B(?=(\d{3})+$)/g, ',');
 
-
 // The explorer's estimate of the exponent when it is for the parameters of the run on screen.
 export const estimateFor = (state) => (state.lyapunov && sameParams(state.lyapunov.params, state.current.params) ? state.lyapunov : null);
 
@@ -87,7 +86,8 @@ function writeDataWords(state) {
   $('marks-lead').textContent = lead;
   $('marks-middle').textContent = middle;
   $('marks-tail').textContent = tail;
-  writeStory(state, part);
+  const m = part ? null : moments(data, current.params);
+  writeStory(state, m);
   $('sep-note').textContent = data.exact
     ? 'Measured on the stored doubles of this run, not on printed digits.'
     : "Here as the table prints them: below 10⁻⁶, its last digit, the two print alike (grey band).";
@@ -101,7 +101,6 @@ function writeDataWords(state) {
   const which = data.exact ? `for ${runName(current)}` : "of the program's table";
   const milli = timeText(data.marks.milli);
   const upTo = `, so far to t = ${((data.rows - 1) * STEP).toFixed(3)}${data.failed ? ', where the engine stopped' : ''}`;
-  const m = part ? null : moments(data, current.params);
   const reaches = (m && Number.isNaN(m.milli) ? `it does not reach 0.001 before t = ${T_END}`
     : m && Number.isNaN(m.unit) ? `it first reaches 0.001 at t = ${milli} and does not reach 1 before t = ${T_END}`
       : `it first reaches 0.001 at t = ${milli} and 1 at t = ${timeText(data.marks.unit)}`);
@@ -134,20 +133,22 @@ function writeRowWords({ data, row }) {
     : decoder.decode(data.table.subarray(data.starts[row], data.starts[row + 1] - 2));
 }
 
-// What to watch, the exponent and its guide's and law's words, for the run
-// on screen: until its rows are whole and its estimate is there, words that
-// say so.
-function writeStory(state, part) {
+// What to watch, the exponent and its guide's words, for the run on screen
+// (m: its moments, null until its rows are whole): until then, and until
+// its estimate is there, words that say so.
+function writeStory(state, m) {
   const { data, current } = state;
   $('system-params').textContent = paramsText(current.params);
   const estimate = estimateFor(state);
+  // The explorer starts once the table is whole; a table that stops short never starts it.
   const reading = !estimate && state.explorerFailed ? { kind: 'unknown', why: 'the explorer, which estimates it, could not run here' }
-    : readExponent(estimate);
-  const m = part ? null : moments(data, current.params);
-  $('watch-words').textContent = part ? 'is written once the run\'s rows are whole.'
-    : `for ${runName(current)}${isProgramParams(current.params) ? ` with ${paramsText(current.params)}` : ''}: ` +
+    : !estimate && state.table.failed ? { kind: 'unknown', why: 'the explorer, which estimates it, starts only once the table is whole' }
+      : readExponent(estimate);
+  $('watch-words').textContent = data.failed ? 'cannot be written: the engine stopped before the run was whole.'
+    : !m ? 'is written once the run\'s rows are whole.'
+      : `for ${runName(current)}${isProgramParams(current.params) ? ` with ${paramsText(current.params)}` : ''}: ` +
       watchWords(m, reading);
-  $('moments-words').textContent = part ? '' : momentsDefinitions(m);
+  $('moments-words').textContent = m ? momentsDefinitions(m) : '';
   $('exponent-words').textContent = exponentWords(estimate, reading, isProgramParams(current.params));
   $('exponent-words').dataset.kind = reading.kind;  // for the tests, with the estimate in full
   $('exponent-words').dataset.exponent = reading.exponent === undefined ? '' : String(reading.exponent);
@@ -178,7 +179,7 @@ function writeLawWords(state) {
   $('law-words').textContent = (reading.kind === 'positive'
     ? `Each tenfold smaller starting difference buys about ln 10 / λ ≈ ${(Math.LN10 / reading.exponent).toFixed(2)} more units of ` +
       `predictable time at the exponent estimated for these parameters, λ = ${reading.value} (grey line), irregularly: no realistic measurement lets you predict far.`
-    : reading.kind === 'computing' && !state.explorerFailed ? 'The grey line of ln 10 / λ a decade waits for the exponent\'s estimate.'
+    : reading.kind === 'computing' && !state.explorerFailed && !state.table.failed ? 'The grey line of ln 10 / λ a decade waits for the exponent\'s estimate.'
       : reading.kind === 'computing' ? 'Without the explorer the exponent, and the grey line of ln 10 / λ a decade, cannot be computed here.'
         : reading.kind === 'unknown' ? 'Here the largest Lyapunov exponent cannot be estimated, so no slope of ln 10 / λ a decade is drawn.'
           : 'Here the largest Lyapunov exponent is not clearly positive, so no slope of ln 10 / λ a decade is drawn.') + gain;
@@ -306,7 +307,7 @@ export function writeWords(store) {
   const write = (changed) => {
     const state = store.state;
     if (touched(changed, 'data', 'current', 'lyapunov', 'explorerFailed')) writeDataWords(state);
-    if (touched(changed, 'law', 'lawParams', 'lyapunov', 'explorerFailed')) writeLawWords(state);
+    if (touched(changed, 'law', 'lawParams', 'lyapunov', 'explorerFailed', 'table')) writeLawWords(state);
     if (touched(changed, 'current', 'pending', 'invalidField')) writeDyWords(state);
     if (touched(changed, 'linkWords', 'waitingFor')) {
       $('link-note').textContent = [state.linkWords, state.waitingFor === null ? '' : words.waiting(state.waitingFor)]

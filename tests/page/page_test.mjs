@@ -1354,6 +1354,30 @@ Object.assign(cases, {
       assert.ok(kind === 'positive' ? green > 50 : green === 0, `${query}: ${green} green pixels`);
       await page.close();
     }
+    // Another run asked for: until it is shown, the words are the run's on
+    // screen, and its estimate is never said of the other's parameters.
+    const page = await open(browser, onefile('?pause'));
+    await explored(page);
+    await page.evaluate(() => {
+      window.seen = [];
+      const note = () => window.seen.push([document.getElementById('system-params').textContent,
+                                           document.getElementById('watch-words').textContent,
+                                           document.getElementById('exponent-words').textContent]);
+      new MutationObserver(note).observe(document.querySelector('main').parentElement, { childList: true, characterData: true, subtree: true });
+      const rho = document.getElementById('rho');
+      rho.value = '20';
+      rho.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter' }));
+    });
+    await page.waitForFunction(() => document.getElementById('exponent-words').dataset.kind === 'settles', { timeout: WAIT });
+    const seen = await page.evaluate(() => window.seen);
+    assert.ok(seen.length > 0);
+    for (const [params, watch, exponent] of seen) {
+      const rho = params.match(/ρ = (\S+),/)[1];
+      assert.ok(watch.startsWith('is written') || watch.includes(`ρ = ${rho},`), `${params} | ${watch}`);
+      assert.ok(!exponent.includes('λ = 0.91') || rho === '28', `${params} | ${exponent}`);
+      assert.ok(!exponent.includes('λ = −0.155') || rho === '20', `${params} | ${exponent}`);
+    }
+    assert.ok(seen.some(([params]) => params.includes('ρ = 20')) && seen.some(([params]) => params.includes('ρ = 28')), JSON.stringify(seen.map(([p]) => p)));
   }),
 
   // A link opens the state it names; the page's own link names that state.

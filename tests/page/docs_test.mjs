@@ -8,6 +8,7 @@ import { createHash } from 'node:crypto';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 const [source, program, runner, tool] = process.argv.slice(2).map((p) => resolve(p));
 const read = (path) => readFileSync(join(source, path), 'utf8').replace(/\s+/g, ' ');
@@ -86,6 +87,9 @@ assert.ok(!/\d KB/.test(page), 'docs/page.md gives sizes by hand; the benchmark 
   const published = readFileSync(join(source, 'plots/setting2.plt'), 'utf8').match(/^LYAPUNOV = ([\d.]+)/m)[1];
   assert.deepEqual(figures(readme, /largest Lyapunov exponent, e\^\(([\d.]+) t\), dotted in purple/, 'README'), [published]);
   assert.deepEqual(figures(read('docs/pictures.md'), /largest Lyapunov exponent, e\^\(([\d.]+) t\)/, 'docs/pictures.md'), [published]);
+  const page = await import(pathToFileURL(join(source, 'web/page/story.js')).href);
+  assert.equal(String(page.LITERATURE_LYAPUNOV), published, "the page's published value");
+  assert.deepEqual(figures(read('docs/page.md'), /the page also gives the literature's ([\d.]+)\./, 'docs/page.md'), [published]);
   const [exponent, spread] = native('--lyapunov').split(' ').map(Number);
   assert.ok(Math.abs(exponent - Number(published)) < 2 * spread + 0.0005, `the estimate ${exponent} ± ${2 * spread} against ${published}`);
 }

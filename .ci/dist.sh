@@ -14,13 +14,13 @@
 # run.cmd run under Wine with a stand-in wgnuplot; the source archive
 # unpacked and the README's two commands run in it; the page opened from
 # file:// in chromium and Firefox.
-#   .ci/dist.sh [build|test|all]   (all: the default)
+#   .ci/dist.sh [build|test|all]   (all: the default; TWINFLUX_DIST: another folder than dist/)
 # A package whose inputs are missing (no MinGW-w64, no WebAssembly
 # toolchain) is named with the reason; the others are made, and the status
 # is 1.
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
-dist=$repo/dist
+dist=${TWINFLUX_DIST:-$repo/dist}
 what=${1:-all}
 jobs=${compile_jobs:-${jobs:-$(nproc)}}
 version=$(sed -n 's/^project(twinflux VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")
@@ -150,10 +150,10 @@ test_deb() {
         twinflux-run "$folder" >"$work/run.out" 2>"$work/run.err" || fail "exited with status $? ($(cat "$work/run.err"))"
         cat "$work/run.out" "$work/run.err"
         [ "$(sha_of "$folder/Twinflux.dat")" = "$table_sha" ] || fail "Twinflux.dat is not the exact table"
-        for picture in attractor.png parting.png parting.gif; do
-            [ -s "$folder/$picture" ] || fail "no $picture"
+        for picture in attractor.png:PNG parting.png:PNG parting.gif:GIF8; do
+            [ "$(head -c 4 "$folder/${picture%:*}" 2>/dev/null | tr -dc 'A-Z8')" = "${picture#*:}" ] || fail "no ${picture%:*}"
+            echo "  ${picture%:*}: $(stat -c %s "$folder/${picture%:*}") bytes"
         done
-        file "$folder/attractor.png" "$folder/parting.png" "$folder/parting.gif" | sed 's/^/  /'
         [ "$(ls -A "$work" | grep -vc -e '^an empty folder' -e '^files$' -e '^run\.' -e '^apt\.log$' -e "^$deb_name\$")" = 0 ] ||
             fail "wrote beside the folder: $(ls -A "$work")"
         # The current folder when none is given.

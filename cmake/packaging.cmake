@@ -50,7 +50,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "gnuplot-nox | gnuplot")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The C library's version the program needs, as dpkg-shlibdeps (dpkg-dev) reads it.
+find_program(TWINFLUX_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(TWINFLUX_DPKG_SHLIBDEPS)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libc6")
+endif()
 
 # The sources as a checkout holds them: no git, no build folders, no npm packages.
 set(CPACK_SOURCE_GENERATOR TGZ)

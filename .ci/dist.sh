@@ -94,6 +94,21 @@ build_twice() {
     local first=$!
     make_artefacts "$work/second/copy/twinflux-again" "$work/out2" || status=1
     wait "$first" || status=1
+    # No clone's folder inside anything made (the unpacked streams searched).
+    local out found
+    for out in "$work/out1" "$work/out2"; do
+        for name in "${artefacts[@]}"; do
+            [ -f "$out/$name" ] || continue
+            # grep -c reads all, so that no writer dies of a closed pipe.
+            found=$(case $name in
+                *.tar.gz) gzip -dc "$out/$name" ;;
+                *.deb) dpkg-deb --fsys-tarfile "$out/$name" ;;
+                *.zip) unzip -p "$out/$name" ;;
+                *) cat "$out/$name" ;;
+                esac | grep -a -c -F -e "$work/")
+            [ "$found" = 0 ] || { echo "dist: $name from $out holds the build's folder's name ($work/...)" >&2; status=1; }
+        done
+    done
     # Everything made twice must be the same bytes.
     local name same=1
     for name in "${artefacts[@]}"; do

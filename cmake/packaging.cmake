@@ -4,7 +4,7 @@
 # in bin/, the scripts in share/twinflux/, the docs in share/doc/twinflux/,
 # as a tarball and, on x86-64, a Debian package. The WebAssembly build's
 # product is the page (docs/twinflux.html), not a package.
-set(TWINFLUX_DOCS README.md CHANGELOG.md LICENSE docs/run.md docs/pictures.md docs/page.md docs/twinflux.html)
+set(TWINFLUX_DOCS README.md CHANGELOG.md LICENSE docs/run.md docs/pictures.md docs/page.md docs/packages.md docs/twinflux.html)
 list(TRANSFORM TWINFLUX_DOCS PREPEND ${PROJECT_SOURCE_DIR}/)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows")

@@ -100,6 +100,19 @@ int run_command(const char* shell, const char* command, ReceivedSignals received
         // to the foreground group, cannot reach it.
         if (received.interrupt_ignored) {
             setpgid(0, 0);
+            // That group is a background group of the program's terminal,
+            // if it has one, and no shell's job control knows it: stopped
+            // by the terminal (a line written under "stty tostop", a read)
+            // it would never be continued, and the run would never end. So
+            // the terminal never stops it: it writes as the program could,
+            // and a read from the terminal fails (EIO), an end of input.
+            // Without a terminal nothing sends these, and nothing changes.
+            const int terminal = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+            if (terminal >= 0) {
+                close(terminal);
+                set_disposition(SIGTTOU, true);
+                set_disposition(SIGTTIN, true);
+            }
         }
         close(report[0]);
         execve(shell, arguments, environ);

@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -353,6 +358,98 @@ TEST_F(PlotTest, ThePlotsLeaveTheProgramsGroupOnlyWhereItIgnoresCtrlC)
         const long group = std::atol(read_file(bin + "/group").c_str());
         EXPECT_NE(group, 0);
         EXPECT_EQ(group == pid, shared) << "the plot's group " << group << ", the program's " << pid;
+        fs::remove_all(bin);
+        bin.clear();
+    }
+}
+
+struct TerminalRun {
+    bool ended = false;  // before the deadline
+    std::string output;  // all the terminal showed
+};
+
+// Runs command through sh as the foreground job of a terminal of its own (a
+// pty) set to "stty tostop", which stops a background job that writes to it,
+// with PATH set to path, in dir. A job that has not ended by the deadline is
+// killed (the test's main ends what it left).
+TerminalRun run_on_terminal(const std::string& command, const std::string& dir, const std::string& path)
+{
+    TerminalRun run;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname(master) == nullptr) {
+        ADD_FAILURE() << "no pty: " << std::strerror(errno);
+        return run;
+    }
+    const std::string slave = ptsname(master);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        termios modes{};
+        const int terminal = setsid() < 0 ? -1 : open(slave.c_str(), O_RDWR);
+        if (terminal < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0 || tcgetattr(terminal, &modes) != 0) {
+            _exit(126);
+        }
+        modes.c_lflag |= TOSTOP;
+        if (tcsetattr(terminal, TCSANOW, &modes) != 0 || dup2(terminal, 0) < 0 || dup2(terminal, 1) < 0
+            || dup2(terminal, 2) < 0 || chdir(dir.c_str()) != 0) {
+            _exit(126);
+        }
+        close(terminal);
+        close(master);
+        setenv("PATH", path.c_str(), 1);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wait_seconds());
+    int status = 0;
+    bool reaped = false;
+    for (;;) {
+        pollfd wait = {master, POLLIN, 0};
+        if (poll(&wait, 1, 50) > 0) {
+            char buf[4096];
+            const ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0) {
+                run.output.append(buf, static_cast<std::size_t>(n));
+                continue;
+            }
+        }
+        if (reaped) {
+            break;  // and all it wrote has been read
+        }
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            reaped = true;
+            run.ended = true;
+        } else if (std::chrono::steady_clock::now() > deadline) {
+            kill(-pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+    }
+    close(master);
+    return run;
+}
+
+// A script's & job on a terminal that stops background jobs that write
+// (stty tostop): the program is the terminal's foreground job, but its plots,
+// in a group of their own so that Ctrl-C spares them, are not. Whatever they
+// write or read there, the run ends and its words show.
+TEST_F(PlotTest, ARunInATerminalThatStopsBackgroundWritersEnds)
+{
+    SKIP_UNDER_AN_EMULATOR();
+    const std::pair<const char*, const char*> cases[] = {
+        {"echo drawn; echo 'said on stderr' >&2", "echo drawn too; exit 3"},
+        {"read line; echo \"read $?\"", "echo drawn too; exit 3"},
+    };
+    for (const auto& [first, second] : cases) {
+        SCOPED_TRACE(first);
+        bin = make_standin_gnuplot(first, second);
+        const TerminalRun run = run_on_terminal(shell_quote(TWINFLUX_EXE) + " & wait $!; echo \"status $?\"", dir,
+                                                standin_path(bin));
+        end_descendants();
+        EXPECT_TRUE(run.ended) << "the run stopped: " << run.output;
+        EXPECT_NE(run.output.find("drawn too"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("status 3"), std::string::npos) << run.output;
+        EXPECT_TRUE(run.output.find("drawn\r\n") != std::string::npos
+                    || run.output.find("read ") != std::string::npos) << run.output;
         fs::remove_all(bin);
         bin.clear();
     }

@@ -443,7 +443,7 @@ TEST_F(PictureTest, ThePictureCheckTellsACutPictureFromAWholeOne)
         int status = 0;
         const std::string said = gnuplot_in(
             dir, "-e 'holding=1; window=\"\"' setting.plt -e 'print picture_problems(\"setting.plt\", \"" + name +
-                     " \" . sh_word(\"\"))' 2>&1", &status);
+                     "\", \"\")' 2>&1", &status);
         EXPECT_EQ(status, 0) << c.name;
         EXPECT_EQ(said, *c.problem ? "setting.plt: " + name + " " + c.problem + "\n" : "\n") << c.name;
         fs::remove(dir + "/" + name);

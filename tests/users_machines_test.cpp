@@ -1,0 +1,138 @@
+// The whole run on machines as users have them: tools missing or failing for
+// a moment, a startup file, an environment that steers gnuplot. Each run
+// ends, and its words are true.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pictures.h"
+#include "process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const double RUN_LIMIT = 60;
+const char* const PICTURES[] = {"attractor.png", "parting.png", "parting.gif"};
+
+// Whether the picture at path is there and ends as its format ends (a PNG
+// in its IEND chunk, a GIF in a block terminator and its trailer).
+bool whole(const std::string& path)
+{
+    const bool gif = path.size() > 4 && path.substr(path.size() - 4) == ".gif";
+    const std::string end = gif ? std::string("\0;", 2) : std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    const std::string picture = fs::is_regular_file(path) ? read_file(path) : "";
+    return picture.size() > 1000 && picture.substr(picture.size() - end.size()) == end;
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A folder for PATH with every command of /usr/bin and /bin but those left out.
+std::string path_without(const std::vector<std::string>& left_out)
+{
+    const std::string bin = make_temp_dir();
+    for (const char* from : {"/usr/bin", "/bin"}) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(from, error)) {
+            const std::string name = entry.path().filename().string();
+            if (std::find(left_out.begin(), left_out.end(), name) == left_out.end()
+                && !fs::exists(fs::symlink_status(fs::path(bin) / name))) {
+                fs::create_symlink(entry.path(), fs::path(bin) / name);
+            }
+        }
+    }
+    return bin;
+}
+
+class UsersMachineTest : public PictureTest {
+protected:
+    RunOptions options(std::vector<std::string> env)
+    {
+        const char* path = std::getenv("PATH");
+        env.insert(env.end(), {"DISPLAY", "WAYLAND_DISPLAY", "TMPDIR=" + dirs.emplace_back(make_temp_dir())});
+        RunOptions options = on_path(path != nullptr ? path : "/usr/bin:/bin", env);
+        options.time_limit = RUN_LIMIT;
+        return options;
+    }
+};
+
+// Without od the pictures cannot be checked, and the scripts say that, of
+// each; they call none of them cut.
+TEST_F(UsersMachineTest, APictureCheckWithoutItsToolsSaysItCouldNotCheck)
+{
+    const std::string bin = dirs.emplace_back(path_without({"od"}));
+    const std::string dir = plot_dir();
+    RunOptions run = options({});
+    run.path = bin;
+    const RunResult r = run_program(TWINFLUX_EXE, dir, run);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "setting.plt: attractor.png could not be checked (not on PATH: od)\n"
+                     "setting2.plt: parting.png could not be checked (not on PATH: od)\n"
+                     "setting2.plt: parting.gif could not be checked (not on PATH: od)\n");
+    for (const char* picture : PICTURES) {
+        EXPECT_TRUE(whole(dir + "/" + picture)) << picture;
+    }
+}
+
+#ifdef TWINFLUX_FORK_FAILS_SHIM
+// A process limit for a moment: each process the run starts fails in turn,
+// whichever process starts it. A picture is called cut only when it is, and
+// one that is not whole is named, by its script's line or by gnuplot's own
+// (which stops a script whose command it cannot start), or the script that
+// draws it did not start, which the program says.
+TEST_F(UsersMachineTest, EachFailedProcessOfTheRunInTurnLeavesTrueWords)
+{
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asan_options = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+    const std::string counts = dirs.emplace_back(make_temp_dir());
+    auto failing = [&](int n) {
+        RunOptions run = options({"LD_PRELOAD=" TWINFLUX_FORK_FAILS_SHIM, "ASAN_OPTIONS=" + asan_options,
+                                  "TWINFLUX_FORK_COUNTER=" + counts + "/" + std::to_string(n),
+                                  "TWINFLUX_FAILED_FORKS=" + std::to_string(n)});
+        const std::string dir = dirs.emplace_back(make_temp_dir());
+        copy_scripts(dir);
+        return std::make_pair(dir, run_program(TWINFLUX_EXE, dir, run));
+    };
+    const auto [quiet_dir, quiet] = failing(0);
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    const std::size_t processes = fs::file_size(counts + "/0");
+    ASSERT_GE(processes, 10u);
+    for (int n = 1; n <= static_cast<int>(processes); ++n) {
+        SCOPED_TRACE("process " + std::to_string(n) + " of " + std::to_string(processes) + " fails");
+        const auto [dir, r] = failing(n);
+        EXPECT_FALSE(r.timed_out);
+        for (const char* picture : PICTURES) {
+            const bool is_whole = whole(dir + "/" + picture);
+            const std::string script = std::string(picture) == "attractor.png" ? "setting.plt" : "setting2.plt";
+            bool named = false;
+            for (const std::string& line : lines_of(r.err)) {
+                const std::string cut = script + ": " + picture + " was not written completely";
+                EXPECT_FALSE(is_whole && line == cut) << r.err;
+                named = named || line.rfind(script + ": " + picture + " ", 0) == 0;
+            }
+            const bool stopped = r.err.find("\"" + script + "\" line ") != std::string::npos
+                                 && r.err.find(": popen failed") != std::string::npos;
+            const bool not_started = r.err.find("twinflux: cannot start /bin/sh for gnuplot -persist " + script)
+                                     != std::string::npos;
+            EXPECT_TRUE(is_whole || named || stopped || not_started) << picture << " is not whole, unsaid:\n" << r.err;
+        }
+    }
+}
+#endif
+
+} // namespace

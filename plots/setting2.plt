@@ -351,7 +351,7 @@ if (exists("animation")) {
     if (exists("caption_log")) {
         unset print
     }
-    exit
+    exit status 0
 }
 # <<< parts/animation.plt
 
@@ -488,8 +488,10 @@ if (!exists("showing")) {
     # waits for it; the output goes to a file of mktemp's. With none (or on
     # Windows), the animation runs after parting.png.
     # It is handed the moments found above, which it would read the table again for.
+    # GNUTERM, which no picture is drawn on, is not handed on: naming a terminal
+    # this gnuplot lacks, it would fail the animation's gnuplot as it starts.
     animation_args = sprintf("-e \"animation=1; moments='%.17g %.17g %.17g %d'\"", t_milli, t_unit, t_apart, row_apart)
-    animate = '((exec gnuplot ' . animation_args . ' "$1") 2>&1 </dev/null; status=$?; \
+    animate = '((unset GNUTERM; exec gnuplot ' . animation_args . ' "$1") 2>&1 </dev/null; status=$?; \
     [ $status -le 128 ] || status=SIG$(kill -l $status); printf "\n%s" $status) 2>/dev/null'
     # A file that cannot take a block (a full TMPDIR) is given up for the
     # sequential way. The print pipe's shell removes the file when the script's
@@ -663,7 +665,21 @@ while (@tries && $left > 0) {
     }
     @tries = grep { !$_->{done} && !$live{$_->{kind}} } @tries;
 }
-print join "", sort(keys %live), $wayland_taken && !$live{w} ? "d" : "";
+# GTK (wxt) and Qt try only the backends that GDK_BACKEND ("x11,wayland")
+# and QT_QPA_PLATFORM ("wayland;xcb") name, where set: "n" says that GTK's
+# reach no server that answers, "q" that Qt's do not.
+sub none_reached {
+    my ($list, $separator) = @_;
+    return 0 if !defined $list || $list eq "";
+    my %server = (x11 => "x", xcb => "x", wayland => "w", "wayland-egl" => "w");
+    for my $name (split $separator, $list) {
+        $name =~ s/:.*//s;  # Qt's options
+        return 0 if $name eq "*" && %live || $live{$server{$name} // ""};
+    }
+    return 1;
+}
+print join "", sort(keys %live), $wayland_taken && !$live{w} ? "d" : "",
+    none_reached($ENV{GDK_BACKEND}, ",") ? "n" : "", none_reached($ENV{QT_QPA_PLATFORM}, ";") ? "q" : "";
 END
 EOD
 live_displays = ""
@@ -672,15 +688,17 @@ do for [i = 1:|$DISPLAY_CHECK|] {
 }
 
 # wxt first: under -persist its window keeps a live gnuplot behind it; but
-# not beside a Wayland socket that does not answer, which GTK tries first.
+# not beside a Wayland socket that does not answer, which GTK tries first,
+# nor where GDK_BACKEND keeps GTK from every server that answers.
 if (!exists("window")) {
     terminals = " " . GPVAL_TERMINALS . " "
     has(name) = strstrt(terminals, " " . name . " ") > 0
     window = has("windows") ? "windows" : ""
     if (window eq "" && (has("wxt") || has("qt") || has("x11"))) {
         live = system(live_displays)
-        window = has("wxt") && (strstrt(live, "w") > 0 || strstrt(live, "x") > 0 && strstrt(live, "d") == 0) ? "wxt" \
-            : has("qt") && strstrt(live, "x") > 0 ? "qt" \
+        window = has("wxt") && strstrt(live, "n") == 0 \
+                && (strstrt(live, "w") > 0 || strstrt(live, "x") > 0 && strstrt(live, "d") == 0) ? "wxt" \
+            : has("qt") && strstrt(live, "q") == 0 && strstrt(live, "x") > 0 ? "qt" \
             : has("x11") && strstrt(live, "x") > 0 ? "x11" : ""
     }
 }
@@ -759,6 +777,7 @@ if (window eq "windows" && !exists("showing")) {
     }
 }
 
-if (strlen(problems) > 0) {
-    exit status 1
-}
+# The status is the pictures' alone: after an error as it started (a
+# GNUTERM naming a terminal this gnuplot lacks, a startup file's) gnuplot
+# would end with 1 though all was drawn.
+exit status (strlen(problems) > 0 ? 1 : 0)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -13,6 +14,7 @@
 
 #include "pictures.h"
 #include "process.h"
+#include "servers.h"
 
 namespace fs = std::filesystem;
 
@@ -134,5 +136,82 @@ TEST_F(UsersMachineTest, EachFailedProcessOfTheRunInTurnLeavesTrueWords)
     }
 }
 #endif
+
+// GNUTERM names the terminal gnuplot starts on, which no picture is drawn
+// on: one this gnuplot lacks (wxt exported in a profile, gnuplot-nox
+// installed) is gnuplot's own word as it starts, and the run draws all and
+// succeeds.
+TEST_F(UsersMachineTest, AGnutermThisGnuplotLacksFailsNoRun)
+{
+    const std::string dir = plot_dir();
+    const RunResult r = run_program(TWINFLUX_EXE, dir, options({"GNUTERM=no-such-terminal"}));
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const std::string& line : lines_of(r.err)) {
+        EXPECT_EQ(line.rfind("setting", 0), std::string::npos) << r.err;
+    }
+    for (const char* picture : PICTURES) {
+        EXPECT_TRUE(whole(dir + "/" + picture)) << picture;
+    }
+}
+
+struct BackendCase {
+    const char* name;
+    std::vector<std::string> env;
+    const char* window;  // the terminal the scripts pick beside a live X display
+};
+
+// GTK (wxt) and Qt go only where GDK_BACKEND and QT_QPA_PLATFORM let them:
+// beside a live X display, a window terminal they keep from it is not
+// picked, and another that can show the window is.
+TEST(WindowBackendTest, TheWindowIsOneThatTheBackendsNamedCanShow)
+{
+    const std::string terminals = " " + capture("gnuplot -e 'set print \"-\"; print GPVAL_TERMINALS' 2>/dev/null");
+    for (const char* name : {" wxt ", " qt ", " x11 "}) {
+        if (terminals.find(name) == std::string::npos) {
+            GTEST_SKIP() << "this gnuplot lacks" << name << "(Debian: gnuplot-qt)";
+        }
+    }
+    const BackendCase cases[] = {
+        {"as GTK and Qt choose", {}, "wxt"},
+        {"GTK on Wayland alone", {"GDK_BACKEND=wayland"}, "qt"},
+        {"GTK on X after Wayland", {"GDK_BACKEND=wayland,x11"}, "wxt"},
+        {"GTK on any", {"GDK_BACKEND=*"}, "wxt"},
+        {"GTK and Qt on Wayland alone", {"GDK_BACKEND=wayland", "QT_QPA_PLATFORM=wayland"}, "x11"},
+        {"Qt on X after Wayland", {"GDK_BACKEND=wayland", "QT_QPA_PLATFORM=wayland;xcb"}, "qt"},
+        {"Qt off screen", {"GDK_BACKEND=broadway", "QT_QPA_PLATFORM=offscreen"}, "x11"},
+    };
+    const DisplayClaim claim;
+    ASSERT_GE(claim.number, 0) << "no display number from " << FIRST_CLAIMED_DISPLAY << " on is free";
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/window.plt",
+               read_file((fs::path(TWINFLUX_PLOTS_DIR) / "parts" / "display_check.plt").string())
+                   + "set print \"-\"\nprint \"window=\" . window\n");
+    for (const BackendCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string window;
+        // A live server that a starved machine ran too late for the check's
+        // second is tried again: that says nothing of the choice.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            DisplaySetup setup;
+            setup.serve(listen_unix(x_socket_path(claim.number)), true);
+            std::string command = "cd " + shell_quote(dir)
+                + " && env -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u GDK_BACKEND -u QT_QPA_PLATFORM HOME="
+                + shell_quote(dir) + " DISPLAY=:" + std::to_string(claim.number);
+            for (const std::string& entry : c.env) {
+                command += " " + shell_quote(entry);
+            }
+            const auto start = std::chrono::steady_clock::now();
+            window = capture(command + " timeout 60 gnuplot window.plt 2>&1");
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            fs::remove(x_socket_path(claim.number));
+            if (window == std::string("window=") + c.window + "\n" || seconds < 1.0) {
+                break;
+            }
+        }
+        EXPECT_EQ(window, std::string("window=") + c.window + "\n");
+    }
+    fs::remove_all(dir);
+}
 
 } // namespace

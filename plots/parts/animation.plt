@@ -214,5 +214,5 @@ if (exists("animation")) {
     if (exists("caption_log")) {
         unset print
     }
-    exit
+    exit status 0
 }

@@ -17,6 +17,9 @@
 # linetypes, the datafile's header line and attractor.png's and parting.png's
 # terminal options, here at pngcairo's defaults. (Not the gif terminal's:
 # once it has been set, gnuplot 5.4 takes its giant font no more.)
+# An error as gnuplot started (a GNUTERM naming a terminal it lacks, a
+# startup file's) would make it end with status 1 though all is drawn.
+start_failed = GPVAL_ERRNO != 0
 reset
 unset decimalsign
 set datafile nocolumnheaders
@@ -32,6 +35,21 @@ do for [lt = 1:32] {
 set terminal pngcairo notransparent nocrop background "#ffffff" color enhanced fontscale 1 \
     linewidth 1 butt dashlength 1 pointscale 1
 set terminal unknown
+
+# The scripts' inputs (window by hand; animation, moments, holding and
+# showing from the gnuplots the scripts start) are obeyed only from the
+# command line's -e, read back from the system: a startup file that defines
+# one of these names, which ran before it, is not. (The gnuplots the scripts
+# start read no startup file: -d.) Where the command line cannot be read (no
+# /proc and no ps; Windows), they stay as they are.
+# (The redirections are subshells': a low descriptor limit forbids dash's own.)
+command_line = system('(tr "\000" " ") </proc/$PPID/cmdline 2>/dev/null || (ps -o args= -p $PPID) 2>/dev/null')
+given(name) = command_line eq "" || strstrt(command_line, name . "=") > 0 || strstrt(command_line, name . " =") > 0
+do for [input in "window animation moments holding showing live caption_log"] {
+    if (exists(input) && !given(input)) {
+        eval "undefine " . input
+    }
+}
 
 # The script's own name, for its messages.
 base_name(s) = (slash_at = strstrt(s, "/"), slash_at == 0 ? s : base_name(s[slash_at + 1:]))
@@ -152,7 +170,8 @@ sh_word(s) = "'" . sh_quoted(s) . "'"
 # process limit that stops tail, od or tr, or the shell itself) calls no
 # picture cut: it says that it could not check, or its "checked" is missing.
 check_picture = 'script=$1; f=$2; why=$3; problem=; missing=; \
-for tool in tail od tr; do command -v $tool >/dev/null 2>&1 || missing="$missing $tool"; done; \
+found=$(for tool in tail od tr; do command -v $tool || echo "no:$tool"; done); \
+for tool in tail od tr; do case $found in *no:$tool*) missing="$missing $tool" ;; esac; done; \
 if [ ! -f "$f" ]; then problem="was not written"; \
 elif [ -n "$missing" ]; then problem="could not be checked (not on PATH:$missing)"; \
 else \
@@ -400,7 +419,7 @@ if ((window eq "qt" || window eq "x11" || window eq "windows") && !exists("holdi
         system(sprintf('start "" wgnuplot -e "holding=1" "%s"', ARG0))
     } else {
         # The script's path as the shell's $1.
-        system("set -- " . sh_word(ARG0) . "; unset GNUTERM; gnuplot -e \"window='" . window . "'; holding=1\" \"$1\" </dev/null >/dev/null 2>&1 &")
+        system("set -- " . sh_word(ARG0) . "; unset GNUTERM; gnuplot -d -e \"window='" . window . "'; holding=1\" \"$1\" </dev/null >/dev/null 2>&1 &")
     }
 } else {
     if (window ne "") {
@@ -430,7 +449,10 @@ if ((window eq "qt" || window eq "x11" || window eq "windows") && !exists("holdi
     }
 }
 
-# The status is the pictures' alone: after an error as it started (a
-# GNUTERM naming a terminal this gnuplot lacks, a startup file's) gnuplot
-# would end with 1 though all was drawn.
-exit status (strlen(problems) > 0 ? 1 : 0)
+if (strlen(problems) > 0) {
+    exit status 1
+}
+# The status is the pictures' alone.
+if (start_failed) {
+    exit status 0
+}

@@ -214,4 +214,38 @@ TEST(WindowBackendTest, TheWindowIsOneThatTheBackendsNamedCanShow)
     fs::remove_all(dir);
 }
 
+// A startup file (~/.gnuplot) that defines a name the scripts take from
+// their command line, or sets the gif terminal, changes no picture and says
+// nothing: each picture is a clean run's, byte for byte.
+TEST_F(UsersMachineTest, AStartupFileSetsNoneOfTheScriptsInputs)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"holding", "holding = 1"},
+        {"showing", "showing = 1"},
+        {"animation", "animation = 1"},
+        {"moments", "moments = '1 2 3 4'"},
+        {"window", "window = 'x11'"},
+        {"live", "live = 'x'"},
+        {"caption_log", "caption_log = 'captions'"},
+        {"the gif terminal", "set terminal gif"},
+    };
+    const std::string clean = plot_dir();
+    const RunResult quiet = run_program(TWINFLUX_EXE, clean, options({"HOME=" + dirs.emplace_back(make_temp_dir())}));
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    for (const auto& [name, line] : cases) {
+        SCOPED_TRACE(name);
+        const std::string home = dirs.emplace_back(make_temp_dir());
+        write_file(home + "/.gnuplot", std::string(line) + "\n");
+        const std::string dir = plot_dir();
+        const RunResult r = run_program(TWINFLUX_EXE, dir, options({"HOME=" + home}));
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        for (const char* picture : PICTURES) {
+            EXPECT_TRUE(read_file(dir + "/" + picture) == read_file(clean + "/" + picture)) << picture << " differs";
+        }
+        EXPECT_FALSE(fs::exists(dir + "/captions"));
+    }
+}
+
 } // namespace

@@ -214,5 +214,5 @@ if (exists("animation")) {
     if (exists("caption_log")) {
         unset print
     }
-    exit status 0
+    exit
 }

@@ -9,10 +9,11 @@
 # waits for it; the output goes to a file of mktemp's. With none (or on
 # Windows), the animation runs after parting.png.
 # It is handed the moments found above, which it would read the table again for.
-# GNUTERM, which no picture is drawn on, is not handed on: naming a terminal
-# this gnuplot lacks, it would fail the animation's gnuplot as it starts.
+# It reads no startup file (-d), and GNUTERM, which no picture is drawn on,
+# is not handed on: naming a terminal this gnuplot lacks, it would fail the
+# animation's gnuplot as it starts.
 animation_args = sprintf("-e \"animation=1; moments='%.17g %.17g %.17g %d'\"", t_milli, t_unit, t_apart, row_apart)
-animate = '((unset GNUTERM; exec gnuplot ' . animation_args . ' "$1") 2>&1 </dev/null; status=$?; \
+animate = '((unset GNUTERM; exec gnuplot -d ' . animation_args . ' "$1") 2>&1 </dev/null; status=$?; \
 [ $status -le 128 ] || status=SIG$(kill -l $status); printf "\n%s" $status) 2>/dev/null'
 # A file that cannot take a block (a full TMPDIR) is given up for the
 # sequential way. The print pipe's shell removes the file when the script's

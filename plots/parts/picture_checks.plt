@@ -15,7 +15,8 @@ sh_word(s) = "'" . sh_quoted(s) . "'"
 # process limit that stops tail, od or tr, or the shell itself) calls no
 # picture cut: it says that it could not check, or its "checked" is missing.
 check_picture = 'script=$1; f=$2; why=$3; problem=; missing=; \
-for tool in tail od tr; do command -v $tool >/dev/null 2>&1 || missing="$missing $tool"; done; \
+found=$(for tool in tail od tr; do command -v $tool || echo "no:$tool"; done); \
+for tool in tail od tr; do case $found in *no:$tool*) missing="$missing $tool" ;; esac; done; \
 if [ ! -f "$f" ]; then problem="was not written"; \
 elif [ -n "$missing" ]; then problem="could not be checked (not on PATH:$missing)"; \
 else \

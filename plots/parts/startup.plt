@@ -5,6 +5,9 @@
 # linetypes, the datafile's header line and attractor.png's and parting.png's
 # terminal options, here at pngcairo's defaults. (Not the gif terminal's:
 # once it has been set, gnuplot 5.4 takes its giant font no more.)
+# An error as gnuplot started (a GNUTERM naming a terminal it lacks, a
+# startup file's) would make it end with status 1 though all is drawn.
+start_failed = GPVAL_ERRNO != 0
 reset
 unset decimalsign
 set datafile nocolumnheaders
@@ -20,6 +23,21 @@ do for [lt = 1:32] {
 set terminal pngcairo notransparent nocrop background "#ffffff" color enhanced fontscale 1 \
     linewidth 1 butt dashlength 1 pointscale 1
 set terminal unknown
+
+# The scripts' inputs (window by hand; animation, moments, holding and
+# showing from the gnuplots the scripts start) are obeyed only from the
+# command line's -e, read back from the system: a startup file that defines
+# one of these names, which ran before it, is not. (The gnuplots the scripts
+# start read no startup file: -d.) Where the command line cannot be read (no
+# /proc and no ps; Windows), they stay as they are.
+# (The redirections are subshells': a low descriptor limit forbids dash's own.)
+command_line = system('(tr "\000" " ") </proc/$PPID/cmdline 2>/dev/null || (ps -o args= -p $PPID) 2>/dev/null')
+given(name) = command_line eq "" || strstrt(command_line, name . "=") > 0 || strstrt(command_line, name . " =") > 0
+do for [input in "window animation moments holding showing live caption_log"] {
+    if (exists(input) && !given(input)) {
+        eval "undefine " . input
+    }
+}
 
 # The script's own name, for its messages.
 base_name(s) = (slash_at = strstrt(s, "/"), slash_at == 0 ? s : base_name(s[slash_at + 1:]))

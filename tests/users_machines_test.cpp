@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -246,6 +251,110 @@ TEST_F(UsersMachineTest, AStartupFileSetsNoneOfTheScriptsInputs)
         }
         EXPECT_FALSE(fs::exists(dir + "/captions"));
     }
+}
+
+struct AreaCase {
+    const char* name;
+    const char* xprop;     // what the stand-in xprop does, as shell commands
+    const char* xwininfo;  // and xwininfo
+    const char* placed;    // the windows' size and places
+};
+
+// What the window part makes of the screen it is given: where x11-utils'
+// tools say so, as the shell commands given.
+std::string windows_placed(const std::string& bin)
+{
+    const std::string part = (fs::path(TWINFLUX_PLOTS_DIR) / "parts" / "window_place.plt").string();
+    return capture("PATH=" + shell_quote(bin + ":/usr/bin:/bin") + " timeout 60 gnuplot -d -e " +
+                   shell_quote("window = 'x11'; max(a, b) = a > b ? a : b; min(a, b) = a < b ? a : b; load '" + part +
+                               "'; set print '-'; print window_size . attractor_place . parting_place") +
+                   " 2>&1");
+}
+
+// A work area that cannot hold both windows, or leaves the screen, is not
+// taken: the screen is; the windows are never below 64x48; a tool that
+// hangs is given up after a few seconds.
+TEST_F(UsersMachineTest, TheWindowsFitAnyWorkAreaAndNoToolHangsThem)
+{
+    const char* const screen = "echo '  Width: 1280'; echo '  Height: 1024'";
+    const char* const on_the_screen = " size 624,574 position 0,0 position 640,0";
+    const char* const laptop = " size 667,613 position 0,0 position 683,0";
+    const std::string hangs = "exec sleep 600";
+    const AreaCase cases[] = {
+        {"neither answers", "exit 1", "exit 1", laptop},
+        {"a work area", "echo '_NET_WORKAREA = 10, 20, 1000, 700'", screen, " size 484,445 position 10,20 position 510,20"},
+        {"a work area of each desktop", "echo '_NET_WORKAREA = 10, 20, 1000, 700, 0, 0, 5, 5'", screen,
+         " size 484,445 position 10,20 position 510,20"},
+        {"a work area of zero", "echo '_NET_WORKAREA = 0, 0, 0, 0'", screen, on_the_screen},
+        {"a work area too small", "echo '_NET_WORKAREA = 0, 0, 200, 100'", screen, on_the_screen},
+        {"a work area too low", "echo '_NET_WORKAREA = 0, 0, 1280, 111'", screen, on_the_screen},
+        {"a junk offset", "echo '_NET_WORKAREA = 4294936223, 0, 1280, 1000'", screen, on_the_screen},
+        {"a work area off the screen", "echo '_NET_WORKAREA = 1000, 0, 1280, 1000'", screen, on_the_screen},
+        {"a tiny screen", "echo '_NET_WORKAREA = 0, 0, 200, 100'", "echo '  Width: 200'; echo '  Height: 100'",
+         " size 84,48 position 0,0 position 100,0"},
+        {"an xprop that hangs", hangs.c_str(), screen, on_the_screen},
+        {"both hang", hangs.c_str(), hangs.c_str(), laptop},
+        {"both hang, their children too", "sleep 600; exit 0", "sleep 600; exit 0", laptop},
+    };
+    for (const AreaCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bin = dirs.emplace_back(make_temp_dir());
+        for (const auto& [tool, does] : {std::pair{"xprop", c.xprop}, std::pair{"xwininfo", c.xwininfo}}) {
+            write_file(bin + "/" + tool, std::string("#!/bin/sh\n") + does + "\n");
+            fs::permissions(bin + "/" + tool, fs::perms::owner_all);
+        }
+        EXPECT_EQ(windows_placed(bin), std::string(c.placed) + "\n");
+    }
+}
+
+// The same with the real tools, on a real X server whose window manager
+// set a work area of zero.
+TEST_F(UsersMachineTest, TheWindowsTakeTheScreenWhereTheWorkAreaIsZero)
+{
+    if (const std::string gone = missing({"Xvfb", "xprop", "xwininfo"}); !gone.empty()) {
+        if (std::getenv("TWINFLUX_REQUIRE_DISPLAY") != nullptr) {
+            FAIL() << gone << " required here but not on PATH";
+        }
+        GTEST_SKIP() << gone << " not on PATH (Debian: xvfb, x11-utils)";
+    }
+    const DisplayClaim claim;
+    ASSERT_GE(claim.number, 0) << "no display number from " << FIRST_CLAIMED_DISPLAY << " on is free";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t parent = getpid();
+    const pid_t xvfb = fork();
+    ASSERT_GE(xvfb, 0);
+    if (xvfb == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            _exit(126);
+        }
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        const std::string name = ":" + std::to_string(claim.number);
+        if (freopen("/dev/null", "w", stderr) == nullptr) {
+            _exit(126);
+        }
+        execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen",
+               "0", "1280x1024x24", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    const std::string reported = read_line(fds[0], wait_seconds());
+    close(fds[0]);
+    if (reported == std::to_string(claim.number)) {
+        const std::string display = "DISPLAY=:" + reported + " ";
+        int status = 0;
+        capture(display + "xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA '0, 0, 0, 0'", &status);
+        EXPECT_EQ(status, 0);
+        setenv("DISPLAY", (":" + reported).c_str(), 1);
+        EXPECT_EQ(windows_placed(dirs.emplace_back(make_temp_dir())), " size 624,574 position 0,0 position 640,0\n");
+        unsetenv("DISPLAY");
+    } else {
+        ADD_FAILURE() << "Xvfb did not report display " << claim.number << " within " << wait_seconds() << " s";
+    }
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
 }
 
 } // namespace

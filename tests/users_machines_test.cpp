@@ -357,4 +357,42 @@ TEST_F(UsersMachineTest, TheWindowsTakeTheScreenWhereTheWorkAreaIsZero)
     waitpid(xvfb, nullptr, 0);
 }
 
+// A Twinflux.dat that is no table of two trajectories, run by hand: the one
+// line that says so, nothing drawn, status 1, from each script.
+TEST_F(UsersMachineTest, ATableOfNoTrajectoriesGetsOneLine)
+{
+    const std::string table = read_file(plot_dir() + "/Twinflux.dat");
+    std::string nan_rows, nan_times;
+    for (int i = 0; i < 50; ++i) {
+        nan_rows += std::to_string(i) + ".000000 nan nan nan nan nan nan \r\n";
+    }
+    std::istringstream rows(table);
+    for (std::string row; nan_times.size() < 20000 && std::getline(rows, row);) {
+        nan_times += "nan" + row.substr(row.find(' ')) + "\n";
+    }
+    const std::pair<const char*, std::string> cases[] = {
+        {"all NaN", nan_rows},
+        {"two rows", table.substr(0, table.find('\n', table.find('\n') + 1) + 1)},
+        {"NaN times", nan_times},
+        {"empty", ""},
+    };
+    for (const auto& [name, text] : cases) {
+        for (const char* script : {"setting.plt", "setting2.plt"}) {
+            SCOPED_TRACE(std::string(name) + ", " + script);
+            const std::string dir = plot_dir(false);
+            write_file(dir + "/Twinflux.dat", text);
+            int status = 0;
+            const std::string err =
+                capture("cd " + shell_quote(dir) + " && env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 gnuplot -persist "
+                        + script + " 2>&1", &status);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+            EXPECT_EQ(err, std::string(script) + ": Twinflux.dat holds no table of two trajectories to draw "
+                                                 "(twinflux writes one, then runs the scripts)\n");
+            for (const char* picture : PICTURES) {
+                EXPECT_FALSE(fs::exists(dir + "/" + picture)) << picture;
+            }
+        }
+    }
+}
+
 } // namespace

@@ -41,11 +41,20 @@ do for [input in "window animation moments holding showing live caption_log"] {
 
 # The script's own name, for its messages.
 base_name(s) = (slash_at = strstrt(s, "/"), slash_at == 0 ? s : base_name(s[slash_at + 1:]))
-# Run by hand where there is no table, a script says so and draws nothing,
-# instead of empty axes; a shell that could not start (a busy machine) is no
-# such answer. (Not on Windows, whose gnuplot has no quiet test.)
-if (strstrt(" " . GPVAL_TERMINALS . " ", " windows ") == 0 \
-    && system("[ -f Twinflux.dat ] && [ -r Twinflux.dat ] && echo table || echo none") eq "none") {
+# Run by hand where there is no table, or one that is no table of two
+# trajectories (under 10 rows, a row that is not seven decimals, such as
+# nan), a script says so and draws nothing, instead of empty axes or
+# gnuplot's errors; a shell that could not start (a busy machine), or no
+# awk, is no such answer. (Not on Windows, whose gnuplot has no quiet test.)
+table_found = strstrt(" " . GPVAL_TERMINALS . " ", " windows ") > 0 ? "table" \
+    : system("[ -f Twinflux.dat ] && [ -r Twinflux.dat ] || { echo none; exit 0; }; \
+        (awk '{ sub(/\r$/, \"\"); for (i = 1; i <= 7; i++) if ($i !~ /^-?[0-9]+[.]?[0-9]*$/) odd = 1 } \
+            END { print odd || NR < 10 ? \"odd\" : \"table\" }' Twinflux.dat) 2>/dev/null || echo table")
+if (table_found eq "none") {
     print base_name(ARG0) . ": there is no Twinflux.dat to draw here (twinflux writes it, then runs the scripts)"
+    exit status 1
+}
+if (table_found eq "odd") {
+    print base_name(ARG0) . ": Twinflux.dat holds no table of two trajectories to draw (twinflux writes one, then runs the scripts)"
     exit status 1
 }

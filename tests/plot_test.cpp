@@ -363,6 +363,46 @@ TEST_F(PlotTest, ThePlotsLeaveTheProgramsGroupOnlyWhereItIgnoresCtrlC)
     }
 }
 
+// A second run in the same folder while the first draws waits for the
+// first to end before it writes its table: the first's plots read the table
+// whole and see their own pictures, and the runs' plots do not overlap.
+TEST_F(PlotTest, ASecondRunInTheSameFolderWaitsForTheFirst)
+{
+    bin = make_standin_gnuplot("sleep 1; wc -c < Twinflux.dat >> \"$(dirname \"$0\")/sizes\"", "true");
+    RunOptions options;
+    options.path = standin_path(bin);
+    const pid_t first = start_program(TWINFLUX_EXE, dir, options);
+    ASSERT_TRUE(eventually([&] { return started("setting.plt"); }));
+    // Its output beside a folder of its own name; its working directory is dir.
+    const std::string second_out = make_temp_dir();
+    const pid_t second = fork();
+    if (second == 0) {
+        if (chdir(dir.c_str()) != 0 || !freopen((second_out + "/err").c_str(), "w", stderr)) {
+            _exit(126);
+        }
+        setenv("PATH", options.path.c_str(), 1);
+        execl(TWINFLUX_EXE, TWINFLUX_EXE, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const RunResult r = finish_program(first, dir);
+    int status = 0;
+    waitpid(second, &status, 0);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_file(second_out + "/err");
+    fs::remove_all(second_out);
+    std::vector<std::string> order;
+    for (const Call& call : read_calls(bin)) {
+        order.push_back(call.event + " " + call.arguments);
+    }
+    const std::string plots[] = {"start -persist setting.plt", "end -persist setting.plt", "start -persist setting2.plt",
+                                 "end -persist setting2.plt"};
+    std::vector<std::string> twice(std::begin(plots), std::end(plots));
+    twice.insert(twice.end(), std::begin(plots), std::end(plots));
+    EXPECT_EQ(order, twice);
+    const std::string size = std::to_string(TABLE_SIZE) + "\n";
+    EXPECT_EQ(read_file(bin + "/sizes"), size + size);
+}
+
 struct TerminalRun {
     bool ended = false;  // before the deadline
     std::string output;  // all the terminal showed

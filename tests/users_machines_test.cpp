@@ -395,4 +395,28 @@ TEST_F(UsersMachineTest, ATableOfNoTrajectoriesGetsOneLine)
     }
 }
 
+// A second run started in the same folder while the first draws parting.png
+// (0.2 to 0.3 s in, as a double click does) waits for it: each run's
+// pictures are its own and whole, and neither says otherwise.
+TEST_F(UsersMachineTest, ASecondRunInTheSameFolderLeavesBothRunsTrue)
+{
+    const std::string dir = plot_dir();
+    // The same folder by another name, for the second run's own output files.
+    const std::string same = dirs.emplace_back(make_temp_dir()) + "/same";
+    fs::create_directory_symlink(dir, same);
+    const pid_t first = start_program(TWINFLUX_EXE, dir, options({}));
+    EXPECT_TRUE(eventually([&] { return fs::exists(dir + "/parting.png"); }));
+    const pid_t second = start_program(TWINFLUX_EXE, same, options({}));
+    const RunResult r1 = finish_program(first, dir, RUN_LIMIT);
+    const RunResult r2 = finish_program(second, same, RUN_LIMIT);
+    for (const RunResult* r : {&r1, &r2}) {
+        EXPECT_FALSE(r->timed_out);
+        EXPECT_EQ(r->status, 0) << r->err;
+        EXPECT_EQ(r->err, "");
+    }
+    for (const char* picture : PICTURES) {
+        EXPECT_TRUE(whole(dir + "/" + picture)) << picture;
+    }
+}
+
 } // namespace

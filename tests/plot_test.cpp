@@ -682,6 +682,22 @@ TEST_F(PlotTest, APlotThatCannotStartIsNamedWithItsOwnReason)
 }
 #endif
 
+// A shell whose loader fails (a memory limit below its libraries) ends with
+// 127 before it runs anything, as a shell that finds no command does: told
+// apart, the first is a shell that cannot be started, the second stays 127.
+TEST(RunCommandTest, AShellThatDiesAsItLoadsIsNoMissingCommand)
+{
+    const std::string bin = make_temp_dir();
+    write_file(bin + "/unloadable", "#!/bin/sh\necho 'sh: error while loading shared libraries' >&2\nexit 127\n");
+    fs::permissions(bin + "/unloadable", fs::perms::owner_all);
+    errno = 0;
+    EXPECT_EQ(run_command((bin + "/unloadable").c_str(), "true", ReceivedSignals{}), -1);
+    EXPECT_EQ(errno, ELIBACC);
+    const int missing = run_command("/bin/sh", "exec /nonexistent/gnuplot 2>/dev/null", ReceivedSignals{});
+    EXPECT_TRUE(WIFEXITED(missing) && WEXITSTATUS(missing) == 127) << missing;
+    fs::remove_all(bin);
+}
+
 TEST(RunCommandTest, AShellThatCannotBeStartedGivesMinusOne)
 {
     EXPECT_EQ(run_command("/nonexistent/sh", "true", ReceivedSignals{}), -1);

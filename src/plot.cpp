@@ -165,7 +165,11 @@ int run_command(const char* shell, const char* command, ReceivedSignals received
     }
     // 127 is the shell's "no such command", unless the shell never ran.
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && !shell_runs(shell)) {
+#if defined(ELIBACC)
         errno = ELIBACC;
+#else
+        errno = ENOEXEC;
+#endif
         return -1;
     }
     return status;

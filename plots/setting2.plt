@@ -498,6 +498,9 @@ problems = ""
 if (!exists("showing")) {
     # Where parting.png cannot be written, the animation is drawn all the same.
     unwritable = cannot_write("setting2.plt", "parting.png")
+    # And where parting.gif cannot be, no animation starts: the line says why.
+    gif_unwritable = cannot_write("setting2.plt", "parting.gif")
+    animating = gif_unwritable eq ""
     set terminal pngcairo enhanced size 1200,900 font "Sans,17"
     eval superscripts
     if (unwritable eq "") {
@@ -526,7 +529,7 @@ if (!exists("showing")) {
     # sequential way. The print pipe's shell removes the file when the script's
     # gnuplot ends before reading it (killed, crashed, interrupted): that one
     # prints "done" before it waits.
-    collected = on_windows ? "" : system('(f=$(mktemp) && if dd if=/dev/zero of="$f" bs=4096 count=1; \
+    collected = on_windows || !animating ? "" : system('(f=$(mktemp) && if dd if=/dev/zero of="$f" bs=4096 count=1; \
     then echo "$f"; else rm -f -- "$f"; fi) 2>/dev/null')
     if (collected ne "") {
         set print "| set -- " . sh_word(ARG0) . " " . sh_word(collected) \
@@ -541,8 +544,11 @@ if (!exists("showing")) {
 
     # >>> parts/animation_wait.plt
     # Waits for the animation's gnuplot started above, passes on what it said,
-    # and says in "failure" how it failed ("" when it did not).
-    if (on_windows) {
+    # and says in "failure" how it failed ("" when it did not). Where none
+    # started (parting.gif cannot be written), none failed.
+    if (!animating) {
+        output = "\n0"
+    } else { if (on_windows) {
         # Windows forbids " in a file's name.
         output = system(sprintf('gnuplot %s "%s" 2>&1', animation_args, ARG0))
         output = output . "\n" . GPVAL_SYSTEM_ERRNO
@@ -554,7 +560,7 @@ if (!exists("showing")) {
         } else {
             output = system("set -- " . sh_word(ARG0) . "; " . animate)
         }
-    }
+    } }
     after_newline(s) = (newline_at = strstrt(s, "\n"), newline_at == 0 ? s : after_newline(s[newline_at + 1:]))
     status = after_newline(output)
     messages = output[1:strlen(output) - strlen(status) - 1]
@@ -577,7 +583,7 @@ if (!exists("showing")) {
         : "its gnuplot exited with status " . status
     # <<< parts/animation_wait.plt
     problems = lines(unwritable, lines(unwritable eq "" ? picture_problems("setting2.plt", "parting.png", "") : "", \
-        picture_problems("setting2.plt", "parting.gif", failure)))
+        animating ? picture_problems("setting2.plt", "parting.gif", failure) : gif_unwritable))
     if (on_windows && failure ne "") {
         problems = "setting2.plt: parting.gif was not written completely (" . failure . ")"
     }

@@ -19,7 +19,7 @@ animate = '((unset GNUTERM; exec gnuplot -d ' . animation_args . ' "$1") 2>&1 </
 # sequential way. The print pipe's shell removes the file when the script's
 # gnuplot ends before reading it (killed, crashed, interrupted): that one
 # prints "done" before it waits.
-collected = on_windows ? "" : system('(f=$(mktemp) && if dd if=/dev/zero of="$f" bs=4096 count=1; \
+collected = on_windows || !animating ? "" : system('(f=$(mktemp) && if dd if=/dev/zero of="$f" bs=4096 count=1; \
 then echo "$f"; else rm -f -- "$f"; fi) 2>/dev/null')
 if (collected ne "") {
     set print "| set -- " . sh_word(ARG0) . " " . sh_word(collected) \

@@ -373,23 +373,16 @@ TEST_F(PlotTest, ASecondRunInTheSameFolderWaitsForTheFirst)
     options.path = standin_path(bin);
     const pid_t first = start_program(TWINFLUX_EXE, dir, options);
     ASSERT_TRUE(eventually([&] { return started("setting.plt"); }));
-    // Its output beside a folder of its own name; its working directory is dir.
-    const std::string second_out = make_temp_dir();
-    const pid_t second = fork();
-    if (second == 0) {
-        if (chdir(dir.c_str()) != 0 || !freopen((second_out + "/err").c_str(), "w", stderr)) {
-            _exit(126);
-        }
-        setenv("PATH", options.path.c_str(), 1);
-        execl(TWINFLUX_EXE, TWINFLUX_EXE, static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    // The same folder by another name, for the second run's own output files.
+    const std::string other = make_temp_dir();
+    const std::string same = other + "/same";
+    fs::create_directory_symlink(dir, same);
+    const pid_t second = start_program(TWINFLUX_EXE, same, options);
     const RunResult r = finish_program(first, dir);
-    int status = 0;
-    waitpid(second, &status, 0);
+    const RunResult r2 = finish_program(second, same);
+    fs::remove_all(other);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_file(second_out + "/err");
-    fs::remove_all(second_out);
+    EXPECT_EQ(r2.status, 0) << r2.err;
     std::vector<std::string> order;
     for (const Call& call : read_calls(bin)) {
         order.push_back(call.event + " " + call.arguments);

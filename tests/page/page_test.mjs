@@ -997,6 +997,8 @@ Object.assign(cases, {
       ['t=NaN', 'link-note', /^t=NaN is no time; shown from t = 0$/, '0'],
       ['t=1e9', 'link-note', /^t=1e9 is past the end; shown at t = 69.995$/, '69.995'],
       ['t=25abc', 'link-note', /^t=25abc is no time; shown from t = 0$/, '0'],
+      ['t=25%00', 'link-note', /^t=25\uFFFD is no time; shown from t = 0$/, '0'],
+      ['t=%E2%80%8B25', 'link-note', /^t=\uFFFD25 is no time; shown from t = 0$/, '0'],
       ['cloud=yes', 'link-note', /^cloud=yes is neither 1 nor 0; shown without the cloud\.$/],
       ['rho=201', 'dy-note', /The link's rho=201 cannot be used: ρ must be at most 200: beyond, the system leaves the attractor's scale/],
       ['sigma=-10', 'dy-note', /The link's sigma=-10 cannot be used: σ must be above 0, not -10\./],
@@ -1108,6 +1110,13 @@ Object.assign(cases, {
         const atEnd = scrollY > 0 && scrollY + innerHeight >= document.documentElement.scrollHeight - 1;
         return box.top >= -1 && box.bottom <= innerHeight && (box.top < 100 || atEnd);
       }, { timeout: WAIT }, id);
+      await at.close();
+    }
+    // A fragment that is no escape at all names nothing, and throws nothing.
+    for (const fragment of ['%', '%zz', '%E0%A4%A']) {
+      const at = await open(browser, onefile(`?pause#${fragment}`));
+      await at.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      assert.deepEqual(at.errors, [], fragment);
       await at.close();
     }
   }),

@@ -89,3 +89,39 @@ configure_build_test() {
         cmake --build "$dir" -j "$compile_jobs" &&
         ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
+
+# select_builds NAME...: only the builds named, from expected, queue (groups
+# joined by +) and after, each where it stood; none named keeps them all.
+# A name that is no build ends CI before anything runs.
+select_builds() {
+    [ "$#" -gt 0 ] || return 0
+    local name group kept
+    for name in "$@"; do
+        if [[ " ${expected[*]} " != *" $name "* ]]; then
+            echo "ci: no build named $name; the builds: ${expected[*]}" >&2
+            exit 2
+        fi
+    done
+    expected=("$@")
+    local -a new_queue=() new_after=()
+    for group in "${queue[@]}"; do
+        kept=$(keep_expected "$group")
+        [ -z "$kept" ] || new_queue+=("$kept")
+    done
+    for group in "${after[@]}"; do
+        kept=$(keep_expected "$group")
+        [ -z "$kept" ] || new_after+=("$kept")
+    done
+    queue=("${new_queue[@]}")
+    after=("${new_after[@]}")
+}
+
+# keep_expected GROUP: the group's names that are expected, joined by +.
+keep_expected() {
+    local name kept=()
+    for name in ${1//+/ }; do
+        [[ " ${expected[*]} " != *" $name "* ]] || kept+=("$name")
+    done
+    local IFS=+
+    echo "${kept[*]}"
+}

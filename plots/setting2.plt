@@ -19,6 +19,9 @@
 # linetypes, the datafile's header line and attractor.png's and parting.png's
 # terminal options, here at pngcairo's defaults. (Not the gif terminal's:
 # once it has been set, gnuplot 5.4 takes its giant font no more.)
+# An error as gnuplot started (a GNUTERM naming a terminal it lacks, a
+# startup file's) would make it end with status 1 though all is drawn.
+start_failed = GPVAL_ERRNO != 0
 reset
 unset decimalsign
 set datafile nocolumnheaders
@@ -35,14 +38,38 @@ set terminal pngcairo notransparent nocrop background "#ffffff" color enhanced f
     linewidth 1 butt dashlength 1 pointscale 1
 set terminal unknown
 
+# The scripts' inputs (window by hand; animation, moments, holding and
+# showing from the gnuplots the scripts start) are obeyed only from the
+# command line's -e, read back from the system: a startup file that defines
+# one of these names, which ran before it, is not. (The gnuplots the scripts
+# start read no startup file: -d.) Where the command line cannot be read (no
+# /proc and no ps; Windows), they stay as they are.
+# (The redirections are subshells': a low descriptor limit forbids dash's own.)
+command_line = system('(tr "\000" " ") </proc/$PPID/cmdline 2>/dev/null || (ps -o args= -p $PPID) 2>/dev/null')
+given(name) = command_line eq "" || strstrt(command_line, name . "=") > 0 || strstrt(command_line, name . " =") > 0
+do for [input in "window animation moments holding showing live caption_log"] {
+    if (exists(input) && !given(input)) {
+        eval "undefine " . input
+    }
+}
+
 # The script's own name, for its messages.
 base_name(s) = (slash_at = strstrt(s, "/"), slash_at == 0 ? s : base_name(s[slash_at + 1:]))
-# Run by hand where there is no table, a script says so and draws nothing,
-# instead of empty axes; a shell that could not start (a busy machine) is no
-# such answer. (Not on Windows, whose gnuplot has no quiet test.)
-if (strstrt(" " . GPVAL_TERMINALS . " ", " windows ") == 0 \
-    && system("[ -f Twinflux.dat ] && [ -r Twinflux.dat ] && echo table || echo none") eq "none") {
+# Run by hand where there is no table, or one that is no table of two
+# trajectories (under 10 rows, a row that is not seven decimals, such as
+# nan), a script says so and draws nothing, instead of empty axes or
+# gnuplot's errors; a shell that could not start (a busy machine), or no
+# awk, is no such answer. (Not on Windows, whose gnuplot has no quiet test.)
+table_found = strstrt(" " . GPVAL_TERMINALS . " ", " windows ") > 0 ? "table" \
+    : system("[ -f Twinflux.dat ] && [ -r Twinflux.dat ] || { echo none; exit 0; }; \
+        (awk '{ sub(/\r$/, \"\"); for (i = 1; i <= 7; i++) if ($i !~ /^-?[0-9]+[.]?[0-9]*$/) odd = 1 } \
+            END { print odd || NR < 10 ? \"odd\" : \"table\" }' Twinflux.dat) 2>/dev/null || echo table")
+if (table_found eq "none") {
     print base_name(ARG0) . ": there is no Twinflux.dat to draw here (twinflux writes it, then runs the scripts)"
+    exit status 1
+}
+if (table_found eq "odd") {
+    print base_name(ARG0) . ": Twinflux.dat holds no table of two trajectories to draw (twinflux writes one, then runs the scripts)"
     exit status 1
 }
 # <<< parts/startup.plt
@@ -375,28 +402,41 @@ sh_quoted(s) = (quote_at = strstrt(s, "'"), quote_at == 0 ? s \
     : s[1:quote_at - 1] . "'\\''" . sh_quoted(s[quote_at + 1:]))
 sh_word(s) = "'" . sh_quoted(s) . "'"
 
-# Run after "set -- <script> <picture> <reason> ...": one line per picture
-# that is missing or cut short (a PNG ends in its IEND chunk, a GIF in a
-# block terminator and its trailer), or whose writer failed for the reason
-# given ("" when it did not).
-check_pictures = 'script=$1; shift; \
-while [ $# -ge 2 ]; do \
-  f=$1; why=$2; shift 2; problem=; \
-  if [ ! -f "$f" ]; then problem="was not written"; \
-  else \
-    case $f in *.png) end=0000000049454e44ae426082 ;; *) end=003b ;; esac; \
-    [ "$(tail -c $((${#end} / 2)) "$f" | od -An -tx1 | tr -d " \n")" = "$end" ] || problem="was not written completely"; \
-  fi; \
-  [ -z "$why" ] || problem="${problem:-was not written completely} ($why)"; \
-  [ -z "$problem" ] || echo "$script: $f $problem"; \
-done'
+# Run after "set -- <script> <picture> <reason>": a line if the picture is
+# missing or cut short (a PNG ends in its IEND chunk, a GIF in a block
+# terminator and its trailer), or its writer failed for the reason given
+# ("" when it did not), then "checked". A check that cannot run (no od, a
+# process limit that stops tail, od or tr, or the shell itself) calls no
+# picture cut: it says that it could not check, or its "checked" is missing.
+check_picture = 'script=$1; f=$2; why=$3; problem=; missing=; \
+found=$(for tool in tail od tr; do command -v $tool || echo "no:$tool"; done); \
+for tool in tail od tr; do case $found in *no:$tool*) missing="$missing $tool" ;; esac; done; \
+if [ ! -f "$f" ]; then problem="was not written"; \
+elif [ -n "$missing" ]; then problem="could not be checked (not on PATH:$missing)"; \
+else \
+  case $f in *.png) end=0000000049454e44ae426082 ;; *) end=003b ;; esac; \
+  got=$(tail -c $((${#end} / 2)) -- "$f" | od -An -tx1 | tr -d " \n"); \
+  if [ "$got" = "$end" ]; then :; \
+  elif [ -z "$got" ] && [ -s "$f" ]; then problem="could not be checked (its tail, od or tr did not run)"; \
+  else problem="was not written completely"; fi; \
+fi; \
+if [ -n "$why" ]; then \
+  case $problem in "was not written") ;; *) problem="was not written completely" ;; esac; \
+  problem="$problem ($why)"; \
+fi; \
+[ -z "$problem" ] || echo "$script: $f $problem"; \
+echo checked'
 
-# What is wrong with the pictures, given as "<picture> <reason> ..." in shell
-# words: a line for each, or "". On Windows, where gnuplot cannot read a file
+# What is wrong with picture, whose writer failed for the reason why ("" when
+# it did not): a line, or "". On Windows, where gnuplot cannot read a file
 # that may be missing without warnings of its own, the pictures are not
 # checked there.
-picture_problems(script, pictures) = on_windows ? "" \
-    : system("set -- " . sh_word(script) . " " . pictures . "; " . check_pictures)
+check_answer(script, picture, why, answer) = answer eq "checked" ? "" \
+    : strlen(answer) > 8 && answer[strlen(answer) - 7:] eq "\nchecked" ? answer[1:strlen(answer) - 8] \
+    : why ne "" ? sprintf("%s: %s was not written completely (%s)", script, picture, why) \
+    : sprintf("%s: %s could not be checked (its shell did not run to its end)", script, picture)
+picture_problems(script, picture, why) = on_windows ? "" : check_answer(script, picture, why, \
+    system("set -- " . sh_word(script) . " " . sh_word(picture) . " " . sh_word(why) . "; " . check_picture))
 
 # Whether picture can be opened for writing (as gnuplot's own "cannot open
 # file" names no file): a line that names it and why, or "". Opening creates
@@ -467,6 +507,9 @@ problems = ""
 if (!exists("showing")) {
     # Where parting.png cannot be written, the animation is drawn all the same.
     unwritable = cannot_write("setting2.plt", "parting.png")
+    # And where parting.gif cannot be, no animation starts: the line says why.
+    gif_unwritable = cannot_write("setting2.plt", "parting.gif")
+    animating = gif_unwritable eq ""
     set terminal pngcairo enhanced size 1200,900 font "Sans,17"
     eval superscripts
     if (unwritable eq "") {
@@ -485,14 +528,17 @@ if (!exists("showing")) {
     # waits for it; the output goes to a file of mktemp's. With none (or on
     # Windows), the animation runs after parting.png.
     # It is handed the moments found above, which it would read the table again for.
+    # It reads no startup file (-d), and GNUTERM, which no picture is drawn on,
+    # is not handed on: naming a terminal this gnuplot lacks, it would fail the
+    # animation's gnuplot as it starts.
     animation_args = sprintf("-e \"animation=1; moments='%.17g %.17g %.17g %d'\"", t_milli, t_unit, t_apart, row_apart)
-    animate = '((exec gnuplot ' . animation_args . ' "$1") 2>&1 </dev/null; status=$?; \
+    animate = '((unset GNUTERM; exec gnuplot -d ' . animation_args . ' "$1") 2>&1 </dev/null; status=$?; \
     [ $status -le 128 ] || status=SIG$(kill -l $status); printf "\n%s" $status) 2>/dev/null'
     # A file that cannot take a block (a full TMPDIR) is given up for the
     # sequential way. The print pipe's shell removes the file when the script's
     # gnuplot ends before reading it (killed, crashed, interrupted): that one
     # prints "done" before it waits.
-    collected = on_windows ? "" : system('(f=$(mktemp) && if dd if=/dev/zero of="$f" bs=4096 count=1; \
+    collected = on_windows || !animating ? "" : system('(f=$(mktemp) && if dd if=/dev/zero of="$f" bs=4096 count=1; \
     then echo "$f"; else rm -f -- "$f"; fi) 2>/dev/null')
     if (collected ne "") {
         set print "| set -- " . sh_word(ARG0) . " " . sh_word(collected) \
@@ -507,8 +553,11 @@ if (!exists("showing")) {
 
     # >>> parts/animation_wait.plt
     # Waits for the animation's gnuplot started above, passes on what it said,
-    # and says in "failure" how it failed ("" when it did not).
-    if (on_windows) {
+    # and says in "failure" how it failed ("" when it did not). Where none
+    # started (parting.gif cannot be written), none failed.
+    if (!animating) {
+        output = "\n0"
+    } else { if (on_windows) {
         # Windows forbids " in a file's name.
         output = system(sprintf('gnuplot %s "%s" 2>&1', animation_args, ARG0))
         output = output . "\n" . GPVAL_SYSTEM_ERRNO
@@ -520,7 +569,7 @@ if (!exists("showing")) {
         } else {
             output = system("set -- " . sh_word(ARG0) . "; " . animate)
         }
-    }
+    } }
     after_newline(s) = (newline_at = strstrt(s, "\n"), newline_at == 0 ? s : after_newline(s[newline_at + 1:]))
     status = after_newline(output)
     messages = output[1:strlen(output) - strlen(status) - 1]
@@ -542,8 +591,8 @@ if (!exists("showing")) {
         : strstrt(status, "SIG") == 1 ? "its gnuplot was killed by " . status \
         : "its gnuplot exited with status " . status
     # <<< parts/animation_wait.plt
-    problems = lines(unwritable, picture_problems("setting2.plt", \
-        (unwritable eq "" ? "parting.png '' " : "") . "parting.gif " . sh_word(failure)))
+    problems = lines(unwritable, lines(unwritable eq "" ? picture_problems("setting2.plt", "parting.png", "") : "", \
+        animating ? picture_problems("setting2.plt", "parting.gif", failure) : gif_unwritable))
     if (on_windows && failure ne "") {
         problems = "setting2.plt: parting.gif was not written completely (" . failure . ")"
     }
@@ -660,7 +709,21 @@ while (@tries && $left > 0) {
     }
     @tries = grep { !$_->{done} && !$live{$_->{kind}} } @tries;
 }
-print join "", sort(keys %live), $wayland_taken && !$live{w} ? "d" : "";
+# GTK (wxt) and Qt try only the backends that GDK_BACKEND ("x11,wayland")
+# and QT_QPA_PLATFORM ("wayland;xcb") name, where set: "n" says that GTK's
+# reach no server that answers, "q" that Qt's do not.
+sub none_reached {
+    my ($list, $separator) = @_;
+    return 0 if !defined $list || $list eq "";
+    my %server = (x11 => "x", xcb => "x", wayland => "w", "wayland-egl" => "w");
+    for my $name (split $separator, $list) {
+        $name =~ s/:.*//s;  # Qt's options
+        return 0 if $name eq "*" && %live || $live{$server{$name} // ""};
+    }
+    return 1;
+}
+print join "", sort(keys %live), $wayland_taken && !$live{w} ? "d" : "",
+    none_reached($ENV{GDK_BACKEND}, ",") ? "n" : "", none_reached($ENV{QT_QPA_PLATFORM}, ";") ? "q" : "";
 END
 EOD
 live_displays = ""
@@ -669,15 +732,17 @@ do for [i = 1:|$DISPLAY_CHECK|] {
 }
 
 # wxt first: under -persist its window keeps a live gnuplot behind it; but
-# not beside a Wayland socket that does not answer, which GTK tries first.
+# not beside a Wayland socket that does not answer, which GTK tries first,
+# nor where GDK_BACKEND keeps GTK from every server that answers.
 if (!exists("window")) {
     terminals = " " . GPVAL_TERMINALS . " "
     has(name) = strstrt(terminals, " " . name . " ") > 0
     window = has("windows") ? "windows" : ""
     if (window eq "" && (has("wxt") || has("qt") || has("x11"))) {
         live = system(live_displays)
-        window = has("wxt") && (strstrt(live, "w") > 0 || strstrt(live, "x") > 0 && strstrt(live, "d") == 0) ? "wxt" \
-            : has("qt") && strstrt(live, "x") > 0 ? "qt" \
+        window = has("wxt") && strstrt(live, "n") == 0 \
+                && (strstrt(live, "w") > 0 || strstrt(live, "x") > 0 && strstrt(live, "d") == 0) ? "wxt" \
+            : has("qt") && strstrt(live, "q") == 0 && strstrt(live, "x") > 0 ? "qt" \
             : has("x11") && strstrt(live, "x") > 0 ? "x11" : ""
     }
 }
@@ -707,14 +772,29 @@ if (window eq "windows" && !exists("showing")) {
         # answers (Windows, Wayland alone). Each window takes half the area's width,
         # the attractor's the left and the parting's the right; window_size is the
         # plot's, inside a frame, a title bar, a toolbar and a status line.
-        area = window eq "windows" ? "" : system("(xprop -root -notype _NET_WORKAREA 2>/dev/null \
-            | sed -n 's/^[^=]*= *\\([0-9]*\\), *\\([0-9]*\\), *\\([0-9]*\\), *\\([0-9]*\\).*/\\1 \\2 \\3 \\4/p'; \
-            xwininfo -root 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { if (w) print 0, 0, w, h }') | sed -n 1p")
-        area = words(area) == 4 ? area : "0 0 1366 768"
+        # Each tool is asked once, and given 3 seconds (with coreutils' timeout,
+        # where there is one): one that hangs costs no more. A work area that could
+        # not hold both windows (a window manager's 0,0,0,0, one under 232x192) or
+        # leaves the screen (junk numbers) is not taken: the screen is; and no
+        # window is smaller than 64x48, nor placed off the area.
+        screens = window eq "windows" ? "" : system("t=$(command -v timeout); t=${t:+$t 3}; \
+            a=$( ($t xprop -root -notype _NET_WORKAREA) 2>/dev/null \
+                | sed -n 's/^[^=]*= *\\([0-9]\\{1,6\\}\\), *\\([0-9]\\{1,6\\}\\), *\\([0-9]\\{1,6\\}\\), *\\([0-9]\\{1,6\\}\\)\\(,.*\\)*$/\\1 \\2 \\3 \\4/p' | sed -n 1p); \
+            r=$( ($t xwininfo -root) 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { if (w > 0 && h > 0) print 0, 0, w, h }'); \
+            echo \"${a:-- - - -} ${r:-- - - -}\"")
+        # The work area's four numbers and the screen's, "-" for each that did not come.
+        screens = words(screens) == 8 ? screens : "- - - - - - - -"
+        screen_known = word(screens, 7) ne "-"
+        screen = screen_known ? sprintf("0 0 %s %s", word(screens, 7), word(screens, 8)) : "0 0 1366 768"
+        area = word(screens, 3) eq "-" ? "" : sprintf("%s %s %s %s", word(screens, 1), word(screens, 2), word(screens, 3), word(screens, 4))
+        fits(a) = words(a) == 4 && int(word(a, 3)) >= 232 && int(word(a, 4)) >= 192 \
+            && (!screen_known || int(word(a, 1)) + int(word(a, 3)) <= int(word(screen, 3)) \
+                && int(word(a, 2)) + int(word(a, 4)) <= int(word(screen, 4)))
+        area = fits(area) ? area : screen
         area_x = int(word(area, 1)); area_y = int(word(area, 2))
         half_width = int(word(area, 3)) / 2
-        window_width = min(1000, half_width - 16)
-        window_height = min(int(word(area, 4)) - 112, int(0.92 * window_width))
+        window_width = max(64, min(1000, half_width - 16))
+        window_height = max(48, min(int(word(area, 4)) - 112, int(0.92 * window_width)))
         window_size = sprintf(" size %d,%d", window_width, window_height)
         attractor_place = sprintf(" position %d,%d", area_x, area_y)
         parting_place = sprintf(" position %d,%d", area_x + half_width, area_y)
@@ -758,4 +838,8 @@ if (window eq "windows" && !exists("showing")) {
 
 if (strlen(problems) > 0) {
     exit status 1
+}
+# The status is the pictures' alone.
+if (start_failed) {
+    exit status 0
 }

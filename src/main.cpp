@@ -39,6 +39,7 @@ int main()
     set_fp_environment();
     const ReceivedSignals received = set_signal_dispositions();
 
+    hold_table(TABLE_NAME);
     Table table;
     if (!open_table(table, TABLE_NAME)) {
         return report_table_failure(errno);

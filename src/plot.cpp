@@ -62,6 +62,33 @@ void set_disposition(int signal, bool ignored)
     sigaction(signal, &action, nullptr);
 }
 
+// Whether the shell at shell runs at all: a shell whose own loader fails (a
+// memory limit below its libraries, a library missing) ends with 127 before
+// it reads its command, as it does for a command it cannot find. Asked only
+// after a 127; where it cannot be asked, the 127 stands.
+bool shell_runs(const char* shell)
+{
+    char name[] = "sh";
+    char option[] = "-c";
+    char command[] = "exit 0";
+    char* const arguments[] = {name, option, command, nullptr};
+    const pid_t child = fork();
+    if (child < 0) {
+        return true;
+    }
+    if (child == 0) {
+        execve(shell, arguments, environ);
+        _exit(126);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return true;
+        }
+    }
+    return !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
+}
+
 } // namespace
 
 int run_command(const char* shell, const char* command, ReceivedSignals received)
@@ -100,6 +127,19 @@ int run_command(const char* shell, const char* command, ReceivedSignals received
         // to the foreground group, cannot reach it.
         if (received.interrupt_ignored) {
             setpgid(0, 0);
+            // That group is a background group of the program's terminal,
+            // if it has one, and no shell's job control knows it: stopped
+            // by the terminal (a line written under "stty tostop", a read)
+            // it would never be continued, and the run would never end. So
+            // the terminal never stops it: it writes as the program could,
+            // and a read from the terminal fails (EIO), an end of input.
+            // Without a terminal nothing sends these, and nothing changes.
+            const int terminal = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+            if (terminal >= 0) {
+                close(terminal);
+                set_disposition(SIGTTOU, true);
+                set_disposition(SIGTTIN, true);
+            }
         }
         close(report[0]);
         execve(shell, arguments, environ);
@@ -121,6 +161,15 @@ int run_command(const char* shell, const char* command, ReceivedSignals received
     }
     if (got == static_cast<ssize_t>(sizeof exec_error)) {
         errno = exec_error;
+        return -1;
+    }
+    // 127 is the shell's "no such command", unless the shell never ran.
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && !shell_runs(shell)) {
+#if defined(ELIBACC)
+        errno = ELIBACC;
+#else
+        errno = ENOEXEC;
+#endif
         return -1;
     }
     return status;

@@ -31,8 +31,11 @@ int launch_plots(ReceivedSignals received, const char* shell = nullptr);
 // ends the program too. The command starts with the signal state the program
 // received: SIGPIPE, SIGXFSZ and SIGCHLD as in received, SIGINT, SIGQUIT and
 // the rest as inherited, and received's mask; where the program received
-// SIGINT ignored, in a process group of its own. Returns the wait status, or -1
-// with errno set when the shell cannot be started. (On Windows: std::system,
+// SIGINT ignored, in a process group of its own, which the terminal never
+// stops (SIGTTOU and SIGTTIN ignored where there is a terminal). Returns the wait status, or -1
+// with errno set when the shell cannot be started (ELIBACC: it started, but
+// its loader failed, which a shell's 127 alone would not tell from a
+// command not found). (On Windows: std::system,
 // COMSPEC's command processor; on WebAssembly, which has none, always -1.)
 int run_command(const char* shell, const char* command, ReceivedSignals received);
 

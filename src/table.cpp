@@ -6,6 +6,13 @@
 #include "always_inline.h"
 #include "format_field.h"
 
+#if !defined(_WIN32) && !defined(__wasi__)
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 void write_out(Table& table, std::size_t n)
@@ -41,6 +48,28 @@ TWINFLUX_ALWAYS_INLINE char* put_field(char* out, double v)
 }
 
 } // namespace
+
+void hold_table([[maybe_unused]] const char* path)
+{
+#if !defined(_WIN32) && !defined(__wasi__)
+    // Opened without truncating, so that a table another run still draws
+    // stays whole; for reading, without waiting, so that a named pipe (whose
+    // reader the run must not become) is only looked at. The descriptor stays
+    // open, and closes at no exec: the plots' own children (a window's
+    // gnuplot) do not hold it after the program.
+    const int fd = open(path, O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return;
+    }
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+#endif
+}
 
 bool open_table(Table& table, const char* path)
 {

@@ -23,6 +23,13 @@ struct Table {
     char buffer[TABLE_BLOCK + 3 * (FIELD_MAX + 1)];
 };
 
+// Waits until no other run holds the table at path (a run in the same folder,
+// which would otherwise rewrite the table and the pictures while this one
+// draws them, and read them half written), then holds it until the process
+// ends. Where it cannot (no such lock on the platform, a table that is no
+// regular file, a folder that cannot be written), it goes on without.
+void hold_table(const char* path);
+
 // Creates or truncates the file at path; false (errno says why) when it cannot.
 bool open_table(Table& table, const char* path);
 

@@ -27,12 +27,14 @@ standin cmake 'case " $* " in *" --build "*) echo "error: no such file" >&2; exi
 standin ctest "echo ran >> '$scratch/ctest-ran'; echo '100% tests passed, 0 tests failed out of 3'"
 
 failures=0
+ran=0
 # check NAME STATUS SUMMARY-TEXT BUILDS -- STEPS...: CI over the expected
 # BUILDS (a space-separated list), each STEP "name:command", must exit with
 # STATUS and print SUMMARY-TEXT.
 check() {
     local name=$1 want_status=$2 want_text=$3 builds=$4
     shift 5
+    ran=$((ran + 1))
     local out=$scratch/$name.out status=0
     (
         cd "$repo" || exit 99
@@ -75,5 +77,30 @@ if [ -e "$scratch/ctest-ran" ]; then
     failures=$((failures + 1))
 fi
 
-echo "$((10 - failures)) passed, $failures failed"
+# `.ci/run NAME...`: only the builds named, each where it stood in the
+# queue and its groups; a name that is no build stops CI at once.
+select_case() {
+    local name=$1 want=$2 status=0 got
+    shift 2
+    ran=$((ran + 1))
+    got=$({
+        expected=(a b c d e) queue=(a b+c d) after=(e)
+        . "$repo/.ci/steps.sh"
+        select_builds "$@"
+        echo "expected=${expected[*]} queue=${queue[*]} after=${after[*]}"
+    } 2>&1) || status=$?
+    got="$got (status $status)"
+    if [ "$got" != "$want" ]; then
+        echo "FAILED: $name: status $status, got \"$got\", want \"$want\""
+        failures=$((failures + 1))
+    else
+        echo "ok: $name"
+    fi
+}
+select_case select-none "expected=a b c d e queue=a b+c d after=e (status 0)"
+select_case select-some "expected=c a e queue=a c after=e (status 0)" c a e
+select_case select-from-a-group "expected=b queue=b after= (status 0)" b
+select_case select-unknown "ci: no build named x; the builds: a b c d e (status 2)" a x
+
+echo "$((ran - failures)) passed, $failures failed"
 [ "$failures" = 0 ]

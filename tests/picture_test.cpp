@@ -510,7 +510,7 @@ TEST_F(PictureTest, ThePictureCheckTellsACutPictureFromAWholeOne)
         int status = 0;
         const std::string said = gnuplot_in(
             dir, "-e 'holding=1; window=\"\"' setting.plt -e 'print picture_problems(\"setting.plt\", \"" + name +
-                     " \" . sh_word(\"\"))' 2>&1", &status);
+                     "\", \"\")' 2>&1", &status);
         EXPECT_EQ(status, 0) << c.name;
         EXPECT_EQ(said, *c.problem ? "setting.plt: " + name + " " + c.problem + "\n" : "\n") << c.name;
         fs::remove(dir + "/" + name);
@@ -654,11 +654,11 @@ struct BrokenPictures {
 TEST_F(PictureTest, APictureThatIsNotWrittenWholeIsSaidAndFailsTheRun)
 {
     const BrokenPictures cases[] = {
-        // The animation's own gnuplot's words too.
+        // Said before any animation starts, as for the other pictures.
         {"a directory where the animation goes",
          [](const std::string& dir, RunOptions&) { return fs::create_directory(dir + "/parting.gif"); },
-         {"system error: Is a directory"},
-         "setting2.plt: parting.gif was not written (its gnuplot exited with status 1)"},
+         {},
+         "setting2.plt: parting.gif cannot be written (Is a directory)"},
         // The table fits; the animation, 1.08 MB, does not.
         {"a file-size limit that cuts the animation",
          [](const std::string&, RunOptions& options) {

@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -358,6 +363,131 @@ TEST_F(PlotTest, ThePlotsLeaveTheProgramsGroupOnlyWhereItIgnoresCtrlC)
     }
 }
 
+// A second run in the same folder while the first draws waits for the
+// first to end before it writes its table: the first's plots read the table
+// whole and see their own pictures, and the runs' plots do not overlap.
+TEST_F(PlotTest, ASecondRunInTheSameFolderWaitsForTheFirst)
+{
+    bin = make_standin_gnuplot("sleep 1; wc -c < Twinflux.dat >> \"$(dirname \"$0\")/sizes\"", "true");
+    RunOptions options;
+    options.path = standin_path(bin);
+    const pid_t first = start_program(TWINFLUX_EXE, dir, options);
+    ASSERT_TRUE(eventually([&] { return started("setting.plt"); }));
+    // The same folder by another name, for the second run's own output files.
+    const std::string other = make_temp_dir();
+    const std::string same = other + "/same";
+    fs::create_directory_symlink(dir, same);
+    const pid_t second = start_program(TWINFLUX_EXE, same, options);
+    const RunResult r = finish_program(first, dir);
+    const RunResult r2 = finish_program(second, same);
+    fs::remove_all(other);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r2.status, 0) << r2.err;
+    std::vector<std::string> order;
+    for (const Call& call : read_calls(bin)) {
+        order.push_back(call.event + " " + call.arguments);
+    }
+    const std::string plots[] = {"start -persist setting.plt", "end -persist setting.plt", "start -persist setting2.plt",
+                                 "end -persist setting2.plt"};
+    std::vector<std::string> twice(std::begin(plots), std::end(plots));
+    twice.insert(twice.end(), std::begin(plots), std::end(plots));
+    EXPECT_EQ(order, twice);
+    const std::string size = std::to_string(TABLE_SIZE) + "\n";
+    EXPECT_EQ(read_file(bin + "/sizes"), size + size);
+}
+
+struct TerminalRun {
+    bool ended = false;  // before the deadline
+    std::string output;  // all the terminal showed
+};
+
+// Runs command through sh as the foreground job of a terminal of its own (a
+// pty) set to "stty tostop", which stops a background job that writes to it,
+// with PATH set to path, in dir. A job that has not ended by the deadline is
+// killed (the test's main ends what it left).
+TerminalRun run_on_terminal(const std::string& command, const std::string& dir, const std::string& path)
+{
+    TerminalRun run;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname(master) == nullptr) {
+        ADD_FAILURE() << "no pty: " << std::strerror(errno);
+        return run;
+    }
+    const std::string slave = ptsname(master);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        termios modes{};
+        const int terminal = setsid() < 0 ? -1 : open(slave.c_str(), O_RDWR);
+        if (terminal < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0 || tcgetattr(terminal, &modes) != 0) {
+            _exit(126);
+        }
+        modes.c_lflag |= TOSTOP;
+        if (tcsetattr(terminal, TCSANOW, &modes) != 0 || dup2(terminal, 0) < 0 || dup2(terminal, 1) < 0
+            || dup2(terminal, 2) < 0 || chdir(dir.c_str()) != 0) {
+            _exit(126);
+        }
+        close(terminal);
+        close(master);
+        setenv("PATH", path.c_str(), 1);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wait_seconds());
+    int status = 0;
+    bool reaped = false;
+    for (;;) {
+        pollfd wait = {master, POLLIN, 0};
+        if (poll(&wait, 1, 50) > 0) {
+            char buf[4096];
+            const ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0) {
+                run.output.append(buf, static_cast<std::size_t>(n));
+                continue;
+            }
+        }
+        if (reaped) {
+            break;  // and all it wrote has been read
+        }
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            reaped = true;
+            run.ended = true;
+        } else if (std::chrono::steady_clock::now() > deadline) {
+            kill(-pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+    }
+    close(master);
+    return run;
+}
+
+// A script's & job on a terminal that stops background jobs that write
+// (stty tostop): the program is the terminal's foreground job, but its plots,
+// in a group of their own so that Ctrl-C spares them, are not. Whatever they
+// write or read there, the run ends and its words show.
+TEST_F(PlotTest, ARunInATerminalThatStopsBackgroundWritersEnds)
+{
+    SKIP_UNDER_AN_EMULATOR();
+    const std::pair<const char*, const char*> cases[] = {
+        {"echo drawn; echo 'said on stderr' >&2", "echo drawn too; exit 3"},
+        {"read line; echo \"read $?\"", "echo drawn too; exit 3"},
+    };
+    for (const auto& [first, second] : cases) {
+        SCOPED_TRACE(first);
+        bin = make_standin_gnuplot(first, second);
+        const TerminalRun run = run_on_terminal(shell_quote(TWINFLUX_EXE) + " & wait $!; echo \"status $?\"", dir,
+                                                standin_path(bin));
+        end_descendants();
+        EXPECT_TRUE(run.ended) << "the run stopped: " << run.output;
+        EXPECT_NE(run.output.find("drawn too"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("status 3"), std::string::npos) << run.output;
+        EXPECT_TRUE(run.output.find("drawn\r\n") != std::string::npos
+                    || run.output.find("read ") != std::string::npos) << run.output;
+        fs::remove_all(bin);
+        bin.clear();
+    }
+}
+
 // Blocks signal in this thread while it lives.
 class Blocked {
 public:
@@ -544,6 +674,22 @@ TEST_F(PlotTest, APlotThatCannotStartIsNamedWithItsOwnReason)
     }
 }
 #endif
+
+// A shell whose loader fails (a memory limit below its libraries) ends with
+// 127 before it runs anything, as a shell that finds no command does: told
+// apart, the first is a shell that cannot be started, the second stays 127.
+TEST(RunCommandTest, AShellThatDiesAsItLoadsIsNoMissingCommand)
+{
+    const std::string bin = make_temp_dir();
+    write_file(bin + "/unloadable", "#!/bin/sh\necho 'sh: error while loading shared libraries' >&2\nexit 127\n");
+    fs::permissions(bin + "/unloadable", fs::perms::owner_all);
+    errno = 0;
+    EXPECT_EQ(run_command((bin + "/unloadable").c_str(), "true", ReceivedSignals{}), -1);
+    EXPECT_EQ(errno, ELIBACC);
+    const int missing = run_command("/bin/sh", "exec /nonexistent/gnuplot 2>/dev/null", ReceivedSignals{});
+    EXPECT_TRUE(WIFEXITED(missing) && WEXITSTATUS(missing) == 127) << missing;
+    fs::remove_all(bin);
+}
 
 TEST(RunCommandTest, AShellThatCannotBeStartedGivesMinusOne)
 {

@@ -128,4 +128,65 @@ install -y -qq gnuplot-nox" ] || fail "apt-get was not asked for gnuplot-nox: $(
 [ "$(cat "$bin/calls")" = "$expected_calls" ] || fail "the calls are not both scripts, in order, in out/"
 [ "$(sha_of "$tree/out/Twinflux.dat")" = "$table_sha" ] || fail "out/Twinflux.dat is not the exact table"
 
-echo "run.sh: builds, runs the program in out/ beside both scripts, passes on the second plot's status; without gnuplot installs it as root and otherwise says what to install"
+# run_by <name> <PATH> <command...>: a command from $top, as run_sh runs run.sh.
+run_by() {
+    case_name=$1
+    local path=$2
+    shift 2
+    status=0
+    (cd "$top" && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CACHE_HOME PATH="$path" HOME="$top/home" "$@" \
+        </dev/null >"$top/stdout" 2>"$top/stderr") || status=$?
+}
+# calls_in <folder>: the calls both scripts make there, in order, each with the whole table.
+calls_in() {
+    printf '%s|-persist setting.plt|%s %s\n%s|-persist setting2.plt|%s %s' \
+        "$1" "$script_sha" "$table_sha" "$1" "$script2_sha" "$table_sha"
+}
+mkdir "$top/home"
+bin=$top/bin-1
+echo 0 >"$bin/second-status"
+
+# Through a link, as ~/bin/twinflux, and a link to that link.
+mkdir "$top/links"
+ln -s ../twinflux/run.sh "$top/links/twinflux"
+ln -s twinflux "$top/links/tf"
+rm -f "$bin/calls"
+run_by "through a link to a link" "$bin:$tools" ./links/tf
+[ "$status" = 0 ] || fail "exit status $status"
+[ "$(cat "$top/stdout")" = "$closing" ] || fail "not the closing line alone on stdout"
+[ "$(cat "$bin/calls")" = "$(calls_in "$tree/out")" ] || fail "the calls are not both scripts, in order, in out/"
+
+# A copy of the tree after its build: its build/ is the first tree's, which
+# CMake refuses; it builds in the user's cache instead, and runs in its own out/.
+cp -a "$tree" "$top/copy"
+rm -rf "$top/copy/out" "$bin/calls"
+run_by "a copy made after a build" "$bin:$tools" ./copy/run.sh
+[ "$status" = 0 ] || fail "exit status $status"
+[ "$(cat "$top/stdout")" = "$closing" ] || fail "not the closing line alone on stdout"
+[ "$(cat "$bin/calls")" = "$(calls_in "$top/copy/out")" ] || fail "the calls are not both scripts, in order, in out/"
+[ "$(sha_of "$top/copy/out/Twinflux.dat")" = "$table_sha" ] || fail "out/Twinflux.dat is not the exact table"
+
+# Without CMake: one line that says so, and not 127, which is the program's "no gnuplot".
+no_cmake=$top/no-cmake
+mkdir "$no_cmake"
+for f in "$tools"/*; do [ "${f##*/}" = cmake ] || ln -s "$(readlink "$f")" "$no_cmake/${f##*/}"; done
+run_sh "without cmake" "$bin:$no_cmake"
+[ "$status" = 1 ] || fail "exit status $status"
+[ "$(cat "$top/stderr")" = "run.sh: cmake is missing; install it first: sudo apt-get install cmake g++" ] ||
+    fail "not the one line that says what to install"
+
+# A read-only tree (root only: a read-only mount): it builds and runs in the
+# user's cache, and says where the pictures are.
+if [ "$(id -u)" = 0 ] && command -v unshare >/dev/null 2>&1; then
+    rm -f "$bin/calls"
+    run_by "a read-only tree" "$bin:$tools" unshare -m sh -c \
+        'mount --make-rprivate / && mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" && exec "$1/run.sh"' \
+        sh "$tree"
+    cached=$top/home/.cache/twinflux/$(printf '%s' "$tree" | cksum | cut -d' ' -f1)
+    [ "$status" = 0 ] || fail "exit status $status"
+    [ "$(cat "$top/stdout")" = "${closing/out\//$cached/out/}" ] || fail "not the closing line with its folder"
+    [ "$(cat "$bin/calls")" = "$(calls_in "$cached/out")" ] || fail "the calls are not both scripts, in order, in its out/"
+    [ "$(sha_of "$cached/out/Twinflux.dat")" = "$table_sha" ] || fail "its Twinflux.dat is not the exact table"
+fi
+
+echo "run.sh: builds, runs the program in out/ beside both scripts, passes on the second plot's status; without gnuplot installs it as root and otherwise says what to install; through links, from a copy, from a read-only tree; without cmake says so"

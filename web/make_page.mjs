@@ -1,7 +1,7 @@
 // Writes the page into a folder: index.html with its files and the module,
 // and twinflux.html, the same page as one file with everything inlined (a
 // page opened from a file may fetch nothing).
-//   node make_page.mjs <web sources> <twinflux module> <explorer module> <output folder> <table's SHA-256>
+//   node make_page.mjs <web sources> <twinflux module> <explorer module> <output folder> <table's SHA-256> <version> <LICENSE>
 // The scripts are ES modules by subject, each served script one entry and
 // what it imports, flattened here:
 //   worker.js          engine/: the program under WASI, the table read back, SHA-256
@@ -15,8 +15,11 @@ import { join, posix } from 'node:path';
 import { argv } from 'node:process';
 import { gzipSync } from 'node:zlib';
 
-const [source, program, explorer, out, tableSha256] = argv.slice(2);
+const [source, program, explorer, out, tableSha256, version, licence] = argv.slice(2);
 if (!/^[0-9a-f]{64}$/.test(tableSha256 ?? '')) throw new Error('make_page.mjs: no SHA-256 of the table given');
+if (!/^\d+\.\d+\.\d+$/.test(version ?? '')) throw new Error('make_page.mjs: no version given');
+const licenceText = readFileSync(licence, 'utf8');
+if (licenceText.includes('--')) throw new Error('make_page.mjs: the licence would end its comment early');
 
 // The module without its custom sections (debug info, names): the code and
 // data the engine runs stay byte for byte.
@@ -53,11 +56,10 @@ function replaceOnce(text, from, to, name = 'index.html') {
 const IMPORT = /^import\s*\{([^}]*)\}\s*from\s*'([^']+)';[ \t]*$/gm;
 const EXPORT = /^export\s+((?:async\s+)?function\*?|class|const|let)\s+([\w$]+)/gm;
 
-// The module's text, with the table's digest written in where it is asked for.
-function readModule(id) {
-  const text = readFileSync(join(source, id), 'utf8');
-  return text.includes('@TWINFLUX_TABLE_SHA256@') ? replaceOnce(text, '@TWINFLUX_TABLE_SHA256@', tableSha256, id) : text;
-}
+// A source's text with the build's facts written in where it asks for them:
+// the table's digest and the version.
+const fill = (text) => text.replaceAll('@TWINFLUX_TABLE_SHA256@', tableSha256).replaceAll('@TWINFLUX_VERSION@', version);
+const readModule = (id) => fill(readFileSync(join(source, id), 'utf8'));
 
 // One module as a function that fills its entry in `modules`.
 function wrapModule(id, text, imports) {
@@ -117,7 +119,7 @@ const scripts = {
   'worker.js': flatten('engine/worker.js').text,
   'explore_worker.js': flatten('explore/worker.js').text,
 };
-const read = (name) => scripts[name] ?? readFileSync(join(source, name), 'utf8');
+const read = (name) => scripts[name] ?? fill(readFileSync(join(source, name), 'utf8'));
 const files = ['index.html', 'style.css', 'boot.js', 'app.js', 'worker.js', 'explore_worker.js'];
 for (const name of files.slice(1)) {
   if (/<\/(style|script)/i.test(read(name))) throw new Error(`${name} would end its inline element early`);
@@ -127,7 +129,9 @@ for (const name of files.slice(1)) {
 const bootElement = `<script>\n${read('boot.js')}</script>`;
 mkdirSync(out, { recursive: true });
 for (const name of files.filter((n) => n !== 'index.html' && n !== 'boot.js')) writeFileSync(join(out, name), read(name));
-writeFileSync(join(out, 'index.html'), replaceOnce(read('index.html'), '<script src="boot.js"></script>', bootElement));
+// The licence in the page's source, so that a copy of either form carries it.
+const withLicence = (html) => replaceOnce(html, '<!doctype html>\n', `<!doctype html>\n<!--\ntwinflux ${version}\n\n${licenceText}-->\n`);
+writeFileSync(join(out, 'index.html'), withLicence(replaceOnce(read('index.html'), '<script src="boot.js"></script>', bootElement)));
 const wasm = withoutCustomSections(readFileSync(program));
 writeFileSync(join(out, 'twinflux.wasm'), wasm);
 const explore = withoutCustomSections(readFileSync(explorer));
@@ -135,7 +139,7 @@ writeFileSync(join(out, 'twinflux_explore.wasm'), explore);
 // Inlined, the modules go gzipped: the worker unpacks them with DecompressionStream.
 const inline = (bytes) => gzipSync(bytes, { level: 9 }).toString('base64');
 
-let page = read('index.html');
+let page = withLicence(read('index.html'));
 page = replaceOnce(page, '<link rel="stylesheet" href="style.css">', `<style>\n${read('style.css')}</style>`);
 // The worker and the module come first, so that boot.js starts the run
 // while the rest of the page is parsed.

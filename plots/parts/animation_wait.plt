@@ -1,6 +1,9 @@
 # Waits for the animation's gnuplot started above, passes on what it said,
-# and says in "failure" how it failed ("" when it did not).
-if (on_windows) {
+# and says in "failure" how it failed ("" when it did not). Where none
+# started (parting.gif cannot be written), none failed.
+if (!animating) {
+    output = "\n0"
+} else { if (on_windows) {
     # Windows forbids " in a file's name.
     output = system(sprintf('gnuplot %s "%s" 2>&1', animation_args, ARG0))
     output = output . "\n" . GPVAL_SYSTEM_ERRNO
@@ -12,7 +15,7 @@ if (on_windows) {
     } else {
         output = system("set -- " . sh_word(ARG0) . "; " . animate)
     }
-}
+} }
 after_newline(s) = (newline_at = strstrt(s, "\n"), newline_at == 0 ? s : after_newline(s[newline_at + 1:]))
 status = after_newline(output)
 messages = output[1:strlen(output) - strlen(status) - 1]

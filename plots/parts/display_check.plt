@@ -105,7 +105,21 @@ while (@tries && $left > 0) {
     }
     @tries = grep { !$_->{done} && !$live{$_->{kind}} } @tries;
 }
-print join "", sort(keys %live), $wayland_taken && !$live{w} ? "d" : "";
+# GTK (wxt) and Qt try only the backends that GDK_BACKEND ("x11,wayland")
+# and QT_QPA_PLATFORM ("wayland;xcb") name, where set: "n" says that GTK's
+# reach no server that answers, "q" that Qt's do not.
+sub none_reached {
+    my ($list, $separator) = @_;
+    return 0 if !defined $list || $list eq "";
+    my %server = (x11 => "x", xcb => "x", wayland => "w", "wayland-egl" => "w");
+    for my $name (split $separator, $list) {
+        $name =~ s/:.*//s;  # Qt's options
+        return 0 if $name eq "*" && %live || $live{$server{$name} // ""};
+    }
+    return 1;
+}
+print join "", sort(keys %live), $wayland_taken && !$live{w} ? "d" : "",
+    none_reached($ENV{GDK_BACKEND}, ",") ? "n" : "", none_reached($ENV{QT_QPA_PLATFORM}, ";") ? "q" : "";
 END
 EOD
 live_displays = ""
@@ -114,15 +128,17 @@ do for [i = 1:|$DISPLAY_CHECK|] {
 }
 
 # wxt first: under -persist its window keeps a live gnuplot behind it; but
-# not beside a Wayland socket that does not answer, which GTK tries first.
+# not beside a Wayland socket that does not answer, which GTK tries first,
+# nor where GDK_BACKEND keeps GTK from every server that answers.
 if (!exists("window")) {
     terminals = " " . GPVAL_TERMINALS . " "
     has(name) = strstrt(terminals, " " . name . " ") > 0
     window = has("windows") ? "windows" : ""
     if (window eq "" && (has("wxt") || has("qt") || has("x11"))) {
         live = system(live_displays)
-        window = has("wxt") && (strstrt(live, "w") > 0 || strstrt(live, "x") > 0 && strstrt(live, "d") == 0) ? "wxt" \
-            : has("qt") && strstrt(live, "x") > 0 ? "qt" \
+        window = has("wxt") && strstrt(live, "n") == 0 \
+                && (strstrt(live, "w") > 0 || strstrt(live, "x") > 0 && strstrt(live, "d") == 0) ? "wxt" \
+            : has("qt") && strstrt(live, "q") == 0 && strstrt(live, "x") > 0 ? "qt" \
             : has("x11") && strstrt(live, "x") > 0 ? "x11" : ""
     }
 }

@@ -43,6 +43,7 @@ const refused = [
   ['1e-17', /^1 \+ 1e-17 is 1 as a double: the two starts would be the same$/],
 ];
 for (const [text, words] of refused) assert.match(parseDy(text).error ?? '', words, text.slice(0, 40));
+assert.equal(parseDy('1e-6\u0000').error, '“1e-6\uFFFD” is not a decimal number');
 
 // What parses but is refused before a run: Δy beyond the attractor's scale.
 for (const [text, words] of [['1e10', /^Δy must be at most 10: a start 1e10 away/], ['11', /^Δy must be at most 10/],
@@ -59,6 +60,9 @@ for (const [text, time, note] of [
   ['1e9', END, 't=1e9 is past the end; shown at t = 69.995'], ['25abc', 0, 't=25abc is no time; shown from t = 0'],
   ['', 0, 't= is no time; shown from t = 0'], ['0x10', 0, 't=0x10 is no time; shown from t = 0'],
   ['Infinity', 0, 't=Infinity is no time; shown from t = 0'],
+  // What shows nothing is shown as U+FFFD.
+  ['25\u0000', 0, 't=25\uFFFD is no time; shown from t = 0'], ['\u200b25', 0, 't=\uFFFD25 is no time; shown from t = 0'],
+  ['2\u202e5', 0, 't=2\uFFFD5 is no time; shown from t = 0'], ['2\u20285', 0, 't=2\uFFFD5 is no time; shown from t = 0'],
 ]) {
   assert.deepEqual(linkTime(text, END), note === undefined ? { time } : { time, note }, String(text));
 }

@@ -231,8 +231,17 @@ const slider = (page) => page.$eval('#time', (e) => ({ value: Number(e.value), m
 
 const cases = {
   // Three ways to open the page; each computes the program's exact table.
+  // From file:// it asks for nothing beyond itself and what it makes (blob:,
+  // data:), and says its version and licence: on screen and in its source.
   'open-file': () => withBrowser([], async (browser) => {
-    await assertExactTable(await open(browser, onefile('?pause')));
+    const asked = [];
+    const page = await open(browser, onefile('?pause'), { before: (p) => p.on('request', (r) => asked.push(r.url())) });
+    await assertExactTable(page);
+    assert.deepEqual(asked.filter((url) => !/^(file|blob|data):/.test(url)), []);
+    assert.ok(asked.length > 0, 'no request seen at all: the watch saw nothing');
+    assert.equal(await text(page, 'version'), `twinflux ${env.TWINFLUX_VERSION}, under the MIT License.`);
+    const source = readFileSync(join(folder, 'twinflux.html'), 'latin1');
+    assert.ok(source.startsWith(`<!doctype html>\n<!--\ntwinflux ${env.TWINFLUX_VERSION}\n\nMIT License\n`), source.slice(0, 80));
   }),
   'open-http-127.0.0.1': () => withBrowser([], async (browser, port) => {
     await assertExactTable(await open(browser, `http://127.0.0.1:${port}/?pause`));
@@ -862,7 +871,7 @@ Object.assign(cases, {
     // The CSVs: the program's rows for its pair, the native writer's for another run.
     await page.click('#save-csv');
     const program = await savedBytes(page, 4);
-    assert.equal(program.name, 'Twinflux.csv');
+    assert.equal(program.name, `Twinflux-${env.TWINFLUX_VERSION}.csv`);
     assert.ok(program.bytes.equals(asCsv(programTable())), "the CSV is not the program's rows");
     assert.match(await text(page, 'save-note'), /^Saved the program's table as CSV/);
     const other = await open(browser, onefile('?pause&dy=1e-9&rho=35'), { before: keepSaves });
@@ -872,7 +881,7 @@ Object.assign(cases, {
     const dir = mkdtempSync(join(tmpdir(), 'twinflux-page-'));
     try {
       native('--params', '10', '35', '8/3', '--table', '1e-9', join(dir, 'run.dat'));
-      assert.equal(run.name, 'twinflux-run.csv');
+      assert.equal(run.name, `twinflux-${env.TWINFLUX_VERSION}-run.csv`);
       assert.ok(run.bytes.equals(asCsv(readFileSync(join(dir, 'run.dat')))), "the run's CSV is not the native writer's rows");
     } finally {
       rmSync(dir, { recursive: true, force: true });
@@ -1055,6 +1064,8 @@ Object.assign(cases, {
       ['t=NaN', 'link-note', /^t=NaN is no time; shown from t = 0$/, '0'],
       ['t=1e9', 'link-note', /^t=1e9 is past the end; shown at t = 69.995$/, '69.995'],
       ['t=25abc', 'link-note', /^t=25abc is no time; shown from t = 0$/, '0'],
+      ['t=25%00', 'link-note', /^t=25\uFFFD is no time; shown from t = 0$/, '0'],
+      ['t=%E2%80%8B25', 'link-note', /^t=\uFFFD25 is no time; shown from t = 0$/, '0'],
       ['cloud=yes', 'link-note', /^cloud=yes is neither 1 nor 0; shown without the cloud\.$/],
       ['rho=201', 'dy-note', /The link's rho=201 cannot be used: ρ must be at most 200: beyond, the system leaves the attractor's scale/],
       ['sigma=-10', 'dy-note', /The link's sigma=-10 cannot be used: σ must be above 0, not -10\./],
@@ -1166,6 +1177,13 @@ Object.assign(cases, {
         const atEnd = scrollY > 0 && scrollY + innerHeight >= document.documentElement.scrollHeight - 1;
         return box.top >= -1 && box.bottom <= innerHeight && (box.top < 100 || atEnd);
       }, { timeout: WAIT }, id);
+      await at.close();
+    }
+    // A fragment that is no escape at all names nothing, and throws nothing.
+    for (const fragment of ['%', '%zz', '%E0%A4%A']) {
+      const at = await open(browser, onefile(`?pause#${fragment}`));
+      await at.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      assert.deepEqual(at.errors, [], fragment);
       await at.close();
     }
   }),

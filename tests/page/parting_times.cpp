@@ -46,9 +46,12 @@ namespace {
 // the exact sum 1 + Δy would be a string of that many digits.
 constexpr long MIN_DY_EXPONENT = -330;
 
+// The largest Δy, as the page's explorer runs (DY_MAX in web/page/numbers.js).
+constexpr double MAX_DY = 10;
+
 // The double nearest 1 + dy, from the exact decimal sum; dy from its decimal
 // text, digits with at most one point and an optional exponent. False for
-// what is no positive decimal below 1, or one too small to be a double.
+// what is no positive decimal up to MAX_DY, or one too small to be a double.
 bool parse_dy(const char* text, double& dy, double& y1)
 {
     std::string digits;
@@ -85,17 +88,26 @@ bool parse_dy(const char* text, double& dy, double& y1)
         exponent += negative ? -written : written;
     }
     digits.erase(0, digits.find_first_not_of('0'));
-    if (digits.empty() || exponent >= 0) {
-        return false;  // the tests take Δy below 1
-    }
-    const std::size_t places = static_cast<std::size_t>(-exponent);
-    if (digits.size() > places || static_cast<long>(digits.size()) + exponent < MIN_DY_EXPONENT) {
+    // Above MAX_DY a number has more than two digits before its point.
+    if (digits.empty() || static_cast<long>(digits.size()) + exponent > 2
+        || static_cast<long>(digits.size()) + exponent < MIN_DY_EXPONENT) {
         return false;
     }
     dy = std::strtod((digits + "e" + std::to_string(exponent)).c_str(), nullptr);
-    const std::string sum = "1." + std::string(places - digits.size(), '0') + digits;
+    if (!(dy > 0 && dy <= MAX_DY)) {
+        return false;
+    }
+    // 1 + dy exactly: dy's whole part (at most 10) plus 1, then its fraction.
+    if (exponent > 0) {
+        digits += std::string(static_cast<std::size_t>(exponent), '0');
+        exponent = 0;
+    }
+    const std::size_t places = static_cast<std::size_t>(-exponent);
+    const std::string padded = std::string(places + 1 > digits.size() ? places + 1 - digits.size() : 0, '0') + digits;
+    const std::string whole = padded.substr(0, padded.size() - places);
+    const std::string sum = std::to_string(std::stol(whole) + 1) + "." + padded.substr(padded.size() - places);
     y1 = std::strtod(sum.c_str(), nullptr);
-    return dy > 0;
+    return true;
 }
 
 // A count from its decimal digits alone, at most max.
@@ -357,7 +369,7 @@ int run(int argc, char** argv)
     double y1 = 0;
     const char* dy_text = argv[cloud || table || doubles ? 2 : 1];
     if (!parse_dy(dy_text, dy, y1)) {
-        std::fprintf(stderr, "%s: not a Δy (a decimal above 0 and below 1 that a double holds): %s\n", argv[0], dy_text);
+        std::fprintf(stderr, "%s: not a Δy (a decimal above 0 and at most 10 that a double holds): %s\n", argv[0], dy_text);
         return 2;
     }
     if (table) {

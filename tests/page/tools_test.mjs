@@ -102,8 +102,11 @@ const cases = {
       [['1e-6x'], /not a Δy/],
       [['1e'], /not a Δy/],
       [['abc'], /not a Δy/],
-      [['1'], /not a Δy/],
       [['0'], /not a Δy/],
+      // Beyond the page's largest, 10.
+      [['10.5'], /not a Δy/],
+      [['11'], /not a Δy/],
+      [['1e2'], /not a Δy/],
       [['--cloud', '1e-9', 'abc', '0'], /not a number of steps: abc\n$/],
       [['--cloud', '1e-9', '-1', '0'], /not a number of steps: -1\n$/],
       [['--cloud', '1e-9', '2147483648', '0'], /not a number of steps: 2147483648\n$/],
@@ -126,6 +129,11 @@ const cases = {
     // What it takes, still.
     assert.deepEqual(await run(tool, ['1e-6']), { status: 0, signal: null, out: '0.001 at 18.425, 1 at 23.925\n', err: '' });
     assert.equal((await run(tool, ['--cloud', '1e-9', '0', '256'])).out, '256 1.0000000000000001e-09 1 1\n');
+    // Up to the page's largest Δy, as the page runs them.
+    for (const dy of ['1', '2.5', '10', '1e1', '0.10e2']) {
+      const r = await run(tool, [dy]);
+      assert.deepEqual([r.status, r.err], [0, ''], dy);
+    }
   },
   // A table or an answer that cannot be written: said, status 1.
   'twin-write-fails': async () => {

@@ -1,6 +1,6 @@
 // For the classroom: the picture presented on the whole screen with its
 // readouts, the views saved as PNG, and the run on screen saved as CSV.
-import { TABLE_NAME } from '../shared/table.js';
+import { TABLE_NAME, VERSION } from '../shared/table.js';
 import { isProgramPair } from './numbers.js';
 import { words } from './words.js';
 
@@ -79,7 +79,7 @@ export function listenToClassroom(store, explorer) {
     const note = $('save-note');
     try {
       const rows = isProgramPair(current) ? tableAsCsv(data.table) : await explorer.csv(data.values);
-      save(new Blob([CSV_HEADER, rows], { type: 'text/csv' }), isProgramPair(current) ? TABLE_NAME.replace(/\.dat$/, '.csv') : 'twinflux-run.csv');
+      save(new Blob([CSV_HEADER, rows], { type: 'text/csv' }), isProgramPair(current) ? TABLE_NAME.replace(/\.dat$/, `-${VERSION}.csv`) : `twinflux-${VERSION}-run.csv`);
       note.textContent = words.csvSaved(current);
     } catch (e) {
       note.textContent = words.csvFailed(e instanceof Error ? e.message : String(e));

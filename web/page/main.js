@@ -63,7 +63,13 @@ function openingState(table, params) {
 // The element the address's #fragment names, scrolled to once the views are
 // laid out (before, it had no place to scroll to).
 function scrollToFragment() {
-  const target = location.hash.length > 1 && document.getElementById(decodeURIComponent(location.hash.slice(1)));
+  let id = location.hash.slice(1);
+  try {
+    id = decodeURIComponent(id);
+  } catch {
+    // A malformed escape (#%, #%zz) names no element but by its own text.
+  }
+  const target = id !== '' && document.getElementById(id);
   if (target) target.scrollIntoView();
 }
 

@@ -34,9 +34,13 @@ export function beforeParting(marks) {
 }
 
 // Text from outside as the page echoes it: at most 24 characters.
+// Every character that shows nothing (controls such as %00, zero widths,
+// direction marks, line and paragraph separators) shown as U+FFFD, so that
+// what a link said is never echoed invisibly.
 export function shortened(text) {
   const t = String(text).trim();
-  return t.length > 24 ? `${t.slice(0, 20)}… (${t.length} characters)` : t;
+  const shown = t.length > 24 ? `${t.slice(0, 20)}… (${t.length} characters)` : t;
+  return shown.replace(/[\p{Cc}\p{Cf}\p{Zl}\p{Zp}]/gu, '\uFFFD');
 }
 
 // A decimal number's text: digits, a point, an exponent; no sign.

@@ -3,6 +3,7 @@
 // both trajectories one step later.
 export const TABLE_NAME = 'Twinflux.dat';
 export const TABLE_SHA256 = '@TWINFLUX_TABLE_SHA256@';  // the build writes it in (make_page.mjs)
+export const VERSION = '@TWINFLUX_VERSION@';  // and the version, from CMake's project()
 export const COLUMNS = 7;
 export const FIRST = 1;   // where trajectory 0's x, y, z start in a row
 export const SECOND = 4;  // and trajectory 1's

@@ -1,0 +1,422 @@
+// The whole run on machines as users have them: tools missing or failing for
+// a moment, a startup file, an environment that steers gnuplot. Each run
+// ends, and its words are true.
+
+#include <gtest/gtest.h>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pictures.h"
+#include "process.h"
+#include "servers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const double RUN_LIMIT = 60;
+const char* const PICTURES[] = {"attractor.png", "parting.png", "parting.gif"};
+
+// Whether the picture at path is there and ends as its format ends (a PNG
+// in its IEND chunk, a GIF in a block terminator and its trailer).
+bool whole(const std::string& path)
+{
+    const bool gif = path.size() > 4 && path.substr(path.size() - 4) == ".gif";
+    const std::string end = gif ? std::string("\0;", 2) : std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    const std::string picture = fs::is_regular_file(path) ? read_file(path) : "";
+    return picture.size() > 1000 && picture.substr(picture.size() - end.size()) == end;
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A folder for PATH with every command of /usr/bin and /bin but those left out.
+std::string path_without(const std::vector<std::string>& left_out)
+{
+    const std::string bin = make_temp_dir();
+    for (const char* from : {"/usr/bin", "/bin"}) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(from, error)) {
+            const std::string name = entry.path().filename().string();
+            if (std::find(left_out.begin(), left_out.end(), name) == left_out.end()
+                && !fs::exists(fs::symlink_status(fs::path(bin) / name))) {
+                fs::create_symlink(entry.path(), fs::path(bin) / name);
+            }
+        }
+    }
+    return bin;
+}
+
+class UsersMachineTest : public PictureTest {
+protected:
+    RunOptions options(std::vector<std::string> env)
+    {
+        const char* path = std::getenv("PATH");
+        env.insert(env.end(), {"DISPLAY", "WAYLAND_DISPLAY", "TMPDIR=" + dirs.emplace_back(make_temp_dir())});
+        RunOptions options = on_path(path != nullptr ? path : "/usr/bin:/bin", env);
+        options.time_limit = RUN_LIMIT;
+        return options;
+    }
+};
+
+// Without od the pictures cannot be checked, and the scripts say that, of
+// each; they call none of them cut.
+TEST_F(UsersMachineTest, APictureCheckWithoutItsToolsSaysItCouldNotCheck)
+{
+    const std::string bin = dirs.emplace_back(path_without({"od"}));
+    const std::string dir = plot_dir();
+    RunOptions run = options({});
+    run.path = bin;
+    const RunResult r = run_program(TWINFLUX_EXE, dir, run);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "setting.plt: attractor.png could not be checked (not on PATH: od)\n"
+                     "setting2.plt: parting.png could not be checked (not on PATH: od)\n"
+                     "setting2.plt: parting.gif could not be checked (not on PATH: od)\n");
+    for (const char* picture : PICTURES) {
+        EXPECT_TRUE(whole(dir + "/" + picture)) << picture;
+    }
+}
+
+#ifdef TWINFLUX_FORK_FAILS_SHIM
+// A process limit for a moment: each process the run starts fails in turn,
+// whichever process starts it. A picture is called cut only when it is, and
+// one that is not whole is named, by its script's line or by gnuplot's own
+// (which stops a script whose command it cannot start), or the script that
+// draws it did not start, which the program says.
+TEST_F(UsersMachineTest, EachFailedProcessOfTheRunInTurnLeavesTrueWords)
+{
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asan_options = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+    const std::string counts = dirs.emplace_back(make_temp_dir());
+    auto failing = [&](int n) {
+        RunOptions run = options({"LD_PRELOAD=" TWINFLUX_FORK_FAILS_SHIM, "ASAN_OPTIONS=" + asan_options,
+                                  "TWINFLUX_FORK_COUNTER=" + counts + "/" + std::to_string(n),
+                                  "TWINFLUX_FAILED_FORKS=" + std::to_string(n)});
+        const std::string dir = dirs.emplace_back(make_temp_dir());
+        copy_scripts(dir);
+        return std::make_pair(dir, run_program(TWINFLUX_EXE, dir, run));
+    };
+    const auto [quiet_dir, quiet] = failing(0);
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    const std::size_t processes = fs::file_size(counts + "/0");
+    ASSERT_GE(processes, 10u);
+    for (int n = 1; n <= static_cast<int>(processes); ++n) {
+        SCOPED_TRACE("process " + std::to_string(n) + " of " + std::to_string(processes) + " fails");
+        const auto [dir, r] = failing(n);
+        EXPECT_FALSE(r.timed_out);
+        for (const char* picture : PICTURES) {
+            const bool is_whole = whole(dir + "/" + picture);
+            const std::string script = std::string(picture) == "attractor.png" ? "setting.plt" : "setting2.plt";
+            bool named = false;
+            for (const std::string& line : lines_of(r.err)) {
+                const std::string cut = script + ": " + picture + " was not written completely";
+                EXPECT_FALSE(is_whole && line == cut) << r.err;
+                named = named || line.rfind(script + ": " + picture + " ", 0) == 0;
+            }
+            const bool stopped = r.err.find("\"" + script + "\" line ") != std::string::npos
+                                 && r.err.find(": popen failed") != std::string::npos;
+            const bool not_started = r.err.find("twinflux: cannot start /bin/sh for gnuplot -persist " + script)
+                                     != std::string::npos;
+            EXPECT_TRUE(is_whole || named || stopped || not_started) << picture << " is not whole, unsaid:\n" << r.err;
+        }
+    }
+}
+#endif
+
+// GNUTERM names the terminal gnuplot starts on, which no picture is drawn
+// on: one this gnuplot lacks (wxt exported in a profile, gnuplot-nox
+// installed) is gnuplot's own word as it starts, and the run draws all and
+// succeeds.
+TEST_F(UsersMachineTest, AGnutermThisGnuplotLacksFailsNoRun)
+{
+    const std::string dir = plot_dir();
+    const RunResult r = run_program(TWINFLUX_EXE, dir, options({"GNUTERM=no-such-terminal"}));
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const std::string& line : lines_of(r.err)) {
+        EXPECT_EQ(line.rfind("setting", 0), std::string::npos) << r.err;
+    }
+    for (const char* picture : PICTURES) {
+        EXPECT_TRUE(whole(dir + "/" + picture)) << picture;
+    }
+}
+
+struct BackendCase {
+    const char* name;
+    std::vector<std::string> env;
+    const char* window;  // the terminal the scripts pick beside a live X display
+};
+
+// GTK (wxt) and Qt go only where GDK_BACKEND and QT_QPA_PLATFORM let them:
+// beside a live X display, a window terminal they keep from it is not
+// picked, and another that can show the window is.
+TEST(WindowBackendTest, TheWindowIsOneThatTheBackendsNamedCanShow)
+{
+    const std::string terminals = " " + capture("gnuplot -e 'set print \"-\"; print GPVAL_TERMINALS' 2>/dev/null");
+    for (const char* name : {" wxt ", " qt ", " x11 "}) {
+        if (terminals.find(name) == std::string::npos) {
+            GTEST_SKIP() << "this gnuplot lacks" << name << "(Debian: gnuplot-qt)";
+        }
+    }
+    const BackendCase cases[] = {
+        {"as GTK and Qt choose", {}, "wxt"},
+        {"GTK on Wayland alone", {"GDK_BACKEND=wayland"}, "qt"},
+        {"GTK on X after Wayland", {"GDK_BACKEND=wayland,x11"}, "wxt"},
+        {"GTK on any", {"GDK_BACKEND=*"}, "wxt"},
+        {"GTK and Qt on Wayland alone", {"GDK_BACKEND=wayland", "QT_QPA_PLATFORM=wayland"}, "x11"},
+        {"Qt on X after Wayland", {"GDK_BACKEND=wayland", "QT_QPA_PLATFORM=wayland;xcb"}, "qt"},
+        {"Qt off screen", {"GDK_BACKEND=broadway", "QT_QPA_PLATFORM=offscreen"}, "x11"},
+    };
+    const DisplayClaim claim;
+    ASSERT_GE(claim.number, 0) << "no display number from " << FIRST_CLAIMED_DISPLAY << " on is free";
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/window.plt",
+               read_file((fs::path(TWINFLUX_PLOTS_DIR) / "parts" / "display_check.plt").string())
+                   + "set print \"-\"\nprint \"window=\" . window\n");
+    for (const BackendCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string window;
+        // A live server that a starved machine ran too late for the check's
+        // second is tried again: that says nothing of the choice.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            DisplaySetup setup;
+            setup.serve(listen_unix(x_socket_path(claim.number)), true);
+            std::string command = "cd " + shell_quote(dir)
+                + " && env -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u GDK_BACKEND -u QT_QPA_PLATFORM HOME="
+                + shell_quote(dir) + " DISPLAY=:" + std::to_string(claim.number);
+            for (const std::string& entry : c.env) {
+                command += " " + shell_quote(entry);
+            }
+            const auto start = std::chrono::steady_clock::now();
+            window = capture(command + " timeout 60 gnuplot window.plt 2>&1");
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            fs::remove(x_socket_path(claim.number));
+            if (window == std::string("window=") + c.window + "\n" || seconds < 1.0) {
+                break;
+            }
+        }
+        EXPECT_EQ(window, std::string("window=") + c.window + "\n");
+    }
+    fs::remove_all(dir);
+}
+
+// A startup file (~/.gnuplot) that defines a name the scripts take from
+// their command line, or sets the gif terminal, changes no picture and says
+// nothing: each picture is a clean run's, byte for byte.
+TEST_F(UsersMachineTest, AStartupFileSetsNoneOfTheScriptsInputs)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"holding", "holding = 1"},
+        {"showing", "showing = 1"},
+        {"animation", "animation = 1"},
+        {"moments", "moments = '1 2 3 4'"},
+        {"window", "window = 'x11'"},
+        {"live", "live = 'x'"},
+        {"caption_log", "caption_log = 'captions'"},
+        {"the gif terminal", "set terminal gif"},
+    };
+    const std::string clean = plot_dir();
+    const RunResult quiet = run_program(TWINFLUX_EXE, clean, options({"HOME=" + dirs.emplace_back(make_temp_dir())}));
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    for (const auto& [name, line] : cases) {
+        SCOPED_TRACE(name);
+        const std::string home = dirs.emplace_back(make_temp_dir());
+        write_file(home + "/.gnuplot", std::string(line) + "\n");
+        const std::string dir = plot_dir();
+        const RunResult r = run_program(TWINFLUX_EXE, dir, options({"HOME=" + home}));
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        for (const char* picture : PICTURES) {
+            EXPECT_TRUE(read_file(dir + "/" + picture) == read_file(clean + "/" + picture)) << picture << " differs";
+        }
+        EXPECT_FALSE(fs::exists(dir + "/captions"));
+    }
+}
+
+struct AreaCase {
+    const char* name;
+    const char* xprop;     // what the stand-in xprop does, as shell commands
+    const char* xwininfo;  // and xwininfo
+    const char* placed;    // the windows' size and places
+};
+
+// What the window part makes of the screen it is given: where x11-utils'
+// tools say so, as the shell commands given.
+std::string windows_placed(const std::string& bin)
+{
+    const std::string part = (fs::path(TWINFLUX_PLOTS_DIR) / "parts" / "window_place.plt").string();
+    return capture("PATH=" + shell_quote(bin + ":/usr/bin:/bin") + " timeout 60 gnuplot -d -e " +
+                   shell_quote("window = 'x11'; max(a, b) = a > b ? a : b; min(a, b) = a < b ? a : b; load '" + part +
+                               "'; set print '-'; print window_size . attractor_place . parting_place") +
+                   " 2>&1");
+}
+
+// A work area that cannot hold both windows, or leaves the screen, is not
+// taken: the screen is; the windows are never below 64x48; a tool that
+// hangs is given up after a few seconds.
+TEST_F(UsersMachineTest, TheWindowsFitAnyWorkAreaAndNoToolHangsThem)
+{
+    const char* const screen = "echo '  Width: 1280'; echo '  Height: 1024'";
+    const char* const on_the_screen = " size 624,574 position 0,0 position 640,0";
+    const char* const laptop = " size 667,613 position 0,0 position 683,0";
+    const std::string hangs = "exec sleep 600";
+    const AreaCase cases[] = {
+        {"neither answers", "exit 1", "exit 1", laptop},
+        {"a work area", "echo '_NET_WORKAREA = 10, 20, 1000, 700'", screen, " size 484,445 position 10,20 position 510,20"},
+        {"a work area of each desktop", "echo '_NET_WORKAREA = 10, 20, 1000, 700, 0, 0, 5, 5'", screen,
+         " size 484,445 position 10,20 position 510,20"},
+        {"a work area of zero", "echo '_NET_WORKAREA = 0, 0, 0, 0'", screen, on_the_screen},
+        {"a work area too small", "echo '_NET_WORKAREA = 0, 0, 200, 100'", screen, on_the_screen},
+        {"a work area too low", "echo '_NET_WORKAREA = 0, 0, 1280, 111'", screen, on_the_screen},
+        {"a junk offset", "echo '_NET_WORKAREA = 4294936223, 0, 1280, 1000'", screen, on_the_screen},
+        {"a work area off the screen", "echo '_NET_WORKAREA = 1000, 0, 1280, 1000'", screen, on_the_screen},
+        {"a tiny screen", "echo '_NET_WORKAREA = 0, 0, 200, 100'", "echo '  Width: 200'; echo '  Height: 100'",
+         " size 84,48 position 0,0 position 100,0"},
+        {"an xprop that hangs", hangs.c_str(), screen, on_the_screen},
+        {"both hang", hangs.c_str(), hangs.c_str(), laptop},
+        {"both hang, their children too", "sleep 600; exit 0", "sleep 600; exit 0", laptop},
+    };
+    for (const AreaCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bin = dirs.emplace_back(make_temp_dir());
+        for (const auto& [tool, does] : {std::pair{"xprop", c.xprop}, std::pair{"xwininfo", c.xwininfo}}) {
+            write_file(bin + "/" + tool, std::string("#!/bin/sh\n") + does + "\n");
+            fs::permissions(bin + "/" + tool, fs::perms::owner_all);
+        }
+        EXPECT_EQ(windows_placed(bin), std::string(c.placed) + "\n");
+    }
+}
+
+// The same with the real tools, on a real X server whose window manager
+// set a work area of zero.
+TEST_F(UsersMachineTest, TheWindowsTakeTheScreenWhereTheWorkAreaIsZero)
+{
+    if (const std::string gone = missing({"Xvfb", "xprop", "xwininfo"}); !gone.empty()) {
+        if (std::getenv("TWINFLUX_REQUIRE_DISPLAY") != nullptr) {
+            FAIL() << gone << " required here but not on PATH";
+        }
+        GTEST_SKIP() << gone << " not on PATH (Debian: xvfb, x11-utils)";
+    }
+    const DisplayClaim claim;
+    ASSERT_GE(claim.number, 0) << "no display number from " << FIRST_CLAIMED_DISPLAY << " on is free";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t parent = getpid();
+    const pid_t xvfb = fork();
+    ASSERT_GE(xvfb, 0);
+    if (xvfb == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            _exit(126);
+        }
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        const std::string name = ":" + std::to_string(claim.number);
+        if (freopen("/dev/null", "w", stderr) == nullptr) {
+            _exit(126);
+        }
+        execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen",
+               "0", "1280x1024x24", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    const std::string reported = read_line(fds[0], wait_seconds());
+    close(fds[0]);
+    if (reported == std::to_string(claim.number)) {
+        const std::string display = "DISPLAY=:" + reported + " ";
+        int status = 0;
+        capture(display + "xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA '0, 0, 0, 0'", &status);
+        EXPECT_EQ(status, 0);
+        setenv("DISPLAY", (":" + reported).c_str(), 1);
+        EXPECT_EQ(windows_placed(dirs.emplace_back(make_temp_dir())), " size 624,574 position 0,0 position 640,0\n");
+        unsetenv("DISPLAY");
+    } else {
+        ADD_FAILURE() << "Xvfb did not report display " << claim.number << " within " << wait_seconds() << " s";
+    }
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+}
+
+// A Twinflux.dat that is no table of two trajectories, run by hand: the one
+// line that says so, nothing drawn, status 1, from each script.
+TEST_F(UsersMachineTest, ATableOfNoTrajectoriesGetsOneLine)
+{
+    const std::string table = read_file(plot_dir() + "/Twinflux.dat");
+    std::string nan_rows, nan_times;
+    for (int i = 0; i < 50; ++i) {
+        nan_rows += std::to_string(i) + ".000000 nan nan nan nan nan nan \r\n";
+    }
+    std::istringstream rows(table);
+    for (std::string row; nan_times.size() < 20000 && std::getline(rows, row);) {
+        nan_times += "nan" + row.substr(row.find(' ')) + "\n";
+    }
+    const std::pair<const char*, std::string> cases[] = {
+        {"all NaN", nan_rows},
+        {"two rows", table.substr(0, table.find('\n', table.find('\n') + 1) + 1)},
+        {"NaN times", nan_times},
+        {"empty", ""},
+    };
+    for (const auto& [name, text] : cases) {
+        for (const char* script : {"setting.plt", "setting2.plt"}) {
+            SCOPED_TRACE(std::string(name) + ", " + script);
+            const std::string dir = plot_dir(false);
+            write_file(dir + "/Twinflux.dat", text);
+            int status = 0;
+            const std::string err =
+                capture("cd " + shell_quote(dir) + " && env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 gnuplot -persist "
+                        + script + " 2>&1", &status);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+            EXPECT_EQ(err, std::string(script) + ": Twinflux.dat holds no table of two trajectories to draw "
+                                                 "(twinflux writes one, then runs the scripts)\n");
+            for (const char* picture : PICTURES) {
+                EXPECT_FALSE(fs::exists(dir + "/" + picture)) << picture;
+            }
+        }
+    }
+}
+
+// A second run started in the same folder while the first draws parting.png
+// (0.2 to 0.3 s in, as a double click does) waits for it: each run's
+// pictures are its own and whole, and neither says otherwise.
+TEST_F(UsersMachineTest, ASecondRunInTheSameFolderLeavesBothRunsTrue)
+{
+    const std::string dir = plot_dir();
+    // The same folder by another name, for the second run's own output files.
+    const std::string same = dirs.emplace_back(make_temp_dir()) + "/same";
+    fs::create_directory_symlink(dir, same);
+    const pid_t first = start_program(TWINFLUX_EXE, dir, options({}));
+    EXPECT_TRUE(eventually([&] { return fs::exists(dir + "/parting.png"); }));
+    const pid_t second = start_program(TWINFLUX_EXE, same, options({}));
+    const RunResult r1 = finish_program(first, dir, RUN_LIMIT);
+    const RunResult r2 = finish_program(second, same, RUN_LIMIT);
+    for (const RunResult* r : {&r1, &r2}) {
+        EXPECT_FALSE(r->timed_out);
+        EXPECT_EQ(r->status, 0) << r->err;
+        EXPECT_EQ(r->err, "");
+    }
+    for (const char* picture : PICTURES) {
+        EXPECT_TRUE(whole(dir + "/" + picture)) << picture;
+    }
+}
+
+} // namespace

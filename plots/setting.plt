@@ -76,7 +76,7 @@ if (table_found eq "odd") {
 # The pictures' colours, one name each, so that the same thing looks the same
 # in attractor.png, parting.png, parting.gif and the windows. The two
 # trajectories and "both together" differ in lightness as well as hue (in
-# grey about 30 %, 56 % and 13 %), so that they stay apart in a black and
+# grey by Rec. 709's luma 32 %, 52 % and 13 %), so that they stay apart in a black and
 # white print and to eyes that do not tell red from green; nothing is drawn
 # see-through, which x11 cannot draw.
 blue = "#0060b0"             # trajectory 0

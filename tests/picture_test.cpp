@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -147,9 +148,9 @@ TEST_F(PictureTest, TheAnimationOpensAtTheStartAndHoldsOnEachMoment)
     }
     EXPECT_EQ(held, (std::vector<std::vector<std::string>>{
                         {"100", "t = 18.425: apart by 0.001 for the first time",
-                         "apart by 0.00103, under 1 % of the attractor's width", "1"},
-                        {"100", "t = 23.925: apart by 1 for the first time", "apart by 1.03, 3 % of the attractor's width",
-                         "2"},
+                         "apart by 0.00103 in y, under 1 % of the attractor's extent in y", "1"},
+                        {"100", "t = 23.925: apart by 1 for the first time",
+                         "apart by 1.03 in y, 2 % of the attractor's extent in y", "2"},
                     }));
     EXPECT_EQ(frames.back()[0], "300");
     EXPECT_EQ(frames.back()[3], "2");
@@ -196,8 +197,9 @@ TEST_F(PictureTest, TheAnimationsFramesFollowTheStorysPace)
         ASSERT_LE(f + static_cast<std::size_t>(s.frames), gif.delays.size());
         for (int k = 1; k <= s.frames; ++k, ++f) {
             EXPECT_EQ(gif.delays[f], k == s.frames ? s.last_delay : s.delay) << "frame " << f;
-            // The frames' times are the table's, every 0.01.
-            EXPECT_NEAR(caption_time(frames[f][1]), from + (s.to - from) * k / s.frames, 0.0051) << "frame " << f;
+            // The frames' times are the time fields of the rows drawn, every other
+            // row: the nearest entry (0.01 apart) is one step before its time.
+            EXPECT_NEAR(caption_time(frames[f][1]), from + (s.to - from) * k / s.frames, 0.0101) << "frame " << f;
         }
         from = s.to;
     }
@@ -210,8 +212,67 @@ struct Caption {
     const char* marks;  // the moments ringed in the strip
 };
 
+// The table's rows as numbers: the time field, then both states.
+std::vector<std::array<double, 7>> table_rows(const std::string& path)
+{
+    std::vector<std::array<double, 7>> rows;
+    std::istringstream in(read_file(path));
+    for (std::string line; std::getline(in, line);) {
+        std::array<double, 7> row{};
+        std::istringstream fields(line);
+        for (double& v : row) {
+            fields >> v;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A frame's distance words, recomputed from the row its caption names: the
+// largest difference of a coordinate in three significant digits (or the
+// table's last digit), against trajectory 0's extent in the same coordinate
+// over the rows the animation reads (every other one, from row 1).
+std::string distance_words(const std::vector<std::array<double, 7>>& rows, double t)
+{
+    const std::size_t r = static_cast<std::size_t>(std::lround(t / 0.005));
+    double lo[3] = {1e9, 1e9, 1e9};
+    double hi[3] = {-1e9, -1e9, -1e9};
+    for (std::size_t k = 1; k < rows.size(); k += 2) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            lo[c] = std::min(lo[c], rows[k][1 + c]);
+            hi[c] = std::max(hi[c], rows[k][1 + c]);
+        }
+    }
+    std::size_t widest = 0;
+    double d = 0;
+    for (std::size_t c = 0; c < 3; ++c) {
+        const double e = std::fabs(rows[r][4 + c] - rows[r][1 + c]);
+        if (e > d + 1e-12) {
+            d = e;
+            widest = c;
+        }
+    }
+    if (d <= 5.5e-6) {
+        return "apart by 0.000005 or less, the table's last digit";
+    }
+    const int places = std::max(0, std::min(6, 2 - static_cast<int>(std::floor(std::log10(d)))));
+    const double share = d / (hi[widest] - lo[widest]);
+    char distance[64];
+    char part[32];
+    std::snprintf(distance, sizeof distance, "%.*f", places, d);
+    if (share >= 0.01) {
+        std::snprintf(part, sizeof part, "%.0f %%", 100 * share);
+    } else {
+        std::snprintf(part, sizeof part, "under 1 %%");
+    }
+    const char axis = "xyz"[widest];
+    return std::string("apart by ") + distance + " in " + axis + ", " + part + " of the attractor's extent in " + axis;
+}
+
 // The distance in three significant digits, or the table's last digit, and
-// its share of the attractor's width, on the real table.
+// its share of the same coordinate's extent: a few frames as words, and every
+// frame recomputed from the table's row of its caption's time, which is the
+// row's own time field.
 TEST_F(PictureTest, TheAnimationsCaptionsGiveTheDistanceInItsDigits)
 {
     const std::string dir = plot_dir();
@@ -219,20 +280,26 @@ TEST_F(PictureTest, TheAnimationsCaptionsGiveTheDistanceInItsDigits)
     const auto frames = animation_captions(dir, &gif);
     const Caption cases[] = {
         {1, "apart by 0.000005 or less, the table's last digit", "0"},
-        {8, "apart by 0.000028, under 1 % of the attractor's width", "0"},
-        {10, "apart by 0.000304, under 1 % of the attractor's width", "0"},
-        {15, "apart by 0.00820, under 1 % of the attractor's width", "1"},
-        {45, "apart by 0.199, under 1 % of the attractor's width", "1"},
-        {47, "apart by 5.77, 14 % of the attractor's width", "2"},
-        {49, "apart by 0.557, 1 % of the attractor's width", "2"},
-        {80, "apart by 19.6, 49 % of the attractor's width", "2"},
-        {84, "apart by 25.0, 62 % of the attractor's width", "2"},
+        {8, "apart by 0.000028 in y, under 1 % of the attractor's extent in y", "0"},
+        {15, "apart by 0.00820 in y, under 1 % of the attractor's extent in y", "1"},
+        {47, "apart by 5.77 in z, 12 % of the attractor's extent in z", "2"},
+        {84, "apart by 25.0 in z, 53 % of the attractor's extent in z", "2"},
     };
     ASSERT_EQ(frames.size(), 85u);
     for (const Caption& c : cases) {
         ASSERT_EQ(frames[c.frame].size(), 4u);
         EXPECT_EQ(frames[c.frame][2], c.distance) << "frame " << c.frame << ", " << frames[c.frame][1];
         EXPECT_EQ(frames[c.frame][3], c.marks) << "frame " << c.frame << ", " << frames[c.frame][1];
+    }
+    const auto rows = table_rows(dir + "/Twinflux.dat");
+    ASSERT_EQ(rows.size(), 14000u);
+    EXPECT_EQ(frames.back()[1], "t = 69.995");
+    for (std::size_t f = 1; f < frames.size(); ++f) {
+        const double t = caption_time(frames[f][1]);
+        ASSERT_GE(t, 0) << frames[f][1];
+        // Every time a row's own, an odd multiple of the step (the moments' rows are too).
+        EXPECT_EQ(std::lround(t / 0.005) % 2, 1) << "frame " << f << ": " << frames[f][1];
+        EXPECT_EQ(frames[f][2], distance_words(rows, t)) << "frame " << f << ", " << frames[f][1];
     }
 }
 

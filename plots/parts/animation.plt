@@ -17,7 +17,6 @@ if (exists("animation")) {
     CZ = cos(38 * pi / 180); SZ = sin(38 * pi / 180); CX = cos(68 * pi / 180); SX = sin(68 * pi / 180)
     h(x, y) = x * CZ + y * SZ
     v(x, y, z) = (y * CZ - x * SZ) * CX + z * SX
-    WIDTH = 40  # the attractor's extent in x, for the distance's sense
     TRAIL = 100  # rows, half a unit of time
     WIDTH_PX = 680; HEIGHT_PX = 510  # each frame's; its encoding costs as many pixels
 
@@ -27,12 +26,18 @@ if (exists("animation")) {
     # Its first row 1 apart bounds the pass that finds the moments.
     N = int(70 / (2 * STEP) + 0.5)
     array H0[N]; array V0[N]; array H1[N]; array V1[N]; array D[N]; array X0[N]; array X1[N]
+    # Which coordinate differs most (1 x, 2 y, 3 z), and trajectory 0's
+    # extent in each over these rows, for the distance's sense.
+    array C[N]; array LO[3] = [1e9, 1e9, 1e9]; array HI[3] = [-1e9, -1e9, -1e9]
+    widest(x0, y0, z0, x1, y1, z1) = abs(x1 - x0) >= max(abs(y1 - y0), abs(z1 - z0)) ? 1 : abs(y1 - y0) >= abs(z1 - z0) ? 2 : 3
+    extend(k, v) = (LO[k] = min(LO[k], v), HI[k] = max(HI[k], v))
     # Into a scratch block, as find_moments does, not through stats.
     i = 0
     set table $SCRATCH
     plot "Twinflux.dat" using (i = int($0) + 1, \
         H0[i] = h($2, $3), V0[i] = v($2, $3, $4), H1[i] = h($5, $6), V1[i] = v($5, $6, $7), \
         X0[i] = $2, X1[i] = $5, D[i] = separation($2, $3, $4, $5, $6, $7), \
+        C[i] = widest($2, $3, $4, $5, $6, $7), extend(1, $2), extend(2, $3), extend(3, $4), \
         moments_last < 0 && D[i] >= 1 ? moments_last = 2 * i - 1 : 0):(0) every 2::1::(2 * N - 1) with table if (0)
     unset table
     N = i
@@ -101,7 +106,9 @@ if (exists("animation")) {
     # The distance in words: three significant digits, down to the table's
     # last digit.
     distance(d) = sprintf(sprintf("%%.%df", max(0, min(6, 2 - floor(log10(d))))), d)
-    share(d) = d / WIDTH >= 0.01 ? sprintf("%.0f %%", 100 * d / WIDTH) : "under 1 %"
+    # The difference against the same coordinate's extent.
+    AXIS = "xyz"
+    share(d, k) = d / (HI[k] - LO[k]) >= 0.01 ? sprintf("%.0f %%", 100 * d / (HI[k] - LO[k])) : "under 1 %"
     if (exists("caption_log")) {
         set print caption_log
     }
@@ -123,14 +130,16 @@ if (exists("animation")) {
         i = int(t_frame / (2 * STEP) + 0.5)
         i = i < 0 ? 0 : i > N ? N : i
         t = 2 * i * STEP
+        # The time as the table gives it: the row's own time field (entry i is row 2i - 1).
+        t_row = (2 * i - 1) * STEP
         moment = !last_of_segment ? "" : s == 3 ? "0.001" : s == 4 ? "1" : ""
         time_words = s == 1 ? "t = 0, the start" : moment ne "" \
-            ? sprintf("t = %.3f: apart by %s for the first time", SEG_END[s], moment) : sprintf("t = %.2f", t)
+            ? sprintf("t = %.3f: apart by %s for the first time", SEG_END[s], moment) : sprintf("t = %.3f", t_row)
         d = i == 0 ? 0.000001 : D[i]
         distance_words = i == 0 ? "apart by 0.000001 in y, the starts' difference" \
             : d <= FLOOR ? "apart by 0.000005 or less, the table's last digit" \
-            : sprintf("apart by %s, %s of the attractor's width", distance(d), share(d))
-        marks = (t >= t_milli && t_milli >= 0) + (t >= t_unit && t_unit >= 0)
+            : sprintf("apart by %s in %s, %s of the attractor's extent in %s", distance(d), AXIS[C[i]:C[i]], share(d, C[i]), AXIS[C[i]:C[i]])
+        marks = (t_row >= t_milli && t_milli >= 0) + (t_row >= t_unit && t_unit >= 0)
         if (exists("caption_log")) {
             print sprintf("%d|%s|%s|%d", delay, time_words, distance_words, marks)
         }

@@ -3,7 +3,8 @@
 // measures in a run.
 //   node numbers_test.mjs
 import assert from 'node:assert/strict';
-import { beforeParting, decade, diameter, dyRefusal, linkTime, firstReaching, parseDy, threeDigits, timeText } from '../../web/page/numbers.js';
+import { beforeParting, decade, diameter, duration, dyRefusal, linkTime, firstReaching, parseDy, threeDigits, timeText } from '../../web/page/numbers.js';
+import { readExponent } from '../../web/page/story.js';
 
 // Text → Δy and the second start, the double nearest the decimal 1 + Δy.
 const starts = [
@@ -88,3 +89,37 @@ for (const [marks, t] of [[{ milli: 18.425, unit: 23.925 }, 20.925], [{ milli: 6
 }
 assert.ok(Number.isNaN(beforeParting({ milli: NaN, unit: NaN })));
 console.log(`numbers: ${starts.length} starts, ${refused.length} refusals, ${written.length} texts`);
+
+// Durations as the page writes them: never "0", milliseconds under a second.
+for (const [ms, text] of [[0, 'under 1 ms'], [0.4, 'under 1 ms'], [0.6, '1 ms'], [31.4, '31 ms'], [999.4, '999 ms'],
+                          [999.6, '1.0 s'], [1234, '1.2 s']]) {
+  assert.equal(duration(ms), text, String(ms));
+}
+
+// The explorer's estimate of the exponent as the page reads it: its kind, the
+// estimate to the place of twice its standard error (rounded up), and the
+// decimals it can be trusted to.
+const estimate = (exponent, spread, speed = 50, overflow = NaN, stretches = [exponent - spread, exponent + spread]) =>
+  ({ exponent, spread, speed, overflow, stretches });
+for (const [e, expected] of [
+  [estimate(0.9088, 0.0088), { kind: 'positive', value: '0.91', plusMinus: '0.02', trusted: 1, trustedText: '0.9' }],
+  [estimate(-0.15478, 0.001076, 3.7e-13), { kind: 'settles', value: '−0.155', plusMinus: '0.003', trusted: 2, trustedText: '−0.15' }],
+  [estimate(-0.00051, 0.00853, 336), { kind: 'zero', value: '0.00', plusMinus: '0.02', trusted: 1, trustedText: '0.0' }],
+  [estimate(-0.05, 0.005, 10), { kind: 'negative', value: '−0.05', plusMinus: '0.01', trusted: 1, trustedText: '−0.1' }],
+  [estimate(7.26, 0.0114), { kind: 'positive', value: '7.26', plusMinus: '0.03', trusted: 1, trustedText: '7.3' }],
+]) {
+  const r = readExponent(e);
+  assert.deepEqual({ kind: r.kind, value: r.value, plusMinus: r.plusMinus, trusted: r.trusted, trustedText: r.trustedText }, expected, JSON.stringify(e));
+}
+// Where it cannot be estimated, the words say why, and give no number.
+for (const [e, why] of [
+  [estimate(NaN, NaN, NaN, 12.3), /^its run leaves what a double holds at t = 12\.300$/],
+  [estimate(NaN, NaN), /fell onto each other to the bit/],
+  [estimate(0.5, 0.2, 50, NaN, [0.1, 0.9]), /^it does not settle: its stretches give 0\.100 to 0\.900$/],
+]) {
+  const r = readExponent(e);
+  assert.equal(r.kind, 'unknown');
+  assert.match(r.why, why);
+  assert.equal(r.value, undefined);
+}
+assert.deepEqual(readExponent(null), { kind: 'computing' });

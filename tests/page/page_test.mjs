@@ -15,6 +15,7 @@ import { env, exit } from 'node:process';
 import { pathToFileURL } from 'node:url';
 import { answers, browserName, executable, firefoxCannot, FIREFOX, launchBrowser, packageName, plainArgs } from './browsers.mjs';
 import { serve } from './serve.mjs';
+import { threeDigits } from '../../web/page/numbers.js';
 
 const SKIP = 77;
 // How long any wait for the browser may take: generous, for a loaded machine.
@@ -555,6 +556,9 @@ const cases = {
     assert.deepEqual(await page.$$eval('#jump-milli, #jump-unit, #to-parting, #dy, #dy-apply, #cloud-toggle, #save-csv',
                                        (es) => es.map((e) => e.disabled)), [true, true, true, true, true, true, true]);
     assert.equal(await text(page, 'parting-times'), '…');
+    // No words of a whole run yet: none are known.
+    assert.equal(await text(page, 'watch-words'), "is written once the run's rows are whole.");
+    assert.equal(await text(page, 'exponent-words'), 'The largest Lyapunov exponent for these parameters: estimating…');
     await release(page);
     await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('The table is ready'));
     await assertExactTable(page);
@@ -611,6 +615,9 @@ const cases = {
     assert.ok(s.disabled && Math.abs(s.max - (rows - 1) * 0.005) < 1e-9, JSON.stringify(s));
     assert.deepEqual(await page.$$eval('#play, #jump-milli, #dy', (es) => es.map((e) => e.disabled)), [true, true, true]);
     assert.match(await page.$eval('#separation', (e) => e.getAttribute('aria-label')), /where the engine stopped/);
+    // Words of no run but the part shown: none of a whole run, and no exponent.
+    assert.equal(await text(page, 'watch-words'), 'cannot be written: the engine stopped before the run was whole.');
+    assert.match(await text(page, 'exponent-words'), /cannot be estimated here: the explorer, which estimates it, starts only once the table is whole\.$/);
     assert.deepEqual(page.errors, []);
   })),
 
@@ -653,15 +660,73 @@ const cases = {
   }),
 };
 
-// Waits for the explorer's results: the parting times, the law, the cloud
-// and the precision variants.
+// A run's rows as [time field, x0, y0, z0, x1, y1, z1]: the table's, as printed.
+const tableRows = (bytes) => bytes.toString('latin1').split('\r\n').filter(Boolean).map((line) => line.trim().split(' ').map(Number));
+
+// The explorer's pair for these parameters from the native twin, as stored doubles.
+function pairRows(params) {
+  const dir = mkdtempSync(join(tmpdir(), 'twinflux-pair-'));
+  try {
+    native('--params', ...params, '--doubles', '1e-6', join(dir, 'pair'));
+    const b = readFileSync(join(dir, 'pair'));
+    const v = new Float64Array(b.buffer.slice(b.byteOffset, b.byteOffset + b.length));
+    return Array.from({ length: v.length / 7 }, (_, r) => Array.from(v.subarray(7 * r, 7 * r + 7)));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// The moments as the page defines them, from the rows: the separation first
+// 0.001 and 1; the dot out of its ring (drawn more than 9 px apart in the
+// default view, gnuplot's view 68, 38 of the box x ±20, y ±30, z 0 to 50 in
+// 92 % of 640 × 520); the two on opposite wings (|x| beyond half of
+// √(β(ρ − 1)), opposite signs).
+function storyOf(rows, rho, beta) {
+  const [a, b] = [38 * Math.PI / 180, 68 * Math.PI / 180];
+  const flat = ([x, y, z]) => {
+    const [nx, ny, nz] = [x / 20, y / 30, (z - 25) / 25 * 1.1];
+    return [nx * Math.cos(a) + ny * Math.sin(a), (-nx * Math.sin(a) + ny * Math.cos(a)) * Math.cos(b) + nz * Math.sin(b)];
+  };
+  const corners = [];
+  for (const x of [-20, 20]) for (const y of [-30, 30]) for (const z of [0, 50]) corners.push(flat([x, y, z]));
+  const span = (i) => Math.max(...corners.map((c) => c[i])) - Math.min(...corners.map((c) => c[i]));
+  const [sx, sy] = [0.92 * 640 / span(0), 0.92 * 520 / span(1)];
+  const half = Math.sqrt(beta * (rho - 1)) / 2;
+  const m = { milli: NaN, unit: NaN, ring: NaN, wings: NaN, half, most: -1, mostAt: NaN };
+  for (const [t, ...xyz] of rows) {
+    const d = Math.max(...[0, 1, 2].map((i) => Math.abs(xyz[i + 3] - xyz[i])));
+    if (d > m.most) [m.most, m.mostAt] = [d, t];
+    if (Number.isNaN(m.milli) && d >= 0.001) m.milli = t;
+    if (Number.isNaN(m.unit) && d >= 1) m.unit = t;
+    const [p, q] = [flat(xyz.slice(0, 3)), flat(xyz.slice(3))];
+    if (Number.isNaN(m.ring) && Math.hypot(sx * (q[0] - p[0]), sy * (q[1] - p[1])) > 9) m.ring = t;
+    if (Number.isNaN(m.wings) && Math.min(Math.abs(xyz[0]), Math.abs(xyz[3])) > half && xyz[0] * xyz[3] < 0) m.wings = t;
+  }
+  return m;
+}
+
+// The largest real part of the eigenvalues of the Lorenz system's Jacobian at
+// its fixed points (±√(β(ρ − 1)), ±√(β(ρ − 1)), ρ − 1): the roots of
+// λ³ + (σ + β + 1) λ² + β (σ + ρ) λ + 2 σ β (ρ − 1).
+function restingRate(sigma, rho, beta) {
+  const [c2, c1, c0] = [sigma + beta + 1, beta * (sigma + rho), 2 * sigma * beta * (rho - 1)];
+  const f = (x) => ((x + c2) * x + c1) * x + c0;
+  let [lo, hi] = [-c2 - 100, 0];  // f(lo) < 0 < f(0): the real root between
+  for (let k = 0; k < 200; ++k) { const mid = (lo + hi) / 2; if (f(mid) < 0) lo = mid; else hi = mid; }
+  return Math.max(lo, (-c2 - lo) / 2);
+}
+
+// Waits for the explorer's results: the parting times, the law, the
+// exponent's estimate, the cloud and the precision variants.
 async function explored(page, { cloud = false, precision = false } = {}) {
   await page.waitForFunction((withCloud, withPrecision) => {
     const times = document.getElementById('parting-times').textContent;
     const law = document.getElementById('law-progress').textContent;
     const done = document.getElementById('cloud-progress').dataset.done === 'true';
     const variants = document.getElementById('precision-progress').textContent.startsWith('The three variants computed');
-    return times !== '…' && law.startsWith('All 15') && (!withCloud || done) && (!withPrecision || variants);
+    const exponent = document.getElementById('exponent-words').dataset.kind;
+    return times !== '…' && law.startsWith('All 15') && (!withCloud || done) && (!withPrecision || variants) &&
+      exponent !== undefined && exponent !== 'computing';
   }, { timeout: WAIT }, cloud, precision);
 }
 
@@ -905,8 +970,10 @@ Object.assign(cases, {
     assert.ok(seen.red >= 14 && seen.orange >= 12, JSON.stringify(seen));
     assert.ok(seen.ring.length >= 1 && seen.ring.every((x) => x >= 7 && x <= 9), JSON.stringify(seen));
     // Each decade's two dots where its times are, and the theory's line of slope
-    // ln 10 / 0.906 per decade through their mean, between the columns.
-    const off = await page.evaluate((times) => {
+    // ln 10 / λ per decade through their mean, between the columns, λ the page's estimate.
+    const exponent = Number(await page.$eval('#exponent-words', (e) => e.dataset.exponent));
+    assert.ok(Math.abs(exponent - 0.906) < 0.05, `the estimate ${exponent}`);
+    const off = await page.evaluate((times, exponent) => {
       const c = document.getElementById('law-chart');
       const dpr = c.width / c.clientWidth;
       const [left, top, w, h] = [48 * dpr, 12 * dpr, c.width - 64 * dpr, c.height - 42 * dpr];
@@ -916,7 +983,7 @@ Object.assign(cases, {
         const v = d.getImageData(Math.round(px), Math.round(py), 1, 1).data;
         return rgb.every((value, i) => Math.abs(v[i] - value) <= tolerance);
       };
-      const slope = Math.LN10 / 0.906;
+      const slope = Math.LN10 / exponent;
       const offset = times.reduce((sum, [, unit], i) => sum + unit - slope * (i + 1), 0) / times.length;
       const wrong = [];
       times.forEach(([milli, unit], i) => {
@@ -928,7 +995,7 @@ Object.assign(cases, {
         if (k < 15 && !near(x(k + 0.5), y(offset + slope * (k + 0.5)), [0x9a, 0x9a, 0x9a], 24)) wrong.push(`line ${k + 0.5}`);
       });
       return wrong;
-    }, rows.map((r) => [Number(r.cells[1]), Number(r.cells[2])]));
+    }, rows.map((r) => [Number(r.cells[1]), Number(r.cells[2])]), exponent);
     assert.deepEqual(off, []);
   }),
 
@@ -1209,12 +1276,126 @@ Object.assign(cases, {
       assert.deepEqual(await page.$$eval('#law td[colspan]', (cells) => [...new Set(cells.map((c) => c.textContent))]),
                        ['not computed']);
       assert.match(await text(page, 'precision-progress'), /the variants cannot be computed/);
+      // No exponent, said so, and no guide for it.
+      assert.equal(await text(page, 'exponent-words'),
+                   'The largest Lyapunov exponent for these parameters cannot be estimated here: the explorer, which estimates it, could not run here.');
+      assert.match(await text(page, 'guide-words'), /cannot be estimated here/);
       assert.deepEqual(await page.$$eval('#precision-table td[colspan]', (cells) => cells.map((c) => c.textContent)),
                        ['not computed', 'not computed', 'not computed']);
     } finally {
       await server.close();
       rmSync(copy, { recursive: true, force: true });
     }
+  }),
+
+  // The words of the run on screen, recomputed here from its rows (the
+  // program's table, or the native twin's doubles) and from the native
+  // twin's estimate of the exponent: the default, a chaotic other, a
+  // periodic and a settling run.
+  'words-of-the-run': () => withBrowser([], async (browser) => {
+    const table = programTable();
+    const sets = [
+      ['', ['10', '28', '8/3'], 'positive'],
+      ['&sigma=16&rho=45.92&beta=4', ['16', '45.92', '4'], 'positive'],
+      ['&rho=99.96', ['10', '99.96', '8/3'], 'zero'],
+      ['&rho=20', ['10', '20', '8/3'], 'settles'],
+    ];
+    for (const [query, params, kind] of sets) {
+      const rows = query === '' ? tableRows(table) : pairRows(params);
+      const [sigma, rho, beta] = params.map((p) => (p === '8/3' ? 8 / 3 : Number(p)));
+      const m = storyOf(rows, rho, beta);
+      const page = await open(browser, onefile(`?pause${query}`));
+      await explored(page, { precision: true });
+      const said = await page.evaluate(() => Object.fromEntries(['watch', 'exponent-words', 'law-words', 'law-progress',
+        'precision-progress', 'status', 'guide-words', 'moments-words'].map((id) => [id, document.getElementById(id).textContent.replace(/\s+/g, ' ')])
+        .concat([['caption', document.querySelector('#separation').closest('figure').querySelector('figcaption').textContent.replace(/\s+/g, ' ')]])));
+      const at = (t, yes, no) => (Number.isNaN(t) ? no : `${yes} at t = ${t.toFixed(3)}`);
+      for (const words of [
+        Number.isNaN(m.milli) ? `never differ by 0.001 before t = 70: they are at most ${threeDigits(m.most)} apart (at t = ${m.mostAt.toFixed(3)})`
+          : at(m.milli, 'first differ by 0.001'),
+        ...(Number.isNaN(m.milli) ? [] : [at(m.unit, 'first differ by 1', 'do not part by 1 before t = 70')]),
+        at(m.ring, 'the dot leaves the red ring', 'the dot stays inside the red ring to t = 70'),
+        at(m.wings, 'first on opposite wings', 'never on opposite wings before t = 70'),
+        ...(Number.isNaN(m.unit) ? [] : [`tenfold every ${((m.unit - m.milli) / 3).toFixed(2)} units of time`]),
+      ]) assert.ok(said.watch.includes(words), `${query}: "${words}" in: ${said.watch}`);
+      assert.ok(said['moments-words'].includes(`x of one above ${m.half.toFixed(2)} and of the other below −${m.half.toFixed(2)}`), said['moments-words']);
+      assert.ok(said['moments-words'].includes("more than the ring's 9 pixels apart"), said['moments-words']);
+      assert.ok(!/t = not|0\.0 s|\b0 ms/.test(Object.values(said).join(' ')), `${query}: ${JSON.stringify(said)}`);
+      const marks = Number.isNaN(m.milli) ? 'It reaches neither 0.001 nor 1 by t = 70;'
+        : Number.isNaN(m.unit) ? `It first reaches 0.001 at t = ${m.milli.toFixed(3)} (a red dot) and does not reach 1 by t = 70;`
+          : `It first reaches 0.001 at t = ${m.milli.toFixed(3)} and 1 at t = ${m.unit.toFixed(3)} (red dots);`;
+      assert.ok(said.caption.includes(marks), `${query}: "${marks}" in: ${said.caption}`);
+      // The exponent: the native twin's, said to the digits its spread allows.
+      const [exponent, spread, speed] = native('--params', ...params, '--lyapunov').split(' ').map(Number);
+      const shown = await page.$eval('#exponent-words', (e) => [e.dataset.kind, Number(e.dataset.exponent)]);
+      assert.deepEqual(shown[0], kind, query);
+      assert.ok(Math.abs(shown[1] - exponent) < 1e-9, `${query}: ${shown[1]} against ${exponent}`);
+      const [, value, plusMinus] = said['exponent-words'].match(/λ = (−?[\d.]+) ± ([\d.]+) per unit of time, estimated here in (?:\d+ ms|\d+\.\d s) by Benettin's method/);
+      const places = (plusMinus.split('.')[1] ?? '').length;
+      assert.ok(Math.abs(Number(value.replace('−', '-')) - exponent) <= 0.5 * 10 ** -places + 1e-12, `${query}: ${value}`);
+      assert.ok(Number(plusMinus) >= 2 * spread && Number(plusMinus) <= 2 * 2 * spread + 10 ** -places, `${query}: ± ${plusMinus}, spread ${spread}`);
+      if (kind === 'positive') {
+        assert.ok(exponent - Number(plusMinus) > 0, query);
+        assert.ok(said['law-words'].includes(`ln 10 / λ ≈ ${(Math.LN10 / exponent).toFixed(2)}`), `${query}: ${said['law-words']}`);
+        assert.ok(said['guide-words'].includes(`e^(${value} t)`), query);
+        // The law's own slope: the least-squares line through its times of 1.
+        const law = (await page.$$eval('#law tbody tr', (trs) => trs.map((tr) => Number(tr.cells[2]?.textContent))))
+          .map((t, i) => [i + 1, t]).filter(([, t]) => Number.isFinite(t));
+        const mean = (f) => law.reduce((a, p) => a + f(p), 0) / law.length;
+        const [mk, mt] = [mean(([k]) => k), mean(([, t]) => t)];
+        const slope = mean(([k, t]) => (k - mk) * (t - mt)) / mean(([k]) => (k - mk) ** 2);
+        assert.ok(said['law-words'].includes(`The points of 1 gain ${slope.toFixed(2)} units a decade, fitted over the ${law.length} decades`), `${query}: ${said['law-words']}`);
+      } else {
+        assert.match(said['law-words'], /not clearly positive/, query);
+        assert.match(said['guide-words'], /no exponential guide/, query);
+      }
+      if (query === '') {
+        assert.ok(Math.abs(exponent - 0.9056) < Number(plusMinus), `the default's ${exponent}`);
+        assert.match(said['exponent-words'], /\(0\.906 in the literature\)/);
+      }
+      // Periodic: 0 within the estimate; settling: the rate at which the motion
+      // spirals into its fixed point, the largest real part of the Jacobian's
+      // eigenvalues there.
+      if (kind === 'zero') assert.ok(Math.abs(exponent) < Number(plusMinus), `${query}: ${exponent}`);
+      if (kind === 'settles') {
+        assert.ok(speed < 1e-6, `${query}: speed ${speed}`);
+        assert.ok(Math.abs(exponent - restingRate(sigma, rho, beta)) < Number(plusMinus), `${query}: ${exponent} against ${restingRate(sigma, rho, beta)}`);
+      }
+      // The guide in green only where the exponent is positive.
+      const green = await page.evaluate(() => {
+        const c = document.getElementById('separation');
+        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let n = 0;
+        for (let i = 0; i < d.length; i += 4) if (Math.abs(d[i] - 0x2a) < 12 && Math.abs(d[i + 1] - 0x9d) < 12 && Math.abs(d[i + 2] - 0x3a) < 12) ++n;
+        return n;
+      });
+      assert.ok(kind === 'positive' ? green > 50 : green === 0, `${query}: ${green} green pixels`);
+      await page.close();
+    }
+    // Another run asked for: until it is shown, the words are the run's on
+    // screen, and its estimate is never said of the other's parameters.
+    const page = await open(browser, onefile('?pause'));
+    await explored(page);
+    await page.evaluate(() => {
+      window.seen = [];
+      const note = () => window.seen.push([document.getElementById('system-params').textContent,
+                                           document.getElementById('watch-words').textContent,
+                                           document.getElementById('exponent-words').textContent]);
+      new MutationObserver(note).observe(document.querySelector('main').parentElement, { childList: true, characterData: true, subtree: true });
+      const rho = document.getElementById('rho');
+      rho.value = '20';
+      rho.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter' }));
+    });
+    await page.waitForFunction(() => document.getElementById('exponent-words').dataset.kind === 'settles', { timeout: WAIT });
+    const seen = await page.evaluate(() => window.seen);
+    assert.ok(seen.length > 0);
+    for (const [params, watch, exponent] of seen) {
+      const rho = params.match(/ρ = (\S+),/)[1];
+      assert.ok(watch.startsWith('is written') || watch.includes(`ρ = ${rho},`), `${params} | ${watch}`);
+      assert.ok(!exponent.includes('λ = 0.91') || rho === '28', `${params} | ${exponent}`);
+      assert.ok(!exponent.includes('λ = −0.155') || rho === '20', `${params} | ${exponent}`);
+    }
+    assert.ok(seen.some(([params]) => params.includes('ρ = 20')) && seen.some(([params]) => params.includes('ρ = 28')), JSON.stringify(seen.map(([p]) => p)));
   }),
 
   // A link opens the state it names; the page's own link names that state.

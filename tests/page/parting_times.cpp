@@ -3,18 +3,25 @@
 //   twinflux_parting_times <dy>
 //     prints "0.001 at T1, 1 at T2": the time field of the row after whose
 //     step the separation (largest coordinate difference of the stored
-//     doubles) first reaches the value, or "not within t = 70".
+//     doubles) first reaches the value, or "not within t = 70" in place of
+//     "at T".
 //   twinflux_parting_times --cloud <dy> <steps> <member>...
 //     prints "member x y z" (%.17g) for each member of the cloud after steps.
 //   twinflux_parting_times --table <dy> <path>
 //     writes the pair's rows to path with the program's table writer: for
 //     1e-6 the program's own table.
+//   twinflux_parting_times --doubles <dy> <path>
+//     writes the pair's rows to path as the explorer holds them: the time
+//     field and both states, seven little-endian doubles a row.
 //   twinflux_parting_times --variant <double|single|half|program> [<path>]
 //     from (0, 1, 1), prints "0.001 at T1, 1 at T2" where the variant's
 //     state first differs so much from the program's at a row, and writes
 //     its rows' x, y, z to path as little-endian doubles (the page's digest).
 //   twinflux_parting_times --variant-constants
 //     prints the one sixth of the double and the single variant (%a).
+//   twinflux_parting_times --lyapunov
+//     prints the explorer's estimate of the largest Lyapunov exponent:
+//     "exponent spread speed overflow stretch..." (%.17g).
 // Each may begin with --params <sigma> <rho> <beta>: the doubles nearest
 // those decimals (beta may be 8/3, the program's 8.0 / 3.0) instead of the
 // program's.
@@ -161,7 +168,7 @@ void print_time(double t)
     if (std::isnan(t)) {
         std::printf("not within t = 70");
     } else {
-        std::printf("%.3f", t);
+        std::printf("at %.3f", t);
     }
 }
 
@@ -183,9 +190,9 @@ struct Moments {
 
     void print() const
     {
-        std::printf("0.001 at ");
+        std::printf("0.001 ");
         print_time(milli);
-        std::printf(", 1 at ");
+        std::printf(", 1 ");
         print_time(unit);
         std::printf("\n");
     }
@@ -220,6 +227,30 @@ int write_pair_table(double y1, const Parameters& p, const char* path)
     }
     if (const int error = close_table(table)) {
         std::fprintf(stderr, "%s: %s\n", path, std::strerror(error));
+        return 1;
+    }
+    return 0;
+}
+
+// The pair's rows as the page's explorer holds them: the time field and
+// both states, seven little-endian doubles a row.
+int write_pair_doubles(double y1, const Parameters& p, const char* path)
+{
+    std::vector<double> rows;
+    double xyz[6] = {0.0, 1.0, 1.0, 0.0, y1, 1.0};
+    for (double t = 0.0; t < 70.0; t = explore_next_time(t)) {
+        explore_advance(xyz, 2, 1, p.sigma, p.rho, p.beta);
+        rows.push_back(t);
+        rows.insert(rows.end(), xyz, xyz + 6);
+    }
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) {
+        std::perror(path);
+        return 1;
+    }
+    const bool written = std::fwrite(rows.data(), sizeof(double), rows.size(), file) == rows.size();
+    if (std::fclose(file) != 0 || !written) {
+        std::perror(path);
         return 1;
     }
     return 0;
@@ -310,6 +341,15 @@ int run(int argc, char** argv)
         std::printf("%a %a\n", explore_one_sixth_binary64(), static_cast<double>(explore_one_sixth_binary32()));
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "--lyapunov") == 0) {
+        const LyapunovEstimate e = explore_lyapunov(p.sigma, p.rho, p.beta);
+        std::printf("%.17g %.17g %.17g %.17g", e.exponent, e.spread, e.speed, e.overflow);
+        for (const double s : e.stretches) {
+            std::printf(" %.17g", s);
+        }
+        std::printf("\n");
+        return 0;
+    }
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--variant") == 0) {
         int variant = 0;
         if (!variant_named(argv[2], variant)) {
@@ -320,19 +360,23 @@ int run(int argc, char** argv)
     }
     const bool cloud = argc >= 5 && std::strcmp(argv[1], "--cloud") == 0;
     const bool table = argc == 4 && std::strcmp(argv[1], "--table") == 0;
-    if (!(argc == 2 || cloud || table)) {
-        std::fprintf(stderr, "usage: %s [--params <sigma> <rho> <beta>] <dy> | --cloud <dy> <steps> <member>... | --table <dy> <path> | --variant <name> [<path>]\n", argv[0]);
+    const bool doubles = argc == 4 && std::strcmp(argv[1], "--doubles") == 0;
+    if (!(argc == 2 || cloud || table || doubles)) {
+        std::fprintf(stderr, "usage: %s [--params <sigma> <rho> <beta>] <dy> | --cloud <dy> <steps> <member>... | --table <dy> <path> | --doubles <dy> <path> | --variant <name> [<path>] | --lyapunov\n", argv[0]);
         return 2;
     }
     double dy = 0;
     double y1 = 0;
-    const char* dy_text = argv[cloud || table ? 2 : 1];
+    const char* dy_text = argv[cloud || table || doubles ? 2 : 1];
     if (!parse_dy(dy_text, dy, y1)) {
         std::fprintf(stderr, "%s: not a Δy (a decimal above 0 and at most 10 that a double holds): %s\n", argv[0], dy_text);
         return 2;
     }
     if (table) {
         return write_pair_table(y1, p, argv[3]);
+    }
+    if (doubles) {
+        return write_pair_doubles(y1, p, argv[3]);
     }
     if (!cloud) {
         return parting_times(y1, p);

@@ -116,6 +116,8 @@ const cases = {
       [['--cloud', '1e-9', '10', 'x'], /no member x /],
       [['--cloud', '1e-9', '10', '4294967296'], /no member 4294967296 /],
       [['--table', '1e-99999999999999999999', '/dev/null'], /not a Δy/],
+      [['--doubles', 'abc', '/dev/null'], /not a Δy/],
+      [['--lyapunov', 'extra'], /usage/],
     ];
     for (const [args, message] of refused) {
       const r = await run(tool, args);
@@ -136,8 +138,12 @@ const cases = {
   // A table or an answer that cannot be written: said, status 1.
   'twin-write-fails': async () => {
     const tool = resolve(toolArg);
-    let r = await run(tool, ['--table', '1e-6', '/dev/full']);
-    assert.deepEqual([r.status, r.err], [1, '/dev/full: No space left on device\n']);
+    for (const mode of ['--table', '--doubles']) {
+      const r = await run(tool, [mode, '1e-6', '/dev/full']);
+      assert.deepEqual([r.status, r.err], [1, '/dev/full: No space left on device\n'], mode);
+    }
+    let r = await run(tool, ['--doubles', '1e-6', '/nonexistent/pair']);
+    assert.deepEqual([r.status, r.err], [1, '/nonexistent/pair: No such file or directory\n']);
     r = await run('sh', ['-c', `exec "$0" 1e-6 >/dev/full`, tool]);
     assert.equal(r.status, 1);
     assert.match(r.err, /: standard output: No space left on device\n$/);

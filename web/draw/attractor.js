@@ -6,6 +6,8 @@ import { pixelRatio, polyline } from './canvas.js';
 
 export const DEFAULT_VIEW = Object.freeze({ rotX: 68, rotZ: 38 });  // as attractor.png: set view 68, 38
 const TRAIL = 150;  // rows: 0.75 units of time
+export const RING_RADIUS = 9;  // trajectory 1's ring, CSS pixels
+export const VIEW_SIZE = Object.freeze({ width: 640, height: 520 });  // the picture's own size, CSS pixels
 
 // The view's angles turned by dx about the screen's x and dz about z.
 export function turned(angles, dx, dz) {
@@ -43,6 +45,19 @@ function fit(canvas) {
   const w = canvas.width, h = canvas.height;
   const sx = 0.92 * w / (maxX - minX), sy = 0.92 * h / (maxY - minY);
   return { sx, sy, cx: w / 2 - sx * (minX + maxX) / 2, cy: h / 2 + sy * (minY + maxY) / 2 };
+}
+
+// (values, r) => how far apart the two of row r are drawn, in pixels, in the
+// default view at the picture's own size.
+export function defaultViewApart() {
+  const place = fit(VIEW_SIZE);
+  const turn = rotation(DEFAULT_VIEW);
+  return (values, r) => {
+    const b = r * COLUMNS;
+    const [ax, ay] = project(turn, values[b + FIRST], values[b + FIRST + 1], values[b + FIRST + 2]);
+    const [bx, by] = project(turn, values[b + SECOND], values[b + SECOND + 1], values[b + SECOND + 2]);
+    return Math.hypot(place.sx * (bx - ax), place.sy * (by - ay));
+  };
 }
 
 // The box, its axes' names and trajectory 0's whole path.
@@ -130,7 +145,7 @@ function drawPair(ctx, values, r, toScreen, dpr) {
   ctx.strokeStyle = RED;
   ctx.lineWidth = 2.5 * dpr;
   ctx.beginPath();
-  ctx.arc(x1, y1, 9 * dpr, 0, 2 * Math.PI);
+  ctx.arc(x1, y1, RING_RADIUS * dpr, 0, 2 * Math.PI);
   ctx.stroke();
   ctx.fillStyle = BLUE;
   ctx.beginPath();

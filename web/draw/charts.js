@@ -1,7 +1,7 @@
 // The two charts against time, the separation on a log scale and x of both.
 // Each is drawn once for its data; a frame only moves the cursor, an element
 // over the chart.
-import { COLUMNS, FIRST, LYAPUNOV, PLACES, SECOND, STEP, T_END } from '../shared/table.js';
+import { COLUMNS, FIRST, PLACES, SECOND, STEP, T_END } from '../shared/table.js';
 import { decade } from '../page/numbers.js';
 import { BLUE, DARK_RED, FONT, GREEN, GRID, INK, PURPLE, RED } from './colours.js';
 import { pixelRatio, polyline, segment } from './canvas.js';
@@ -71,18 +71,19 @@ function separationScale(data) {
 }
 
 // The separation chart: draw(data, r, cloud) with the cloud's diameter when
-// cloud is given; painted, the rows the chart shows (data's or fewer of it).
+// cloud is given; painted, the rows the chart shows (data's or fewer of it);
+// guide, the exponent of the Lyapunov guide, none where it is null.
 export function createSeparationChart(canvas) {
   const marker = canvas.parentElement.querySelector('.marker');
   marker.hidden = false;  // hidden in the page until the chart has a point for it
   let shown = null;
   const chart = createChart(canvas, { left: 48, right: 12, top: 10, bottom: 22 },
-                            (c, f) => paintSeparation(c, f, shown.data, shown.cloud));
+                            (c, f) => paintSeparation(c, f, shown.data, shown.cloud, shown.guide));
   return {
     time: chart.time,
     invalidate: chart.invalidate,
-    draw(data, r, cloud, painted = data) {
-      if (!shown || shown.data !== painted || shown.cloud !== cloud) shown = { data: painted, cloud };
+    draw(data, r, cloud, painted = data, guide = null) {
+      if (!shown || shown.data !== painted || shown.cloud !== cloud || shown.guide !== guide) shown = { data: painted, cloud, guide };
       const f = chart.draw(shown, r);
       const scale = separationScale(data);
       marker.style.transform = `translate(${f.x(r * STEP) / f.dpr}px, ${scale.y(f, scale.level(data.separation[r])) / f.dpr}px)`;
@@ -90,7 +91,7 @@ export function createSeparationChart(canvas) {
   };
 }
 
-function paintSeparation(c, f, data, cloud) {
+function paintSeparation(c, f, data, cloud, guide) {
   const { low, floor, y, level } = separationScale(data);
   c.font = `${11 * f.dpr}px ${FONT}`;
   c.fillStyle = '#ececec';
@@ -121,7 +122,7 @@ function paintSeparation(c, f, data, cloud) {
     c.stroke();
   }
   // The guide is placed by the marks, which only the whole table gives.
-  if (!data.growing && !data.failed) lyapunovGuide(c, f, data.marks, y);
+  if (!data.growing && !data.failed && guide !== null) lyapunovGuide(c, f, data.marks, y, guide);
   c.strokeStyle = '#303030';
   c.lineWidth = f.dpr;
   polyline(c, 0, data.rows - 1, (r) => [f.x(r * STEP), y(f, level(data.separation[r]))]);
@@ -151,9 +152,10 @@ function paintSeparation(c, f, data, cloud) {
   }
 }
 
-// The Lyapunov guide, through the middle of the two marks on the log scale.
-function lyapunovGuide(c, f, marks, y) {
-  const mid = Number.isNaN(marks.unit) ? 24.175 : (marks.milli + marks.unit) / 2;
+// The Lyapunov guide at exponent, through the middle of the two marks on the
+// log scale (or 10^-1.5 at the middle of the run, where they are not both).
+function lyapunovGuide(c, f, marks, y, exponent) {
+  const mid = Number.isNaN(marks.unit) || Number.isNaN(marks.milli) ? T_END / 2 : (marks.milli + marks.unit) / 2;
   c.save();
   c.beginPath();
   c.rect(f.margin.left, f.margin.top, f.w, f.h);
@@ -161,8 +163,8 @@ function lyapunovGuide(c, f, marks, y) {
   c.strokeStyle = GREEN;
   c.lineWidth = 2 * f.dpr;
   c.setLineDash([2 * f.dpr, 4 * f.dpr]);
-  segment(c, f.x(0), y(f, -1.5 + LYAPUNOV * (0 - mid) / Math.LN10),
-          f.x(T_END), y(f, -1.5 + LYAPUNOV * (T_END - mid) / Math.LN10));
+  segment(c, f.x(0), y(f, -1.5 + exponent * (0 - mid) / Math.LN10),
+          f.x(T_END), y(f, -1.5 + exponent * (T_END - mid) / Math.LN10));
   c.restore();
 }
 

@@ -1,12 +1,14 @@
 // The law: for each decade of Δy, the times at which the separation first
 // reaches 0.001 and 1, with the theory's slope, and the current Δy ringed.
-import { DECADES, LYAPUNOV, T_END } from '../shared/table.js';
+import { DECADES, T_END } from '../shared/table.js';
 import { decade } from '../page/numbers.js';
 import { INK, ORANGE, RED, RING } from './colours.js';
 import { axisStyle, pixelRatio, segment } from './canvas.js';
 
-// law: per decade { milli, unit, apart } where known; current: { dy, times }.
-export function drawLaw(canvas, law, current) {
+// law: per decade { milli, unit, apart } where known; current: { dy, times };
+// exponent: the largest Lyapunov exponent for the law's parameters, null
+// where it is not clearly positive (no line then).
+export function drawLaw(canvas, law, current, exponent = null) {
   const c = canvas.getContext('2d');
   const dpr = pixelRatio(canvas);
   const margin = { left: 48 * dpr, right: 16 * dpr, top: 12 * dpr, bottom: 30 * dpr };
@@ -14,10 +16,10 @@ export function drawLaw(canvas, law, current) {
   const f = { c, dpr, margin, w, h, x: (k) => margin.left + w * (k - 0.5) / DECADES, y: (t) => margin.top + h * (1 - t / T_END) };
   c.clearRect(0, 0, canvas.width, canvas.height);
   axes(f);
-  // The theory's slope, ln 10 / 0.906 per decade, through the points' mean.
-  const slope = Math.LN10 / LYAPUNOV;
+  // The theory's slope, ln 10 / exponent per decade, through the points' mean.
+  const slope = Math.LN10 / exponent;
   const known = law.map((p, i) => [i + 1, p]).filter(([, p]) => p && p.apart && !Number.isNaN(p.unit));
-  if (known.length) {
+  if (known.length && exponent !== null) {
     const offset = known.reduce((sum, [k, p]) => sum + p.unit - slope * k, 0) / known.length;
     c.strokeStyle = '#9a9a9a';
     c.lineWidth = 2 * dpr;

@@ -1,12 +1,13 @@
 // The explorer: the program's integrator (the core, as the module
 // twinflux_explore) for other starts. Separations here are on the stored
 // doubles, not on printed digits.
-import { COLUMNS, FIRST, ROWS, T_END, separation } from '../shared/table.js';
+import { COLUMNS, FIRST, ROWS, STEP, T_END, separation } from '../shared/table.js';
 import { moduleBytes } from '../shared/load.js';
 import { sha256 } from '../engine/sha256.js';
 
 const FORMAT_CHUNK = 500;  // rows formatted a call
 const FIELD_MAX = 317;     // the longest field the formatter writes (format_field.h)
+const LYAPUNOV_STRETCHES = 10;  // the estimate's stretches (explore.h)
 
 // The explorer's module, compiled and started: advance() runs the core's
 // steps for any number of trajectories with the parameters given (sigma,
@@ -22,6 +23,7 @@ export async function loadExplorer(source) {
   const buffer = e.explore_alloc(3 * 512);
   let rowsIn = 0, rowsOut = 0;  // the buffers for formatRows, made at its first call
   let variantIn = 0, variantOut = 0;  // and for variantRows
+  let lyapunovOut = 0;
   return {
     // count trajectories' x, y, z, advanced by steps each.
     advance(xyz, steps, { sigma, rho, beta }) {
@@ -31,6 +33,17 @@ export async function loadExplorer(source) {
       xyz.set(new Float64Array(e.memory.buffer, buffer, xyz.length));
     },
     nextTime: e.explore_next_time,
+    // The largest Lyapunov exponent for the parameters, by the module's
+    // Benettin estimate (web/explore.h): { exponent, spread, stretches, speed, overflow,
+    // method: its times and first distance }.
+    lyapunov({ sigma, rho, beta }) {
+      lyapunovOut ||= e.explore_alloc(LYAPUNOV_STRETCHES + 8);
+      e.explore_lyapunov(sigma, rho, beta, lyapunovOut);
+      const v = new Float64Array(e.memory.buffer, lyapunovOut, LYAPUNOV_STRETCHES + 8).slice();
+      const n = LYAPUNOV_STRETCHES;
+      return { exponent: v[0], spread: v[1], stretches: Array.from(v.subarray(2, 2 + n)), speed: v[2 + n], overflow: v[3 + n],
+               method: { transient: v[4 + n] * STEP, renorm: v[5 + n] * STEP, stretch: v[5 + n] * v[6 + n] * STEP, d0: v[7 + n] } };
+    },
     // One trajectory from xyz by ROWS rows of the table in a variant's
     // arithmetic (web/precision.h): x, y, z a row.
     variantRows(variant, xyz, { sigma, rho, beta }) {

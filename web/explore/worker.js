@@ -74,6 +74,10 @@ self.onmessage = async (event) => {
       const variants = runPrecision(explorer, job.params);
       self.postMessage({ kind: 'precision', id: job.id, params: job.params, variants, ms: performance.now() - begun },
                        variants.map((v) => v.separation.buffer));
+    } else if (job.job === 'lyapunov') {
+      const begun = performance.now();
+      const estimate = explorer.lyapunov(job.params);
+      self.postMessage({ kind: 'lyapunov', id: job.id, params: job.params, ...estimate, ms: performance.now() - begun });
     } else if (job.job === 'csv') {
       const bytes = explorer.formatRows(job.values);
       self.postMessage({ kind: 'csv', id: job.id, bytes }, [bytes.buffer]);

@@ -51,11 +51,28 @@ function createPrecision(store, pairWorker) {
   };
 }
 
+// The largest Lyapunov exponent for the parameters of the pair shown, run by
+// the pair's worker once it is shown; until it comes the words say so.
+function createLyapunov(store, pairWorker) {
+  let lyapunovId = 0;
+  let askedFor = null;
+  return {
+    follow(params) {
+      if (askedFor && sameParams(askedFor, params)) return;
+      askedFor = params;
+      pairWorker.postMessage({ job: 'lyapunov', id: `lyapunov ${++lyapunovId}`, params });
+      store.set({ lyapunov: null });
+    },
+    isCurrent: (id) => id === `lyapunov ${lyapunovId}`,
+  };
+}
+
 // The pair worker's messages: the law once the module is there, the pairs
 // and the law's decades as they come, then the precision variants.
 function listenToPairs(store, pairWorker, isCurrent, shown, csvs) {
   const law = createLaw(store, pairWorker);
   const precision = createPrecision(store, pairWorker);
+  const lyapunov = createLyapunov(store, pairWorker);
   // What was asked and not shown is dropped: the controls go back to what the views show.
   const failed = (text) => {
     store.set({ dyNote: words.explorerStopped(text, store.state.current), lawNote: words.lawWithoutExplorer,
@@ -78,6 +95,7 @@ function listenToPairs(store, pairWorker, isCurrent, shown, csvs) {
       store.set({ pending: null, dyNote: words.overflowed(store.state.pending, message.overflow, store.state.current) });
     } else if (message.kind === 'pair') {
       showPair(store, message);
+      lyapunov.follow(store.state.current.params);
       if (law.startedFor() && !sameParams(law.startedFor(), store.state.current.params)) {
         law.start(store.state.current.params);
       }
@@ -87,6 +105,8 @@ function listenToPairs(store, pairWorker, isCurrent, shown, csvs) {
       law[message.decade - 1] = message;
       store.set({ law, lawNote: words.lawProgress(message.decade, message.ms) });
       if (message.decade === DECADES) precision.start(store.state.lawParams);
+    } else if (message.kind === 'lyapunov' && lyapunov.isCurrent(message.id)) {
+      store.set({ lyapunov: message });
     } else if (message.kind === 'precision' && precision.isCurrent(message.id) && sameParams(message.params, store.state.lawParams)) {
       store.set({ precision: { params: message.params, variants: message.variants },
                   precisionNote: words.precisionDone(message.ms) });

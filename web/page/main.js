@@ -56,7 +56,7 @@ function openingState(table, params) {
     angles: DEFAULT_VIEW, current: { ...parseDy(PROGRAM_DY_TEXT), params: PROGRAM_PARAMS }, pending: null, times: null,
     invalidField: null, lawParams: PROGRAM_PARAMS, precision: null, precisionNote: '',
     dyNote: '', linkNote: '', law: [], lawNote: '', explorerFailed: false, cloudShown: cloud === '1', cloud: null,
-    cloudNote: '', cloudDone: null, linkWords: linkWords.filter(Boolean).join(' '),
+    cloudNote: '', cloudDone: null, lyapunov: null, linkWords: linkWords.filter(Boolean).join(' '),
   };
 }
 

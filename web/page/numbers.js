@@ -20,6 +20,9 @@ export function decade(e) {
   return '10' + superscript(e);
 }
 
+// A duration as measured: milliseconds under a second, never "0".
+export const duration = (ms) => (ms < 0.5 ? 'under 1 ms' : ms < 999.5 ? `${Math.round(ms)} ms` : `${(ms / 1000).toFixed(1)} s`);
+
 // A time to three places, or that there is none within the run.
 export const timeText = (t) => (Number.isNaN(t) ? `not within t = ${T_END}` : t.toFixed(3));
 

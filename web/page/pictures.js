@@ -7,6 +7,8 @@ import { createSeparationChart, createStrip } from '../draw/charts.js';
 import { drawLaw } from '../draw/law.js';
 import { drawPrecision } from '../draw/precision.js';
 import { touched } from './state.js';
+import { readExponent } from './story.js';
+import { sameParams } from './numbers.js';
 
 const $ = (id) => document.getElementById(id);
 const GROWN_MS = 50;
@@ -16,7 +18,14 @@ export function createPictures(store, requestFrame) {
   const view = createAttractor($('view'), $('attractor'));
   const separation = createSeparationChart($('separation'));
   const strip = createStrip($('strip'));
-  const law = () => drawLaw($('law-chart'), store.state.law, { dy: store.state.current.dy, times: store.state.times });
+  // The guides' exponent, for the parameters given, where it is clearly positive.
+  const guide = (params) => {
+    const e = store.state.lyapunov;
+    const reading = readExponent(e && sameParams(e.params, params) ? e : null);
+    return reading.kind === 'positive' ? reading.exponent : null;
+  };
+  const law = () => drawLaw($('law-chart'), store.state.law, { dy: store.state.current.dy, times: store.state.times },
+                            guide(store.state.lawParams));
   const precision = () => drawPrecision($('precision-chart'), store.state.precision);
 
   // The canvases to their laid-out sizes, and drawn again.
@@ -39,7 +48,7 @@ export function createPictures(store, requestFrame) {
   // costs a frame some 15 ms, and the dot and its trails need only the rows.
   let painted = null;
   let paintedAt = -Infinity;
-  function drawFrame({ data, row, angles, cloud, cloudShown }) {
+  function drawFrame({ data, row, angles, cloud, cloudShown, current }) {
     const now = performance.now();
     const shownCloud = cloudShown ? cloud : null;
     // The first frame only the dot and its trails, the rows behind them the
@@ -56,7 +65,7 @@ export function createPictures(store, requestFrame) {
       paintedAt = now;
     }
     view.draw(data, row, angles, shownCloud, painted);
-    separation.draw(data, row, shownCloud, painted);
+    separation.draw(data, row, shownCloud, painted, guide(current.params));
     strip.draw(data, row, painted);
   }
 
@@ -67,7 +76,8 @@ export function createPictures(store, requestFrame) {
     const grown = data !== shown && data.arrival !== undefined && data.arrival === shown.arrival;
     shown = data;
     if (touched(changed, 'cloudShown') || (touched(changed, 'data') && !grown)) resize();
-    else if (touched(changed, 'law', 'current', 'times')) law();
+    else if (touched(changed, 'law', 'current', 'times', 'lyapunov', 'lawParams')) law();
+    if (touched(changed, 'lyapunov')) requestFrame();
     if (touched(changed, 'precision')) precision();
   });
   // Its first report, of the size just laid out, would draw all again.

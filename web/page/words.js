@@ -1,8 +1,9 @@
 // The page's words: every text the page writes, and the listener that
 // writes those that follow the state.
 import { COLUMNS, DECADES, PROGRAM_Y1, ROWS, STEP, T_END } from '../shared/table.js';
-import { PARAMETERS, decade, isProgramPair, isProgramParams, paramsText, parseDy, sameParams, shortened, threeDigits, timeText } from './numbers.js';
+import { PARAMETERS, decade, duration, isProgramPair, isProgramParams, paramsText, parseDy, sameParams, shortened, threeDigits, timeText } from './numbers.js';
 import { touched } from './state.js';
+import { exponentWords, moments, momentsDefinitions, readExponent, watchWords } from './story.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -13,6 +14,9 @@ const runName = (run) => `Δy = ${shortened(run.text)}` + (isProgramParams(run.p
 // loads the locale's data, some 25 ms of the page's thread as the table arrives.
 const grouped = (n) => String(n).replace(/\B(?=(\d{3})+$)/g, ',');
 
+// The explorer's estimate of the exponent when it is for the parameters of the run on screen.
+export const estimateFor = (state) => (state.lyapunov && sameParams(state.lyapunov.params, state.current.params) ? state.lyapunov : null);
+
 export const words = {
   failed: 'The table could not be computed here.',
   stillComputing: "Still computing the table… (if nothing happens, this browser may be blocking the page's worker)",
@@ -22,13 +26,13 @@ export const words = {
       `no digest and no download. ${text}`),
   arriving: 'Computing the table: its rows are shown as they come…',
   waiting: (t) => `t = ${t.toFixed(3)} is shown once the table has come so far.`,
-  computed: (runMs) => `Computed the table in ${Math.round(runMs)} ms; hashing it…`,
+  computed: (runMs) => `Computed the table in ${duration(runMs)}; hashing it…`,
   ready: (table, marks) => `The table is ready: ${grouped(table.rows)} rows, computed here in ` +
-    `${Math.round(table.runMs)} ms. ` + (marks.milli ? `In the program's pair, Δy = 10⁻⁶, the two first differ by ` +
+    `${duration(table.runMs)}. ` + (marks.milli ? `In the program's pair, Δy = 10⁻⁶, the two first differ by ` +
     `0.001 at t = ${marks.milli.toFixed(3)} and by 1 at t = ${marks.unit.toFixed(3)}.` : ''),
   verdict: (same) => (same ? '✓ the same bytes as twinflux writes on every machine' : '✗ not the bytes twinflux writes elsewhere'),
   size: (bytes) => `(${grouped(bytes)} bytes)`,
-  partingTimes: (times) => `0.001 at ${timeText(times.milli)}, 1 at ${timeText(times.unit)}`,
+  partingTimes: (times) => `0.001 ${atText(times.milli)}, 1 ${atText(times.unit)}`,
   pairShown: (current) => (isProgramPair(current)
     ? 'Δy = 10⁻⁶ is the program\'s own pair: the views show its table.'
     : `${runName(current)}: the second start is y = ${current.y1}, the double nearest 1 + Δy.` +
@@ -47,28 +51,43 @@ export const words = {
   csvFailed: (text) => `The CSV could not be written: ${text}`,
   lawStarted: 'Computing the law…',
   lawProgress: (k, ms) => (k < DECADES ? `Computing the law: ${k} of ${DECADES} decades…`
-    : `All ${DECADES} decades computed in ${(ms / 1000).toFixed(1)} s.`),
+    : `All ${DECADES} decades computed in ${duration(ms)}.`),
   lawWithoutExplorer: 'Without the explorer the law cannot be computed here.',
   precisionWaiting: 'Computed once the law is done…',
   precisionStarted: 'Computing the three variants…',
-  precisionDone: (ms) => `The three variants computed in ${(ms / 1000).toFixed(1)} s.`,
+  precisionDone: (ms) => `The three variants computed in ${duration(ms)}.`,
   precisionWithoutExplorer: 'Without the explorer the variants cannot be computed here.',
   cloudComputing: 'computing…',
   cloudProgress: (cloud, workers) => (cloud.ready < cloud.total
     ? `computing: up to t = ${((cloud.ready - 1) * cloud.stride * STEP).toFixed(1)} of ${T_END}…`
-    : `${cloud.members} starts, computed in ${(cloud.ms / 1000).toFixed(1)} s by ${workers} worker${workers > 1 ? 's' : ''}.`),
+    : `${cloud.members} starts, computed in ${duration(cloud.ms)} by ${workers} worker${workers > 1 ? 's' : ''}.`),
   cloudError: (text) => `The cloud stopped with an error: ${text}`,
   cloudStopped: (message) => `The cloud stopped: ${message}`,
   cloudCannotStart: (e) => `The cloud could not start: ${e.message}`,
 };
 
+// "at 18.425", or that there is none within the run.
+const atText = (t) => (Number.isNaN(t) ? `not within t = ${T_END}` : `at ${t.toFixed(3)}`);
+
 // The words under the charts and over the row, for the data the views show.
-function writeDataWords({ data, current }) {
+function writeDataWords(state) {
+  const { data, current } = state;
   // A part of the table cannot tell where the separation first reaches each.
   const part = data.growing || data.failed;
-  const markText = (t) => (data.failed ? 'not known' : part ? '…' : timeText(t));
-  $('mark-milli').textContent = markText(data.marks.milli);
-  $('mark-unit').textContent = markText(data.marks.unit);
+  // The marks' sentence says which the run reaches by its end, and when.
+  const markText = (t) => (data.failed ? 'not known' : part ? '…' : Number.isNaN(t) ? '' : t.toFixed(3));
+  for (const [id, t] of [['milli', data.marks.milli], ['unit', data.marks.unit]]) {
+    $(`mark-${id}`).textContent = markText(t);
+    $(`mark-${id}-at`).textContent = !part && Number.isNaN(t) ? '' : ' at t = ';
+  }
+  const [lead, middle, tail] = part || !Number.isNaN(data.marks.unit) ? ['It first reaches', ' and', ' (red dots);']
+    : !Number.isNaN(data.marks.milli) ? ['It first reaches', ' (a red dot) and does not reach', ` by t = ${T_END};`]
+      : ['It reaches neither', ' nor', ` by t = ${T_END};`];
+  $('marks-lead').textContent = lead;
+  $('marks-middle').textContent = middle;
+  $('marks-tail').textContent = tail;
+  const m = part ? null : moments(data, current.params);
+  writeStory(state, m);
   $('sep-note').textContent = data.exact
     ? 'Measured on the stored doubles of this run, not on printed digits.'
     : "Here as the table prints them: below 10⁻⁶, its last digit, the two print alike (grey band).";
@@ -82,14 +101,17 @@ function writeDataWords({ data, current }) {
   const which = data.exact ? `for ${runName(current)}` : "of the program's table";
   const milli = timeText(data.marks.milli);
   const upTo = `, so far to t = ${((data.rows - 1) * STEP).toFixed(3)}${data.failed ? ', where the engine stopped' : ''}`;
+  const reaches = (m && Number.isNaN(m.milli) ? `it does not reach 0.001 before t = ${T_END}`
+    : m && Number.isNaN(m.unit) ? `it first reaches 0.001 at t = ${milli} and does not reach 1 before t = ${T_END}`
+      : `it first reaches 0.001 at t = ${milli} and 1 at t = ${timeText(data.marks.unit)}`);
   $('separation').setAttribute('aria-label', part
     ? `The separation of the two trajectories ${which} against time on a logarithmic scale${upTo}.`
-    : `The separation of the two trajectories ${which} against time on a ` +
-      `logarithmic scale: it first reaches 0.001 at t = ${milli} and 1 at t = ${timeText(data.marks.unit)}, growing ` +
-      'along the Lyapunov guide, until it saturates at the size of the attractor.');
+    : `The separation of the two trajectories ${which} against time on a logarithmic scale: ${reaches}; ` +
+      `at most ${threeDigits(m.most)}, at t = ${m.mostAt.toFixed(3)}.`);
   $('strip').setAttribute('aria-label', part ? `x of both trajectories ${which} against time${upTo}.`
-    : `x of both trajectories ${which} against time: one line until they part by ` +
-      `0.001 at t = ${milli}, then two that go their own ways.`);
+    : Number.isNaN(m.milli) ? `x of both trajectories ${which} against time: one line, as they never differ by 0.001 before t = ${T_END}.`
+      : Number.isNaN(m.unit) ? `x of both trajectories ${which} against time: they part by 0.001 at t = ${milli} and never by 1 before t = ${T_END}, so their lines stay close.`
+        : `x of both trajectories ${which} against time: one line until they part by 0.001 at t = ${milli}, then two.`);
   $('time').max = ((data.rows - 1) * STEP).toFixed(3);
 }
 
@@ -109,6 +131,58 @@ function writeRowWords({ data, row }) {
   $('row-text').textContent = data.exact
     ? Array.from(values.subarray(row * COLUMNS, row * COLUMNS + COLUMNS), String).join(' ')
     : decoder.decode(data.table.subarray(data.starts[row], data.starts[row + 1] - 2));
+}
+
+// What to watch, the exponent and its guide's words, for the run on screen
+// (m: its moments, null until its rows are whole): until then, and until
+// its estimate is there, words that say so.
+function writeStory(state, m) {
+  const { data, current } = state;
+  $('system-params').textContent = paramsText(current.params);
+  const estimate = estimateFor(state);
+  // The explorer starts once the table is whole; a table that stops short never starts it.
+  const reading = !estimate && state.explorerFailed ? { kind: 'unknown', why: 'the explorer, which estimates it, could not run here' }
+    : !estimate && state.table.failed ? { kind: 'unknown', why: 'the explorer, which estimates it, starts only once the table is whole' }
+      : readExponent(estimate);
+  $('watch-words').textContent = data.failed ? 'cannot be written: the engine stopped before the run was whole.'
+    : !m ? 'is written once the run\'s rows are whole.'
+      : `for ${runName(current)}${isProgramParams(current.params) ? ` with ${paramsText(current.params)}` : ''}: ` +
+      watchWords(m, reading);
+  $('moments-words').textContent = m ? momentsDefinitions(m) : '';
+  $('exponent-words').textContent = exponentWords(estimate, reading, isProgramParams(current.params));
+  $('exponent-words').dataset.kind = reading.kind;  // for the tests, with the estimate in full
+  $('exponent-words').dataset.exponent = reading.exponent === undefined ? '' : String(reading.exponent);
+  $('guide-words').textContent = reading.kind === 'positive'
+    ? `the dotted green line grows as e^(${reading.value} t), at the largest Lyapunov exponent estimated for these parameters;`
+    : reading.kind === 'computing' ? 'the dotted green guide waits for the exponent\'s estimate;'
+      : reading.kind === 'unknown' ? 'no exponential guide is drawn, as the largest Lyapunov exponent cannot be estimated here;'
+        : 'no exponential guide is drawn, as the largest Lyapunov exponent is not clearly positive here;';
+}
+
+// The law's words, for the parameters of the law and their estimate.
+function writeLawWords(state) {
+  const estimate = state.lyapunov && sameParams(state.lyapunov.params, state.lawParams) ? state.lyapunov : null;
+  const reading = readExponent(estimate);
+  const known = state.law.map((p, i) => [i + 1, p]).filter(([, p]) => p && p.apart && Number.isNaN(p.overflow) && !Number.isNaN(p.unit));
+  let gain = '';
+  if (known.length >= 2 && state.law.filter(Boolean).length === DECADES) {
+    // The least-squares slope of the times of 1 against the decade.
+    const n = known.length;
+    const mk = known.reduce((s, [k]) => s + k, 0) / n, mt = known.reduce((s, [, p]) => s + p.unit, 0) / n;
+    const slope = known.reduce((s, [k, p]) => s + (k - mk) * (p.unit - mt), 0) / known.reduce((s, [k]) => s + (k - mk) ** 2, 0);
+    gain = ` The points of 1 gain ${slope.toFixed(2)} units a decade, fitted over the ${n} decades that part by t = ${T_END}.`;
+  }
+  $('precision-words').textContent = reading.kind === 'positive'
+    ? 'A rounding in the last digit grows like any other difference of the start, as e^(λ t).'
+    : reading.kind === 'computing' || reading.kind === 'unknown' ? 'A rounding in the last digit fares like any other difference of the start.'
+      : 'A rounding in the last digit fares like any other difference of the start: with these parameters it does not grow exponentially.';
+  $('law-words').textContent = (reading.kind === 'positive'
+    ? `Each tenfold smaller starting difference buys about ln 10 / λ ≈ ${(Math.LN10 / reading.exponent).toFixed(2)} more units of ` +
+      `predictable time at the exponent estimated for these parameters, λ = ${reading.value} (grey line), irregularly: no realistic measurement lets you predict far.`
+    : reading.kind === 'computing' && !state.explorerFailed && !state.table.failed ? 'The grey line of ln 10 / λ a decade waits for the exponent\'s estimate.'
+      : reading.kind === 'computing' ? 'Without the explorer the exponent, and the grey line of ln 10 / λ a decade, cannot be computed here.'
+        : reading.kind === 'unknown' ? 'Here the largest Lyapunov exponent cannot be estimated, so no slope of ln 10 / λ a decade is drawn.'
+          : 'Here the largest Lyapunov exponent is not clearly positive, so no slope of ln 10 / λ a decade is drawn.') + gain;
 }
 
 // The Δy and the parameters entered, and where they show.
@@ -232,7 +306,8 @@ export function writeWords(store) {
   let late = null;  // the row's words held back while playing, written when due
   const write = (changed) => {
     const state = store.state;
-    if (touched(changed, 'data')) writeDataWords(state);
+    if (touched(changed, 'data', 'current', 'lyapunov', 'explorerFailed')) writeDataWords(state);
+    if (touched(changed, 'law', 'lawParams', 'lyapunov', 'explorerFailed', 'table')) writeLawWords(state);
     if (touched(changed, 'current', 'pending', 'invalidField')) writeDyWords(state);
     if (touched(changed, 'linkWords', 'waitingFor')) {
       $('link-note').textContent = [state.linkWords, state.waitingFor === null ? '' : words.waiting(state.waitingFor)]

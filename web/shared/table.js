@@ -14,7 +14,6 @@ export const ROWS = 14000;  // T_END / STEP
 export const PROGRAM_DY = 1e-6;
 export const PROGRAM_Y1 = 1.000001;  // the program's second start, (0, 1.000001, 1)
 export const DECADES = 15;  // the law: Δy = 10^-1 … 10^-15
-export const LYAPUNOV = 0.906;  // the system's largest Lyapunov exponent
 
 // The separation: the largest difference of a coordinate between the two
 // trajectories whose x, y, z stand at at and at + 3 in values.

@@ -45,6 +45,19 @@ TEST_F(PictureTest, WithoutADisplayTheRunDrawsBothPicturesAndTheAnimationSilentl
     expect_animation(dir + "/parting.gif");
 }
 
+// The pictures the README and docs/ show are the ones a run draws today, so
+// that a change to the scripts cannot leave them describing an older run.
+TEST_F(PictureTest, TheDocsPicturesAreTheOnesARunDraws)
+{
+    const std::string dir = plot_dir();
+    const RunResult r = run_in(dir, {"DISPLAY", "WAYLAND_DISPLAY"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"attractor.png", "parting.png", "parting.gif"}) {
+        EXPECT_TRUE(read_file(dir + "/" + name) == read_file(std::string(TWINFLUX_PLOTS_DIR) + "/../docs/" + name))
+            << "docs/" << name << " is not what a run draws; refresh it: ./run.sh && cp out/" << name << " docs/";
+    }
+}
+
 // In every frame the dots, rings and trails keep off the caption and the
 // legend's together entry (the start's ring once sat on "this colour below").
 TEST_F(PictureTest, TheMovingDotsKeepOffTheCaptionAndTheLegend)

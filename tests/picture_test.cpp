@@ -856,8 +856,12 @@ TEST_F(PictureTest, ARunEndedDuringTheAnimationLeavesNoFileBehind)
             on_path(path != nullptr ? path : "/usr/bin:/bin", {"DISPLAY", "WAYLAND_DISPLAY", "TMPDIR=" + tmp});
         options.own_group = true;
         const pid_t pid = start_program(TWINFLUX_EXE, dir, options);
-        // Its gnuplot has opened the GIF, its messages' file is made.
-        const bool started = eventually([&] { return fs::exists(dir + "/parting.gif") && !fs::is_empty(tmp); });
+        // Its gnuplot has drawn into the GIF (the script's own check makes it
+        // empty before any animation starts), its messages' file is made.
+        const bool started = eventually([&] {
+            std::error_code error;
+            return fs::file_size(dir + "/parting.gif", error) > 0 && !error && !fs::is_empty(tmp);
+        });
         kill(-pid, signal);
         const RunResult r = finish_program(pid, dir, RUN_LIMIT);
         EXPECT_TRUE(started) << "the animation did not start within " << wait_seconds() << " s";

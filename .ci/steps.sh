@@ -2,8 +2,7 @@
 # step and keep its result, and sum them up at the end. .ci/run sources it;
 # tests/ci_test.sh runs it with stand-in builds.
 #   Needs: expected (the builds that must run), logs (a folder), step_limit
-#   (seconds), lanes and jobs (for the summary's first line), compile_jobs,
-#   test_jobs.
+#   (seconds), lanes and jobs (for the summary's first line), compile_jobs.
 
 # step NAME PLATFORM WHAT COMMAND...: runs one build's COMMAND, its output
 # kept in NAME.log and printed whole when it ends; NAME.result gets its
@@ -88,5 +87,5 @@ configure_build_test() {
     rm -rf "$dir"
     cmake -S . -B "$dir" -DTWINFLUX_WERROR=ON "$@" &&
         cmake --build "$dir" -j "$compile_jobs" &&
-        ctest --test-dir "$dir" --output-on-failure -j "$test_jobs"
+        ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }

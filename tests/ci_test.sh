@@ -40,8 +40,8 @@ check() {
         read -r -a expected <<<"$builds"
         logs=$scratch/$name.logs
         mkdir -p "$logs"
-        step_limit=3 lanes=1 jobs=1 compile_jobs=1 test_jobs=1
-        export jobs compile_jobs test_jobs
+        step_limit=3 lanes=1 jobs=1 compile_jobs=1
+        export jobs compile_jobs
         . .ci/steps.sh
         export -f configure_build_test
         trap print_summary EXIT

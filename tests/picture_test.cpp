@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -568,94 +569,109 @@ struct ServedDisplay {
     std::function<void(DisplaySetup&, int n, const std::string& runtime)> setup;
 };
 
-
-TEST_F(PictureTest, ADisplayThatDoesNotAnswerCostsNoWaitAndNoWords)
+void PrintTo(const ServedDisplay& c, std::ostream* os)
 {
-    const ServedDisplay cases[] = {
-        {"a silent TCP listener",
-         [](DisplaySetup& s, int n, const std::string&) {
-             s.serve(listen_tcp(6000 + n), false);
-             s.env = {"DISPLAY=127.0.0.1:" + number(n), "WAYLAND_DISPLAY"};
-         }},
-        {"a silent unix-socket listener",
-         [](DisplaySetup& s, int n, const std::string&) {
-             s.serve(listen_unix(x_socket_path(n)), false);
-             s.env = {"DISPLAY=:" + number(n), "WAYLAND_DISPLAY"};
-         }},
-        {"a TCP port whose accept queue is full",
-         [](DisplaySetup& s, int n, const std::string&) {
-             s.full_ports.push_back(std::make_unique<FullPort>(6000 + n));
-             if (!s.full_ports.back()->ready()) {
-                 throw std::runtime_error("the accept queue did not fill");
-             }
-             s.env = {"DISPLAY=127.0.0.1:" + number(n), "WAYLAND_DISPLAY"};
-         }},
-        {"a stale socket file",
-         [](DisplaySetup& s, int n, const std::string&) {
-             s.stale(x_socket_path(n));
-             s.env = {"DISPLAY=:" + number(n), "WAYLAND_DISPLAY"};
-         }},
-        {"a stale Wayland socket",
-         [](DisplaySetup& s, int, const std::string& runtime) {
-             s.stale(runtime + "/wayland-tf");
-             s.env = {"DISPLAY", "WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + runtime};
-         }},
-        {"a silent Wayland listener",
-         [](DisplaySetup& s, int, const std::string& runtime) {
-             s.serve(listen_unix(runtime + "/wayland-tf"), false);
-             s.env = {"DISPLAY", "WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + runtime};
-         }},
-        // Servers that answer, but not as a display does: a window terminal
-        // would wait on them for good, or fail the run.
-        {"junk on an X port at once",
-         [](DisplaySetup& s, int n, const std::string&) {
-             s.serve(listen_tcp(6000 + n), Reply::junk_at_once);
-             s.env = {"DISPLAY=127.0.0.1:" + number(n), "WAYLAND_DISPLAY"};
-         }},
-        {"junk on an X socket after the setup",
-         [](DisplaySetup& s, int n, const std::string&) {
-             s.serve(listen_unix(x_socket_path(n)), Reply::junk_after_request);
-             s.env = {"DISPLAY=:" + number(n), "WAYLAND_DISPLAY"};
-         }},
-        {"junk on an X port a little later",
-         [](DisplaySetup& s, int n, const std::string&) {
-             s.serve(listen_tcp(6000 + n), Reply::junk_later);
-             s.env = {"DISPLAY=127.0.0.1:" + number(n), "WAYLAND_DISPLAY"};
-         }},
-        {"an X server that refuses the client",
-         [](DisplaySetup& s, int n, const std::string&) {
-             s.serve(listen_unix(x_socket_path(n)), Reply::refusal);
-             s.env = {"DISPLAY=:" + number(n), "WAYLAND_DISPLAY"};
-         }},
-        {"junk on a Wayland socket",
-         [](DisplaySetup& s, int, const std::string& runtime) {
-             s.serve(listen_unix(runtime + "/wayland-tf"), Reply::junk_after_request);
-             s.env = {"DISPLAY", "WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + runtime};
-         }},
-    };
-    for (const ServedDisplay& c : cases) {
-        SCOPED_TRACE(c.name);
-        const DisplayClaim claim;
-        const int n = claim.number;
-        ASSERT_GE(n, 0) << "no display number from " << FIRST_CLAIMED_DISPLAY << " on is free";
-        const std::string runtime = dirs.emplace_back(make_temp_dir());
-        const std::string dir = plot_dir();
-        RunResult r;
-        {
-            DisplaySetup setup;
-            c.setup(setup, n, runtime);
-            r = run_in(dir, setup.env, RUN_LIMIT);
-        }
-        fs::remove(x_socket_path(n));
-        RecordProperty(std::string(c.name), std::to_string(r.seconds) + " s");
-        EXPECT_FALSE(r.timed_out) << "still running after " << RUN_LIMIT << " s";
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, "");
-        expect_png(dir + "/attractor.png", 1200, 900);
-        expect_png(dir + "/parting.png", 1200, 900);
-        expect_animation(dir + "/parting.gif");
-    }
+    *os << c.name;
 }
+
+// Each a whole run, so each a test of its own, which CTest runs beside the others.
+const ServedDisplay served_displays[] = {
+    {"a silent TCP listener",
+     [](DisplaySetup& s, int n, const std::string&) {
+         s.serve(listen_tcp(6000 + n), false);
+         s.env = {"DISPLAY=127.0.0.1:" + number(n), "WAYLAND_DISPLAY"};
+     }},
+    {"a silent unix-socket listener",
+     [](DisplaySetup& s, int n, const std::string&) {
+         s.serve(listen_unix(x_socket_path(n)), false);
+         s.env = {"DISPLAY=:" + number(n), "WAYLAND_DISPLAY"};
+     }},
+    {"a TCP port whose accept queue is full",
+     [](DisplaySetup& s, int n, const std::string&) {
+         s.full_ports.push_back(std::make_unique<FullPort>(6000 + n));
+         if (!s.full_ports.back()->ready()) {
+             throw std::runtime_error("the accept queue did not fill");
+         }
+         s.env = {"DISPLAY=127.0.0.1:" + number(n), "WAYLAND_DISPLAY"};
+     }},
+    {"a stale socket file",
+     [](DisplaySetup& s, int n, const std::string&) {
+         s.stale(x_socket_path(n));
+         s.env = {"DISPLAY=:" + number(n), "WAYLAND_DISPLAY"};
+     }},
+    {"a stale Wayland socket",
+     [](DisplaySetup& s, int, const std::string& runtime) {
+         s.stale(runtime + "/wayland-tf");
+         s.env = {"DISPLAY", "WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + runtime};
+     }},
+    {"a silent Wayland listener",
+     [](DisplaySetup& s, int, const std::string& runtime) {
+         s.serve(listen_unix(runtime + "/wayland-tf"), false);
+         s.env = {"DISPLAY", "WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + runtime};
+     }},
+    // Servers that answer, but not as a display does: a window terminal
+    // would wait on them for good, or fail the run.
+    {"junk on an X port at once",
+     [](DisplaySetup& s, int n, const std::string&) {
+         s.serve(listen_tcp(6000 + n), Reply::junk_at_once);
+         s.env = {"DISPLAY=127.0.0.1:" + number(n), "WAYLAND_DISPLAY"};
+     }},
+    {"junk on an X socket after the setup",
+     [](DisplaySetup& s, int n, const std::string&) {
+         s.serve(listen_unix(x_socket_path(n)), Reply::junk_after_request);
+         s.env = {"DISPLAY=:" + number(n), "WAYLAND_DISPLAY"};
+     }},
+    {"junk on an X port a little later",
+     [](DisplaySetup& s, int n, const std::string&) {
+         s.serve(listen_tcp(6000 + n), Reply::junk_later);
+         s.env = {"DISPLAY=127.0.0.1:" + number(n), "WAYLAND_DISPLAY"};
+     }},
+    {"an X server that refuses the client",
+     [](DisplaySetup& s, int n, const std::string&) {
+         s.serve(listen_unix(x_socket_path(n)), Reply::refusal);
+         s.env = {"DISPLAY=:" + number(n), "WAYLAND_DISPLAY"};
+     }},
+    {"junk on a Wayland socket",
+     [](DisplaySetup& s, int, const std::string& runtime) {
+         s.serve(listen_unix(runtime + "/wayland-tf"), Reply::junk_after_request);
+         s.env = {"DISPLAY", "WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + runtime};
+     }},
+};
+
+class SilentDisplayTest : public PictureTest, public testing::WithParamInterface<ServedDisplay> {};
+
+TEST_P(SilentDisplayTest, ADisplayThatDoesNotAnswerCostsNoWaitAndNoWords)
+{
+    const ServedDisplay& c = GetParam();
+    const DisplayClaim claim;
+    const int n = claim.number;
+    ASSERT_GE(n, 0) << "no display number from " << FIRST_CLAIMED_DISPLAY << " on is free";
+    const std::string runtime = dirs.emplace_back(make_temp_dir());
+    const std::string dir = plot_dir();
+    RunResult r;
+    {
+        DisplaySetup setup;
+        c.setup(setup, n, runtime);
+        r = run_in(dir, setup.env, RUN_LIMIT);
+    }
+    fs::remove(x_socket_path(n));
+    RecordProperty(std::string(c.name), std::to_string(r.seconds) + " s");
+    EXPECT_FALSE(r.timed_out) << "still running after " << RUN_LIMIT << " s";
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    expect_png(dir + "/attractor.png", 1200, 900);
+    expect_png(dir + "/parting.png", 1200, 900);
+    expect_animation(dir + "/parting.gif");
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, SilentDisplayTest, testing::ValuesIn(served_displays),
+                         [](const testing::TestParamInfo<ServedDisplay>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c != '\0'; ++c) {
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             }
+                             return name;
+                         });
 
 struct BrokenPictures {
     const char* name;

@@ -22,9 +22,14 @@
 #include <fstream>
 #include <stdexcept>
 
+// Every socket and pipe of these servers is closed on exec: a program that
+// a case starts (the run's gnuplot, which may outlive the case) must not
+// hold a listening socket open after its server has gone, where a later
+// client would connect and wait on a queue that nobody takes from.
+
 Listener::Listener(int fd, Reply reply) : fd(fd), reply(reply)
 {
-    if (pipe(stop) != 0) {
+    if (pipe2(stop, O_CLOEXEC) != 0) {
         stop[0] = stop[1] = -1;
     }
     thread = std::thread([this] { serve(); });
@@ -130,7 +135,7 @@ void Listener::serve()
             }
         }
         if ((fds[1].revents & POLLIN) != 0) {
-            const int client = accept(fd, nullptr, nullptr);
+            const int client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
             if (client >= 0 && reply == Reply::closes_at_once) {
                 close(client);
             } else if (client >= 0) {
@@ -147,7 +152,7 @@ void Listener::serve()
 
 int listen_tcp(int port, int backlog)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address{};
@@ -163,7 +168,7 @@ int listen_tcp(int port, int backlog)
 
 int listen_unix(const std::string& path, int backlog)
 {
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path) {
@@ -191,7 +196,7 @@ FullPort::FullPort(int port)
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     for (int i = 0; i < 8; ++i) {
-        const int client = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        const int client = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         clients.push_back(client);
         if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
             continue;
@@ -252,7 +257,7 @@ bool free_display(int n)
         return false;
     }
     close(abstract);
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address{};

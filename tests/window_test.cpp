@@ -76,8 +76,13 @@ protected:
                 _exit(126);
             }
             const std::string screen = screen_size() + "x24";
+            // -noreset: a bare server resets whenever its last client leaves,
+            // and a reset drops every connection it has accepted but not yet
+            // answered. Here no client lives long (the display check, xprop,
+            // xdotool come and go), so a window program connecting while one
+            // of them leaves, on a busy machine, was dropped before its setup.
             execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-listen",
-                   "tcp", static_cast<char*>(nullptr));
+                   "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);

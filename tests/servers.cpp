@@ -6,9 +6,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +23,8 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+
+#include "process.h"
 
 // Every socket and pipe of these servers is closed on exec: a program that
 // a case starts (the run's gnuplot, which may outlive the case) must not
@@ -337,4 +341,38 @@ void DisplaySetup::stale(const std::string& path)
 std::string number(int n)
 {
     return std::to_string(n);
+}
+
+pid_t start_xvfb(int n, const std::string& screen, const std::string& log, bool tcp)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    const pid_t parent = getpid();
+    const pid_t xvfb = fork();
+    if (xvfb == 0) {
+        // Ends with this test's process, however that ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent || fcntl(fds[1], F_SETFD, 0) != 0) {
+            _exit(126);
+        }
+        const std::string fd = std::to_string(fds[1]);
+        const std::string name = ":" + std::to_string(n);
+        if (freopen(log.c_str(), "w", stderr) == nullptr) {
+            _exit(126);
+        }
+        execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+               tcp ? "-listen" : "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    const std::string reported = xvfb > 0 ? read_line(fds[0], wait_seconds()) : "";
+    close(fds[0]);
+    if (xvfb > 0 && reported != std::to_string(n)) {
+        kill(xvfb, SIGTERM);
+        waitpid(xvfb, nullptr, 0);
+        return -1;
+    }
+    return xvfb;
 }

@@ -1,6 +1,9 @@
 #pragma once
 // Display servers for the tests of the scripts' display check: sockets that
-// answer, stay silent, were left behind, or cannot take another connection.
+// answer, stay silent, were left behind, or cannot take another connection;
+// and a real X server (Xvfb) for the tests that need one.
+
+#include <sys/types.h>
 
 #include <atomic>
 #include <memory>
@@ -93,6 +96,18 @@ private:
 // The pool DisplayClaim draws from, for messages.
 inline constexpr int FIRST_CLAIMED_DISPLAY = 100;
 inline constexpr int CLAIMED_DISPLAYS = 800;
+
+// Starts Xvfb on display n (one of a DisplayClaim's) with one screen of
+// screen ("1366x768x24"), its stderr into log, listening on TCP too when
+// tcp, ended with this process however that ends, and waits for it to
+// serve. Returns its pid (the caller ends it), or -1 when it did not report
+// the display within wait_seconds(). The server never resets: a bare one
+// resets whenever its last client leaves, and a reset drops every
+// connection it has accepted but not yet answered. Under a test no client
+// lives long (the display check, xprop, xdotool come and go), so a window
+// program connecting while one of them left, on a busy machine, was dropped
+// before its setup.
+pid_t start_xvfb(int n, const std::string& screen, const std::string& log, bool tcp);
 
 // Where X keeps the socket of display n, made if missing.
 std::string x_socket_path(int n);

@@ -319,40 +319,17 @@ TEST_F(UsersMachineTest, TheWindowsTakeTheScreenWhereTheWorkAreaIsZero)
     }
     const DisplayClaim claim;
     ASSERT_GE(claim.number, 0) << "no display number from " << FIRST_CLAIMED_DISPLAY << " on is free";
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t parent = getpid();
-    const pid_t xvfb = fork();
-    ASSERT_GE(xvfb, 0);
-    if (xvfb == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) {
-            _exit(126);
-        }
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        const std::string name = ":" + std::to_string(claim.number);
-        if (freopen("/dev/null", "w", stderr) == nullptr) {
-            _exit(126);
-        }
-        execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen",
-               "0", "1280x1024x24", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    const std::string reported = read_line(fds[0], wait_seconds());
-    close(fds[0]);
-    if (reported == std::to_string(claim.number)) {
-        const std::string display = "DISPLAY=:" + reported + " ";
-        int status = 0;
-        capture(display + "xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA '0, 0, 0, 0'", &status);
-        EXPECT_EQ(status, 0);
-        setenv("DISPLAY", (":" + reported).c_str(), 1);
-        EXPECT_EQ(windows_placed(dirs.emplace_back(make_temp_dir())), " size 624,574 position 0,0 position 640,0\n");
-        unsetenv("DISPLAY");
-    } else {
-        ADD_FAILURE() << "Xvfb did not report display " << claim.number << " within " << wait_seconds() << " s";
-    }
+    const std::string log = dirs.emplace_back(make_temp_dir()) + "/xvfb.log";
+    const pid_t xvfb = start_xvfb(claim.number, "1280x1024x24", log, false);
+    ASSERT_GT(xvfb, 0) << "Xvfb did not report display " << claim.number << " within " << wait_seconds()
+                       << " s: " << read_file(log);
+    const std::string display = ":" + std::to_string(claim.number);
+    int status = 0;
+    capture("DISPLAY=" + display + " xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA '0, 0, 0, 0'", &status);
+    EXPECT_EQ(status, 0);
+    setenv("DISPLAY", display.c_str(), 1);
+    EXPECT_EQ(windows_placed(dirs.emplace_back(make_temp_dir())), " size 624,574 position 0,0 position 640,0\n");
+    unsetenv("DISPLAY");
     kill(xvfb, SIGTERM);
     waitpid(xvfb, nullptr, 0);
 }

@@ -58,40 +58,11 @@ protected:
         ASSERT_GE(n, 0) << "no display number from " << FIRST_CLAIMED_DISPLAY << " to "
                         << FIRST_CLAIMED_DISPLAY + CLAIMED_DISPLAYS - 1 << " is free";
         const std::string log = dirs.emplace_back(make_temp_dir()) + "/xvfb.log";
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t parent = getpid();
-        xvfb = fork();
-        ASSERT_GE(xvfb, 0);
-        if (xvfb == 0) {
-            // Ends with this test's process, however that ends.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (getppid() != parent) {
-                _exit(126);
-            }
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const std::string name = ":" + std::to_string(n);
-            if (freopen(log.c_str(), "w", stderr) == nullptr) {
-                _exit(126);
-            }
-            const std::string screen = screen_size() + "x24";
-            // -noreset: a bare server resets whenever its last client leaves,
-            // and a reset drops every connection it has accepted but not yet
-            // answered. Here no client lives long (the display check, xprop,
-            // xdotool come and go), so a window program connecting while one
-            // of them leaves, on a busy machine, was dropped before its setup.
-            execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-listen",
-                   "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        const std::string reported = read_line(fds[0], wait_seconds());
-        close(fds[0]);
-        ASSERT_EQ(reported, std::to_string(n))
-            << "Xvfb did not report display " << n << " within " << wait_seconds() << " s: " << read_file(log);
+        xvfb = start_xvfb(n, screen_size() + "x24", log, true);
+        ASSERT_GT(xvfb, 0) << "Xvfb did not report display " << n << " within " << wait_seconds()
+                           << " s: " << read_file(log);
         number = n;
-        display = ":" + reported;
+        display = ":" + std::to_string(n);
     }
 
     // The screen's size, WxH.

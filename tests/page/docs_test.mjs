@@ -5,31 +5,16 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { programTable } from './program_table.mjs';
 
 const [source, program, runner, tool] = process.argv.slice(2).map((p) => resolve(p));
 const read = (path) => readFileSync(join(source, path), 'utf8').replace(/\s+/g, ' ');
 const native = (...args) => execFileSync(tool, args, { encoding: 'utf8' }).trim();
 
-// The table as the program writes it, from a run here.
-function programTable() {
-  const dir = mkdtempSync(join(tmpdir(), 'twinflux-docs-'));
-  try {
-    try {
-      execFileSync(process.execPath, ['--no-warnings', runner, program], { cwd: dir, stdio: 'pipe' });
-    } catch (e) {
-      if (e.status !== 255) throw e;  // 255: no command processor to draw with
-    }
-    return readFileSync(join(dir, 'Twinflux.dat'));
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
-}
-
-const bytes = programTable();
+const bytes = programTable(runner, program);
 const lines = bytes.toString('latin1').split('\r\n').filter(Boolean).map((l) => l.trim().split(' '));
 // Each row's time field and its largest coordinate difference in units of the last printed digit.
 const rows = lines.map((f) => {

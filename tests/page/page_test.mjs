@@ -16,6 +16,7 @@ import { pathToFileURL } from 'node:url';
 import { answers, browserName, executable, firefoxCannot, FIREFOX, launchBrowser, packageName, plainArgs } from './browsers.mjs';
 import { serve } from './serve.mjs';
 import { threeDigits } from '../../web/page/numbers.js';
+import { programTable as tableOfProgram } from './program_table.mjs';
 
 const SKIP = 77;
 // How long any wait for the browser may take: generous, for a loaded machine.
@@ -45,20 +46,7 @@ try {
 }
 if (!existsSync(executable)) skip(`no ${browserName} at ${executable} (apt-get install ${packageName})`);
 
-// The table as the program writes it, from a run here.
-function programTable() {
-  const dir = mkdtempSync(join(tmpdir(), 'twinflux-page-'));
-  try {
-    try {
-      execFileSync(process.execPath, ['--no-warnings', runner, program], { cwd: dir, stdio: 'pipe' });
-    } catch (e) {
-      if (e.status !== 255) throw e;  // 255: no command processor to draw with
-    }
-    return readFileSync(join(dir, 'Twinflux.dat'));
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
-}
+const programTable = () => tableOfProgram(runner, program);
 
 // The double and the single variant from (0, 1, 1) as the page's words
 // define them, in JavaScript's own IEEE double arithmetic, each operation
@@ -82,11 +70,15 @@ function ieeeRows(round, [sigma, rho, beta]) {
   return Buffer.from(rows.buffer);
 }
 
-// The one-file page. Firefox wedges now and then on file:// pages that start
-// workers (its remote agent stops answering), so there it comes over http from
-// the case's own server; `open-file` still opens it from file:// in both.
+// The one-file page. Firefox's remote agent stops answering now and then on
+// a page that starts its workers from blobs, as the one-file page does (every
+// wedge seen, from file:// and over http, was there; none on the folder's
+// page, whose workers are files), so in Firefox these cases open the
+// folder's page, the same code, over http from the case's own server;
+// `open-file` and `open-published-file` still open the one file from disk
+// in both browsers.
 let onefileServer = null;
-const onefile = (query = '') => (onefileServer ? `http://127.0.0.1:${onefileServer.port}/twinflux.html`
+const onefile = (query = '') => (onefileServer ? `http://127.0.0.1:${onefileServer.port}/`
                                                 : pathToFileURL(join(folder, 'twinflux.html')).href) + query;
 
 // Runs body(browser, port) with the page's folder served on port when body

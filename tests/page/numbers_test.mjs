@@ -3,7 +3,8 @@
 // measures in a run.
 //   node numbers_test.mjs
 import assert from 'node:assert/strict';
-import { beforeParting, decade, diameter, duration, dyRefusal, linkTime, firstReaching, parseDy, threeDigits, timeText } from '../../web/page/numbers.js';
+import { decade } from '../../web/shared/notation.js';
+import { beforeParting, diameter, duration, dyRefusal, linkTime, firstReaching, parseDy, threeDigits, timeText } from '../../web/page/numbers.js';
 import { readExponent } from '../../web/page/story.js';
 
 // Text → Δy and the second start, the double nearest the decimal 1 + Δy.

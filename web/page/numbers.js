@@ -1,9 +1,7 @@
 // Pure number helpers: numbers as the page writes them, Δy from its text,
 // and what the page measures in the runs.
+import { superscript } from '../shared/notation.js';
 import { PROGRAM_Y1, STEP, T_END } from '../shared/table.js';
-
-const SUPERSCRIPT = { '-': '⁻', 0: '⁰', 1: '¹', 2: '²', 3: '³', 4: '⁴', 5: '⁵', 6: '⁶', 7: '⁷', 8: '⁸', 9: '⁹' };
-const superscript = (n) => String(n).replace(/./g, (c) => SUPERSCRIPT[c]);
 
 // Three significant digits; small values as a power of ten.
 export function threeDigits(v) {
@@ -12,12 +10,6 @@ export function threeDigits(v) {
   if (Math.abs(v) >= 0.001 && Math.abs(v) < 1000) return v.toPrecision(3);
   const [mantissa, exponent] = v.toExponential(2).split('e');
   return `${mantissa} × 10${superscript(Number(exponent))}`;
-}
-
-// 10^e as text: 10⁻⁶.
-export function decade(e) {
-  if (e === 0) return '1';
-  return '10' + superscript(e);
 }
 
 // A duration as measured: milliseconds under a second, never "0".

@@ -1,6 +1,7 @@
 // Pure number helpers: numbers as the page writes them, Δy from its text,
 // and what the page measures in the runs.
 import { superscript } from '../shared/notation.js';
+import { PROGRAM_BETA, PROGRAM_RHO, PROGRAM_SIGMA } from '../shared/run.js';
 import { PROGRAM_Y1, STEP, T_END } from '../shared/table.js';
 
 // Three significant digits; small values as a power of ten.
@@ -60,7 +61,7 @@ export function parseDy(text) {
 }
 
 // The largest Δy the explorer runs: the second start stays within the
-// attractor's scale, where the step of 0.005 is stable.
+// attractor's scale, where the program's step is stable.
 export const DY_MAX = 10;
 
 // Why the explorer would not run this Δy, or undefined.
@@ -70,15 +71,18 @@ export function dyRefusal(parsed) {
   return undefined;
 }
 
-// The system's parameters: the program's values (β as main.cpp writes it,
-// 8.0 / 3.0) and the ranges the explorer runs. Beyond them the attractor's
-// scale outgrows the step of 0.005, and a run may overflow.
+// The system's parameters: the program's values (shared/run.js) and the
+// ranges the explorer runs. Beyond them the attractor's scale outgrows the
+// program's step, and a run may overflow.
 export const PARAMETERS = [
-  { name: 'sigma', symbol: 'σ', value: 10, text: '10', max: 100 },
-  { name: 'rho', symbol: 'ρ', value: 28, text: '28', max: 200 },
-  { name: 'beta', symbol: 'β', value: 8 / 3, text: '8/3', max: 20 },
+  { name: 'sigma', symbol: 'σ', ...PROGRAM_SIGMA, max: 100 },
+  { name: 'rho', symbol: 'ρ', ...PROGRAM_RHO, max: 200 },
+  { name: 'beta', symbol: 'β', ...PROGRAM_BETA, max: 20 },
 ];
-export const PROGRAM_PARAMS = Object.freeze({ sigma: 10, rho: 28, beta: 8 / 3, texts: { sigma: '10', rho: '28', beta: '8/3' } });
+export const PROGRAM_PARAMS = Object.freeze({
+  ...Object.fromEntries(PARAMETERS.map((p) => [p.name, p.value])),
+  texts: Object.fromEntries(PARAMETERS.map((p) => [p.name, p.text])),
+});
 
 // A parameter from its decimal text: the double nearest it (as strtod
 // rounds), or 8/3 for the program's β; else { error } in words.
@@ -94,7 +98,7 @@ export function parseParameter(name, text) {
   }
   const value = Number(t);
   if (value === 0) return { error: /[1-9]/.test(match[1] + (match[2] ?? '')) ? `${p.symbol} = ${shown} is 0 as a double; it must be above 0` : `${p.symbol} must be above 0` };
-  if (!(value <= p.max)) return { error: `${p.symbol} must be at most ${p.max}: beyond, the system leaves the attractor's scale for the step of 0.005` };
+  if (!(value <= p.max)) return { error: `${p.symbol} must be at most ${p.max}: beyond, the system leaves the attractor's scale for the step of ${STEP}` };
   return { value, text: t };
 }
 

@@ -5,11 +5,7 @@
 #include <cstddef>
 
 #include "extended.h"
-
-constexpr std::size_t TRAJECTORY_COUNT = 2;
-
-// Step size, also the time increment of the run.
-constexpr double h = 0.005;
+#include "step.h"
 
 inline namespace TWINFLUX_EXTENDED_PATH {
 

@@ -10,6 +10,7 @@
 #include "fp_env.h"
 #include "lorenz.h"
 #include "plot.h"
+#include "run.h"
 #include "signals.h"
 #include "table.h"
 
@@ -25,13 +26,12 @@ int report_table_failure(int error)
 
 int main()
 {
-    const double sigma = 10.0;
-    const double rho = 28.0;
-    const double beta = 8.0 / 3.0;
-    // The end time is the integer 70, widened exactly for the comparison:
-    // the loop compares in Extended, as all the run's arithmetic is carried,
-    // and stops at the first time that is not below 70 (after 14000 rows).
-    const std::int32_t t_end = 70;
+    const double sigma = PROGRAM_SIGMA;
+    const double rho = PROGRAM_RHO;
+    const double beta = PROGRAM_BETA;
+    // The loop compares in Extended, as all the run's arithmetic is carried,
+    // and stops at the first time that is not below T_END.
+    const std::int32_t t_end = T_END;
     double x[TRAJECTORY_COUNT] = {0.0, 0.0};
     double y[TRAJECTORY_COUNT] = {1.0, 1.000001};
     double z[TRAJECTORY_COUNT] = {1.0, 1.0};

@@ -5,7 +5,7 @@
 
 #include "always_inline.h"
 #include "extended.h"
-#include "lorenz.h"
+#include "step.h"
 
 namespace {
 

@@ -63,14 +63,12 @@ TEST_F(PictureTest, TheDocsPicturesAreTheOnesARunDraws)
 // legend's together entry (the start's ring once sat on "this colour below").
 TEST_F(PictureTest, TheMovingDotsKeepOffTheCaptionAndTheLegend)
 {
-    const std::string dir = plot_dir();
-    int status = 0;
-    gnuplot_in(dir, "-e animation=1 setting2.plt 2>/dev/null", &status);
-    ASSERT_EQ(status, 0);
-    expect_animation(dir + "/parting.gif");
+    const Drawn drawn = draw("-e animation=1 setting2.plt 2>/dev/null");
+    ASSERT_EQ(drawn.status, 0) << drawn.shown;
+    expect_animation(drawn.dir + "/parting.gif");
     for (const auto& [what, box] : {std::pair{"the caption", "680x81+0+0"}, {"the together entry", "220x24+455+278"}}) {
         // One line per frame that holds a dot's blue or a ring's red there.
-        const std::string found = capture("convert " + shell_quote(dir + "/parting.gif") + " -coalesce -crop " + box +
+        const std::string found = capture("convert " + shell_quote(drawn.dir + "/parting.gif") + " -coalesce -crop " + box +
                                           " +repage -format '%s: %c\\n' histogram:info: | grep -i -e E07800 -e 0060B0");
         EXPECT_EQ(found, "") << what;
     }
@@ -96,11 +94,9 @@ struct Ink {
 // trajectory drawn over the other; from then on each shows in its own.
 TEST_F(PictureTest, BothTrajectoriesShowInParting_pngsUpperPanelBeforeAndAfterTheParting)
 {
-    const std::string dir = plot_dir();
-    int status = 0;
-    gnuplot_in(dir, "-e 'window=\"\"' setting2.plt 2>/dev/null", &status);
-    ASSERT_EQ(status, 0);
-    const std::string png = dir + "/parting.png";
+    const Drawn drawn = draw("-e 'window=\"\"' setting2.plt 2>/dev/null");
+    ASSERT_EQ(drawn.status, 0) << drawn.shown;
+    const std::string png = drawn.dir + "/parting.png";
     // t from about 1 to 22, x from 13 to -17; t from 43 to 69, below the key.
     const Ink cases[] = {
         {"together, before", "290x200+200+180", "#202020", true},
@@ -322,12 +318,10 @@ TEST_F(PictureTest, TheAnimationsCaptionsGiveTheDistanceInItsDigits)
 // below, the band of rounding up to 5.5e-6 on the strip's scale.
 TEST_F(PictureTest, TheAnimationsStripsPartWhereTheTrajectoriesDo)
 {
-    const std::string dir = plot_dir();
-    int status = 0;
-    gnuplot_in(dir, "-e animation=1 setting2.plt 2>/dev/null", &status);
-    ASSERT_EQ(status, 0);
-    const std::string frame = dir + "/last.png";
-    capture("convert " + shell_quote(dir + "/parting.gif[84]") + " " + shell_quote(frame));
+    const Drawn drawn = draw("-e animation=1 setting2.plt 2>/dev/null");
+    ASSERT_EQ(drawn.status, 0) << drawn.shown;
+    const std::string frame = drawn.dir + "/last.png";
+    capture("convert " + shell_quote(drawn.dir + "/parting.gif[84]") + " " + shell_quote(frame));
     // The strips span x 0.12 to 0.97 of 680 pixels for t 0 to 70; the x strip
     // y 316 to 388, the separation's 403 to 469 for log10 -8.2 to 1.5.
     auto column = [](double t) { return static_cast<int>(680 * (0.12 + 0.85 * t / 70)); };
@@ -385,13 +379,10 @@ std::vector<TableCurve> table_curves(const std::string& path)
 // the log scale), from the band's top to 20.
 TEST_F(PictureTest, Parting_pngsKeyBandAndGuideSayWhatTheyShow)
 {
-    const std::string dir = plot_dir();
-    int status = 0;
-    const std::string shown = gnuplot_in(
-        dir, "-e 'window=\"\"' setting2.plt -e 'power_format = \"%.6g\"; last_panel = \"show object 1; show label 3\";"
-             " set table \"parting.txt\"; @parting; unset table' 2>&1 >/dev/null", &status);
-    ASSERT_EQ(status, 0);
-    const auto curves = table_curves(dir + "/parting.txt");
+    const Drawn drawn = draw("-e 'window=\"\"' setting2.plt -e 'power_format = \"%.6g\"; last_panel = \"show object 1;"
+                             " show label 3\"; set table \"parting.txt\"; @parting; unset table' 2>&1 >/dev/null");
+    ASSERT_EQ(drawn.status, 0) << drawn.shown;
+    const auto curves = table_curves(drawn.dir + "/parting.txt");
     std::vector<std::string> titles;
     for (const TableCurve& c : curves) {
         titles.push_back(c.title);
@@ -400,11 +391,11 @@ TEST_F(PictureTest, Parting_pngsKeyBandAndGuideSayWhatTheyShow)
                           "\"both, together to t = 23.68\"", "\"trajectory 0, from (0, 1, 1)\"",
                           "\"trajectory 1, from (0, 1.000001, 1)\"", "\"largest coordinate difference\"",
                           "\"Lyapunov growth, e^{0.906 t}\"", "\"first reaches 0.001 and 1\""}));
-    EXPECT_NE(shown.find("rect from graph 0, first 1.00000e-07 to graph 1, first 5.50000e-06"), std::string::npos)
-        << shown;
-    EXPECT_NE(shown.find("label 3 \"up to 5 units of the table's last digit (10^{-6}): rounding, not the system\""),
+    EXPECT_NE(drawn.shown.find("rect from graph 0, first 1.00000e-07 to graph 1, first 5.50000e-06"), std::string::npos)
+        << drawn.shown;
+    EXPECT_NE(drawn.shown.find("label 3 \"up to 5 units of the table's last digit (10^{-6}): rounding, not the system\""),
               std::string::npos)
-        << shown;
+        << drawn.shown;
     ASSERT_GE(curves.size(), 5u);
     const auto& guide = curves[4].points;
     ASSERT_GE(guide.size(), 10u);
@@ -439,12 +430,10 @@ std::vector<std::pair<int, int>> runs_of(int from, int to, int join, const std::
 // eight time labels below it side by side.
 TEST_F(PictureTest, Parting_pngsTickLabelsStandClearOfEachOther)
 {
-    const std::string dir = plot_dir();
-    int status = 0;
-    gnuplot_in(dir, "-e 'window=\"\"' setting2.plt 2>/dev/null", &status);
-    ASSERT_EQ(status, 0);
+    const Drawn drawn = draw("-e 'window=\"\"' setting2.plt 2>/dev/null");
+    ASSERT_EQ(drawn.status, 0) << drawn.shown;
     const int w = 1200, h = 900;
-    const std::string grey = capture("convert " + shell_quote(dir + "/parting.png") + " -colorspace gray -depth 8 gray:-");
+    const std::string grey = capture("convert " + shell_quote(drawn.dir + "/parting.png") + " -colorspace gray -depth 8 gray:-");
     ASSERT_EQ(grey.size(), static_cast<std::size_t>(w * h));
     auto dark = [&](int x, int y, int below) { return static_cast<unsigned char>(grey[static_cast<std::size_t>(y * w + x)]) < below; };
     auto row_count = [&](int y) { int n = 0; for (int x = 0; x < w; ++x) { n += dark(x, y, 100); } return n; };
@@ -1117,17 +1106,15 @@ std::string fixture_table(int parting = 0, int lone = -1)
 
 TEST_F(PictureTest, TheAttractorDrawsEachTrajectoryFromItsOwnColumns)
 {
-    const std::string dir = plot_dir(false);
-    write_file(dir + "/Twinflux.dat", fixture_table());
-    int status = 0;
-    gnuplot_in(dir, "-e 'window=\"\"' setting.plt -e 'set table \"curves.txt\"; @plot_attractor; unset table'"
-               " 2>/dev/null", &status);
-    ASSERT_EQ(status, 0);
+    const Drawn drawn = draw_from(fixture_table(),
+                                  "-e 'window=\"\"' setting.plt -e 'set table \"curves.txt\"; @plot_attractor; unset table'"
+                                  " 2>/dev/null");
+    ASSERT_EQ(drawn.status, 0) << drawn.shown;
     // The curves, each as lines "x y z type": the together line columns 2-4
     // up to row 200, where the fixture first parts by 0.1 or more, then
     // trajectory 0 columns 2-4 and trajectory 1 columns 5-7 from that row on
     // (then the start).
-    std::istringstream in(read_file(dir + "/curves.txt"));
+    std::istringstream in(read_file(drawn.dir + "/curves.txt"));
     std::vector<std::vector<double>> curves;
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("# Curve", 0) == 0) {
@@ -1187,14 +1174,10 @@ TEST_F(PictureTest, ThePartingMarksSitWhereTheTableParts)
     };
     for (const Marks& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string dir = plot_dir(c.parting < 0);
-        if (c.parting >= 0) {
-            write_file(dir + "/Twinflux.dat", fixture_table(c.parting, c.lone));
-        }
-        int status = 0;
-        const std::string shown = gnuplot_in(
-            dir, "-e 'window=\"\"' setting2.plt -e 'show label; show arrow; show object' 2>&1 >/dev/null", &status);
-        EXPECT_EQ(status, 0);
+        const std::string arguments = "-e 'window=\"\"' setting2.plt -e 'show label; show arrow; show object' 2>&1 >/dev/null";
+        const Drawn drawn = c.parting < 0 ? draw(arguments) : draw_from(fixture_table(c.parting, c.lone), arguments);
+        EXPECT_EQ(drawn.status, 0);
+        const std::string& shown = drawn.shown;
         const std::string milli = c.milli;
         const std::string unit = c.unit;
         EXPECT_NE(shown.find("\"0.001 at t = " + milli + "\" at (" + milli), std::string::npos) << shown;
@@ -1208,18 +1191,15 @@ TEST_F(PictureTest, ThePartingMarksSitWhereTheTableParts)
 TEST_F(PictureTest, TheFloorIsABandAndNoSeparationIsDrawnInIt)
 {
     // The fixture's first 50 rows print alike, the next 50 differ by 0.0004.
-    const std::string dir = plot_dir(false);
-    write_file(dir + "/Twinflux.dat", fixture_table());
-    int status = 0;
-    const std::string shown = gnuplot_in(
-        dir, "-e 'window=\"\"' setting2.plt -e 'set table \"parting.txt\"; @parting; unset table;"
-             " eval sprintf(\"print %g\", FLOOR)' 2>&1 >/dev/null", &status);
-    ASSERT_EQ(status, 0);
-    EXPECT_EQ(shown, "5.5e-06\n");
+    const Drawn drawn = draw_from(fixture_table(),
+                                  "-e 'window=\"\"' setting2.plt -e 'set table \"parting.txt\"; @parting; unset table;"
+                                  " eval sprintf(\"print %g\", FLOOR)' 2>&1 >/dev/null");
+    ASSERT_EQ(drawn.status, 0) << drawn.shown;
+    EXPECT_EQ(drawn.shown, "5.5e-06\n");
     // The separation is the fourth curve (after x together and x of each), drawn from every
     // fourth row (three or four to a pixel in parting.png): undefined ("u") in the
     // band, drawn ("i") above it.
-    std::istringstream in(read_file(dir + "/parting.txt"));
+    std::istringstream in(read_file(drawn.dir + "/parting.txt"));
     int curve = 0;
     std::vector<std::string> kinds;
     for (std::string line; std::getline(in, line);) {

@@ -72,6 +72,25 @@ protected:
 
     std::string plot_dir(bool with_table = true) { return dirs.emplace_back(make_plot_dir(with_table)); }
 
+    // What gnuplot did in a folder of its own: the folder, its standard
+    // output and its exit status.
+    struct Drawn {
+        std::string dir;
+        std::string shown;
+        int status = 0;
+    };
+
+    // gnuplot run with these arguments beside the scripts and the real table.
+    Drawn draw(const std::string& arguments) { return draw_in(plot_dir(), arguments); }
+
+    // The same beside a table of the test's own instead.
+    Drawn draw_from(const std::string& table, const std::string& arguments)
+    {
+        const std::string dir = plot_dir(false);
+        write_file(dir + "/Twinflux.dat", table);
+        return draw_in(dir, arguments);
+    }
+
     // The program as a user runs it, with the real gnuplot on PATH.
     RunResult run_in(const std::string& dir, std::vector<std::string> env, double time_limit = 0)
     {
@@ -82,4 +101,12 @@ protected:
     }
 
     std::vector<std::string> dirs;
+
+private:
+    static Drawn draw_in(const std::string& dir, const std::string& arguments)
+    {
+        Drawn drawn{dir, "", 0};
+        drawn.shown = gnuplot_in(dir, arguments, &drawn.status);
+        return drawn;
+    }
 };

@@ -3,10 +3,7 @@
 
 #include <cstddef>
 
-// The program's parameters: sigma, rho and beta as main.cpp has them.
-constexpr double PROGRAM_SIGMA = 10.0;
-constexpr double PROGRAM_RHO = 28.0;
-constexpr double PROGRAM_BETA = 8.0 / 3.0;
+#include "run.h"
 
 // Advances count trajectories, stored as x, y, z triples, by steps
 // Runge-Kutta steps each, in place, with the system's parameters given.

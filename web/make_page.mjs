@@ -1,7 +1,7 @@
 // Writes the page into a folder: index.html with its files and the module,
 // and twinflux.html, the same page as one file with everything inlined (a
 // page opened from a file may fetch nothing).
-//   node make_page.mjs <web sources> <twinflux module> <explorer module> <output folder> <table's SHA-256> <version> <LICENSE>
+//   node make_page.mjs <web sources> <twinflux module> <explorer module> <output folder> <table's SHA-256> <version> <LICENSE> <src>
 // The scripts are ES modules by subject, each served script one entry and
 // what it imports, flattened here:
 //   worker.js          engine/: the program under WASI, the table read back, SHA-256
@@ -10,14 +10,17 @@
 //   app.js             page/main.js: the page's state, words, controls, player and
 //                      explorer client (page/), its pictures (draw/)
 // shared/ holds the table's shape and constants, and how workers and modules load.
+// The modules as filled in for the page go to <output folder>-modules, where
+// the node tests import them.
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, posix } from 'node:path';
 import { argv } from 'node:process';
 import { gzipSync } from 'node:zlib';
 
-const [source, program, explorer, out, tableSha256, version, licence] = argv.slice(2);
+const [source, program, explorer, out, tableSha256, version, licence, cppSource] = argv.slice(2);
 if (!/^[0-9a-f]{64}$/.test(tableSha256 ?? '')) throw new Error('make_page.mjs: no SHA-256 of the table given');
 if (!/^\d+\.\d+\.\d+$/.test(version ?? '')) throw new Error('make_page.mjs: no version given');
+if (!cppSource) throw new Error('make_page.mjs: no src folder given');
 const licenceText = readFileSync(licence, 'utf8');
 if (licenceText.includes('--')) throw new Error('make_page.mjs: the licence would end its comment early');
 
@@ -56,10 +59,55 @@ function replaceOnce(text, from, to, name = 'index.html') {
 const IMPORT = /^import\s*\{([^}]*)\}\s*from\s*'([^']+)';[ \t]*$/gm;
 const EXPORT = /^export\s+((?:async\s+)?function\*?|class|const|let)\s+([\w$]+)/gm;
 
+// The run's constants from the C++ headers that define them: each a
+// `constexpr <type> NAME = <number>;` or `<number> / <number>`, its value
+// the double C++ makes of it, its text as the page writes it ("8/3").
+function constant(header, name) {
+  const text = readFileSync(join(cppSource, header), 'utf8');
+  const found = new RegExp(`^constexpr\\s+[\\w:]+\\s+${name}\\s*=\\s*([^;]*);`, 'm').exec(text);
+  const number = /^(\d+(?:\.\d+)?)(?:\s*\/\s*(\d+(?:\.\d+)?))?$/.exec(found?.[1].trim() ?? '');
+  if (!number) throw new Error(`make_page.mjs: ${header}: no ${name} of a form read here`);
+  const [, a, b] = number;
+  const plain = (n) => n.replace(/\.0+$/, '');
+  return { value: b === undefined ? Number(a) : Number(a) / Number(b), text: b === undefined ? plain(a) : `${plain(a)}/${plain(b)}` };
+}
+const step = constant('step.h', 'h').value;
+const tEnd = constant('run.h', 'T_END').value;
+// The rows: one for each time below T_END that the run's loop starts a step
+// from, added up as it adds them (the engine's test holds it to the table).
+let rows = 0;
+for (let t = 0; t < tEnd; t += step) ++rows;
+const parameters = Object.fromEntries(['SIGMA', 'RHO', 'BETA'].map((name) => [name, constant('run.h', `PROGRAM_${name}`)]));
+// Each constant as a script's literal, and as words write it.
+const RUN = { STEP: String(step), T_END: String(tEnd), ROWS: String(rows) };
+const WORDS = { ...RUN };
+for (const [name, { value, text }] of Object.entries(parameters)) {
+  RUN[name] = `Object.freeze({ value: ${value}, text: '${text}' })`;
+  WORDS[name] = text;
+}
+
 // A source's text with the build's facts written in where it asks for them:
-// the table's digest and the version.
-const fill = (text) => text.replaceAll('@TWINFLUX_TABLE_SHA256@', tableSha256).replaceAll('@TWINFLUX_VERSION@', version);
-const readModule = (id) => fill(readFileSync(join(source, id), 'utf8'));
+// the table's digest and the version inside strings, each of the run's
+// constants for its quoted name ('@TWINFLUX_STEP@') and in words for its
+// bare name (@TWINFLUX_STEP@).
+function fill(text) {
+  const filled = text.replaceAll('@TWINFLUX_TABLE_SHA256@', tableSha256).replaceAll('@TWINFLUX_VERSION@', version)
+    .replace(/'@TWINFLUX_(\w+)@'/g, (all, name) => RUN[name] ?? all)
+    .replace(/@TWINFLUX_(\w+)@/g, (all, name) => WORDS[name] ?? all);
+  const left = /@TWINFLUX_\w+@/.exec(filled);
+  if (left) throw new Error(`make_page.mjs: ${left[0]} is no fact the build writes in`);
+  return filled;
+}
+// Each module as filled in, also written out for the node tests.
+const modulesOut = `${out}-modules`;
+mkdirSync(modulesOut, { recursive: true });
+writeFileSync(join(modulesOut, 'package.json'), '{ "type": "module" }\n');
+function readModule(id) {
+  const text = fill(readFileSync(join(source, id), 'utf8'));
+  mkdirSync(join(modulesOut, posix.dirname(id)), { recursive: true });
+  writeFileSync(join(modulesOut, id), text);
+  return text;
+}
 
 // One module as a function that fills its entry in `modules`.
 function wrapModule(id, text, imports) {

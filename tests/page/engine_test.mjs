@@ -1,18 +1,22 @@
 // The engine's modules outside the browser: the program's module run under
 // the page's WASI writes the program's table, and the page reads it back
 // into the rows and separations the views draw.
-//   node engine_test.mjs <twinflux.wasm> <table's SHA-256>
+//   node engine_test.mjs <twinflux.wasm> <table's SHA-256> <page-modules>
+// (page-modules: the page's modules as the build filled them in)
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { argv } from 'node:process';
-import { createRowReader, parseTable, separations } from '../../web/engine/parse_table.js';
-import { createSha256, sha256 } from '../../web/engine/sha256.js';
-import { runProgram } from '../../web/engine/wasi.js';
-import { firstReaching } from '../../web/page/numbers.js';
-import { COLUMNS, ROWS, STEP } from '../../web/shared/table.js';
+import { pathToFileURL } from 'node:url';
 
-const [programPath, TABLE_SHA256] = argv.slice(2);
+const [programPath, TABLE_SHA256, modules] = argv.slice(2);
+const module = (id) => import(pathToFileURL(join(modules, id)).href);
+const { createRowReader, parseTable, separations } = await module('engine/parse_table.js');
+const { createSha256, sha256 } = await module('engine/sha256.js');
+const { runProgram } = await module('engine/wasi.js');
+const { firstReaching } = await module('page/numbers.js');
+const { COLUMNS, ROWS, STEP } = await module('shared/table.js');
 const run = runProgram(new WebAssembly.Module(readFileSync(programPath)));
 // 255: no command processor to draw with, after the table is written.
 assert.deepEqual([run.status, run.stderr], [255, '']);

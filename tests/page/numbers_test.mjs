@@ -1,10 +1,25 @@
 // The page's number helpers: Δy from its text and the second start from the
 // exact decimal sum, the numbers as the page writes them, and what it
 // measures in a run.
-//   node numbers_test.mjs
+//   node numbers_test.mjs <page-modules>
+// (page-modules: the page's modules as the build filled them in)
 import assert from 'node:assert/strict';
-import { beforeParting, decade, diameter, duration, dyRefusal, linkTime, firstReaching, parseDy, threeDigits, timeText } from '../../web/page/numbers.js';
-import { readExponent } from '../../web/page/story.js';
+import { join } from 'node:path';
+import { argv } from 'node:process';
+import { pathToFileURL } from 'node:url';
+
+const module = (id) => import(pathToFileURL(join(argv[2], id)).href);
+const { decade } = await module('shared/notation.js');
+const { PROGRAM_PARAMS, beforeParting, diameter, duration, dyRefusal, linkTime, firstReaching, parseDy, parseParameter, threeDigits, timeText } =
+  await module('page/numbers.js');
+const { ROWS, STEP, T_END } = await module('shared/table.js');
+const { readExponent } = await module('page/story.js');
+
+// The run's constants as the build read them from src/: the step, the span,
+// its rows, and the program's parameters with their texts.
+assert.deepEqual([STEP, T_END, ROWS], [0.005, 70, 14000]);
+assert.deepEqual(PROGRAM_PARAMS, { sigma: 10, rho: 28, beta: 8 / 3, texts: { sigma: '10', rho: '28', beta: '8/3' } });
+assert.deepEqual(parseParameter('beta', '8/3'), { value: 8 / 3, text: '8/3' });
 
 // Text → Δy and the second start, the double nearest the decimal 1 + Δy.
 const starts = [

@@ -2,35 +2,10 @@
 // Each is drawn once for its data; a frame only moves the cursor, an element
 // over the chart.
 import { COLUMNS, FIRST, PLACES, SECOND, STEP, T_END } from '../shared/table.js';
-import { decade } from '../page/numbers.js';
+import { decade } from '../shared/notation.js';
 import { BLUE, DARK_RED, FONT, GREEN, GRID, INK, PURPLE, RED } from './colours.js';
-import { pixelRatio, polyline, segment } from './canvas.js';
-
-// The plot area inside margins (CSS pixels), with time across it.
-function chartFrame(canvas, margins) {
-  const dpr = pixelRatio(canvas);
-  const margin = { left: margins.left * dpr, right: margins.right * dpr, top: margins.top * dpr, bottom: margins.bottom * dpr };
-  const w = canvas.width - margin.left - margin.right;
-  return {
-    dpr, margin, w,
-    h: canvas.height - margin.top - margin.bottom,
-    x: (t) => margin.left + w * t / T_END,
-    time: (px) => (px - margin.left) / w * T_END,
-  };
-}
-
-// The time axis: a line and a number every 10.
-function timeAxis(c, f, canvas) {
-  c.fillStyle = INK;
-  c.textAlign = 'center';
-  c.textBaseline = 'top';
-  c.strokeStyle = GRID;
-  c.lineWidth = f.dpr;
-  for (let t = 0; t <= T_END; t += 10) {
-    segment(c, f.x(t), f.margin.top, f.x(t), canvas.height - f.margin.bottom);
-    c.fillText(String(t), f.x(t), canvas.height - f.margin.bottom + 4 * f.dpr);
-  }
-}
+import { polyline, segment } from './canvas.js';
+import { chartFrame, rowTick, timeAxis } from './frame.js';
 
 // A chart on canvas: paint(c, frame) draws it whenever its key (what it
 // shows) or its size has changed; a frame places the cursor at the row's time.
@@ -65,7 +40,7 @@ function separationScale(data) {
   const floor = data.exact ? low : -PLACES;
   return {
     low, floor,
-    y: (f, e) => f.margin.top + f.h * (HIGH - e) / (HIGH - low),
+    y: (f, e) => f.level(e, low, HIGH),
     level: (d) => Math.log10(Math.max(d, 10 ** floor)),
   };
 }
@@ -110,10 +85,9 @@ function paintSeparation(c, f, data, cloud, guide) {
   c.strokeStyle = GRID;
   c.lineWidth = f.dpr;
   for (let e = low; e <= HIGH; ++e) {
-    segment(c, f.margin.left, y(f, e), f.margin.left + f.w, y(f, e));
-    if (e % 3 === 0) c.fillText(decade(e), f.margin.left - 6 * f.dpr, y(f, e));
+    rowTick(c, f, y(f, e), e % 3 === 0 ? decade(e) : undefined);
   }
-  timeAxis(c, f, c.canvas);
+  timeAxis(c, f);
   // The cloud's diameter: the largest difference of a coordinate among its members.
   if (cloud && cloud.ready > 1) {
     c.strokeStyle = PURPLE;
@@ -170,7 +144,7 @@ function lyapunovGuide(c, f, marks, y, exponent) {
 
 // x of both against time: draw(data, r, painted).
 export function createStrip(canvas) {
-  const yOf = (f, x) => f.margin.top + f.h * (22 - x) / 44;
+  const yOf = (f, x) => f.level(x, -22, 22);
   let shown = null;
   const chart = createChart(canvas, { left: 48, right: 12, top: 8, bottom: 22 }, (c, f) => {
     const { values, rows } = shown;
@@ -180,17 +154,14 @@ export function createStrip(canvas) {
     c.textAlign = 'right';
     c.textBaseline = 'middle';
     c.lineWidth = f.dpr;
-    for (const x of [-20, -10, 0, 10, 20]) {
-      segment(c, f.margin.left, yOf(f, x), f.margin.left + f.w, yOf(f, x));
-      c.fillText(String(x), f.margin.left - 6 * f.dpr, yOf(f, x));
-    }
+    for (const x of [-20, -10, 0, 10, 20]) rowTick(c, f, yOf(f, x), String(x));
     c.save();
     c.translate(12 * f.dpr, f.margin.top + f.h / 2);
     c.rotate(-Math.PI / 2);
     c.textAlign = 'center';
     c.fillText('x', 0, 0);
     c.restore();
-    timeAxis(c, f, canvas);
+    timeAxis(c, f);
     for (const [offset, color] of [[FIRST, BLUE], [SECOND, RED]]) {
       c.strokeStyle = color;
       c.globalAlpha = 0.8;

@@ -1,19 +1,20 @@
 // The law: for each decade of Δy, the times at which the separation first
 // reaches 0.001 and 1, with the theory's slope, and the current Δy ringed.
 import { DECADES, T_END } from '../shared/table.js';
-import { decade } from '../page/numbers.js';
+import { decade } from '../shared/notation.js';
 import { INK, ORANGE, RED, RING } from './colours.js';
-import { axisStyle, pixelRatio, segment } from './canvas.js';
+import { axisStyle, segment } from './canvas.js';
+import { chartFrame, rowTick } from './frame.js';
 
 // law: per decade { milli, unit, apart } where known; current: { dy, times };
 // exponent: the largest Lyapunov exponent for the law's parameters, null
 // where it is not clearly positive (no line then).
 export function drawLaw(canvas, law, current, exponent = null) {
   const c = canvas.getContext('2d');
-  const dpr = pixelRatio(canvas);
-  const margin = { left: 48 * dpr, right: 16 * dpr, top: 12 * dpr, bottom: 30 * dpr };
-  const w = canvas.width - margin.left - margin.right, h = canvas.height - margin.top - margin.bottom;
-  const f = { c, dpr, margin, w, h, x: (k) => margin.left + w * (k - 0.5) / DECADES, y: (t) => margin.top + h * (1 - t / T_END) };
+  const frame = chartFrame(canvas, { left: 48, right: 16, top: 12, bottom: 30 });
+  const { dpr, margin, w } = frame;
+  // The decades across, time up the side.
+  const f = { ...frame, c, x: (k) => margin.left + w * (k - 0.5) / DECADES, y: frame.up };
   c.clearRect(0, 0, canvas.width, canvas.height);
   axes(f);
   // The theory's slope, ln 10 / exponent per decade, through the points' mean.
@@ -44,12 +45,10 @@ export function drawLaw(canvas, law, current, exponent = null) {
 }
 
 // Time up the side, the decades along the bottom.
-function axes({ c, dpr, margin, w, h, x, y }) {
+function axes(f) {
+  const { c, dpr, margin, w, h, x, y } = f;
   axisStyle(c, dpr);
-  for (let t = 0; t <= T_END; t += 10) {
-    segment(c, margin.left, y(t), margin.left + w, y(t));
-    c.fillText(String(t), margin.left - 6 * dpr, y(t));
-  }
+  for (let t = 0; t <= T_END; t += 10) rowTick(c, f, y(t), String(t));
   c.textAlign = 'center';
   c.textBaseline = 'top';
   // Every decade labelled where there is room, every other one on a phone.

@@ -1,10 +1,11 @@
 // The precision variants: each one's separation from the program's run
 // against time, on a log scale, with its dots where it first reaches 0.001
 // and 1.
-import { STEP, T_END } from '../shared/table.js';
-import { decade } from '../page/numbers.js';
+import { STEP } from '../shared/table.js';
+import { decade } from '../shared/notation.js';
 import { BLUE, ORANGE, PURPLE } from './colours.js';
-import { axisStyle, pixelRatio, polyline, segment } from './canvas.js';
+import { axisStyle, polyline } from './canvas.js';
+import { chartFrame, rowTick, timeAxis } from './frame.js';
 
 // Each variant's colour and dash, so that neither alone tells them apart.
 export const VARIANT_STYLES = { double: [BLUE, []], single: [ORANGE, [6, 3]], half: [PURPLE, [2, 2]] };
@@ -14,30 +15,20 @@ const HIGH = 3;
 // precision: { variants: [{ name, separation, rows, milli, unit }] }, or null before it is computed.
 export function drawPrecision(canvas, precision) {
   const c = canvas.getContext('2d');
-  const dpr = pixelRatio(canvas);
-  const margin = { left: 48 * dpr, right: 12 * dpr, top: 10 * dpr, bottom: 22 * dpr };
-  const w = canvas.width - margin.left - margin.right, h = canvas.height - margin.top - margin.bottom;
-  const x = (t) => margin.left + w * t / T_END;
-  const y = (e) => margin.top + h * (HIGH - e) / (HIGH - LOW);
+  const f = chartFrame(canvas, { left: 48, right: 12, top: 10, bottom: 22 });
+  const { dpr, x } = f;
+  const y = (e) => f.level(e, LOW, HIGH);
   const level = (d) => Math.log10(Math.max(d, 10 ** LOW));
   c.clearRect(0, 0, canvas.width, canvas.height);
   axisStyle(c, dpr);
-  for (let e = LOW + 2; e <= HIGH; e += 3) {
-    segment(c, margin.left, y(e), margin.left + w, y(e));
-    c.fillText(decade(e), margin.left - 6 * dpr, y(e));
-  }
+  for (let e = LOW + 2; e <= HIGH; e += 3) rowTick(c, f, y(e), decade(e));
   // The bottom edge: no difference at all, or one below any double's there.
-  c.fillText('0', margin.left - 6 * dpr, y(LOW));
-  c.textAlign = 'center';
-  c.textBaseline = 'top';
-  for (let t = 0; t <= T_END; t += 10) {
-    segment(c, x(t), margin.top, x(t), canvas.height - margin.bottom);
-    c.fillText(String(t), x(t), canvas.height - margin.bottom + 4 * dpr);
-  }
+  c.fillText('0', f.margin.left - 6 * dpr, y(LOW));
+  timeAxis(c, f);
   // 0.001 and 1, the two levels whose times the table lists.
   c.strokeStyle = '#9a9a9a';
   c.setLineDash([4 * dpr, 4 * dpr]);
-  for (const e of [-3, 0]) segment(c, margin.left, y(e), margin.left + w, y(e));
+  for (const e of [-3, 0]) rowTick(c, f, y(e));
   c.setLineDash([]);
   if (!precision) return;
   for (const v of precision.variants) {

@@ -1,8 +1,9 @@
 // The controls: what each does to the page's state, and the controls set
 // from the state in turn.
 import { DEFAULT_VIEW, turned } from '../draw/attractor.js';
+import { decade } from '../shared/notation.js';
 import { DECADES, STEP } from '../shared/table.js';
-import { beforeParting, decade } from './numbers.js';
+import { beforeParting } from './numbers.js';
 import { touched } from './state.js';
 
 const $ = (id) => document.getElementById(id);

@@ -1,9 +1,8 @@
 // Pure number helpers: numbers as the page writes them, Δy from its text,
 // and what the page measures in the runs.
+import { superscript } from '../shared/notation.js';
+import { PROGRAM_BETA, PROGRAM_RHO, PROGRAM_SIGMA } from '../shared/run.js';
 import { PROGRAM_Y1, STEP, T_END } from '../shared/table.js';
-
-const SUPERSCRIPT = { '-': '⁻', 0: '⁰', 1: '¹', 2: '²', 3: '³', 4: '⁴', 5: '⁵', 6: '⁶', 7: '⁷', 8: '⁸', 9: '⁹' };
-const superscript = (n) => String(n).replace(/./g, (c) => SUPERSCRIPT[c]);
 
 // Three significant digits; small values as a power of ten.
 export function threeDigits(v) {
@@ -12,12 +11,6 @@ export function threeDigits(v) {
   if (Math.abs(v) >= 0.001 && Math.abs(v) < 1000) return v.toPrecision(3);
   const [mantissa, exponent] = v.toExponential(2).split('e');
   return `${mantissa} × 10${superscript(Number(exponent))}`;
-}
-
-// 10^e as text: 10⁻⁶.
-export function decade(e) {
-  if (e === 0) return '1';
-  return '10' + superscript(e);
 }
 
 // A duration as measured: milliseconds under a second, never "0".
@@ -68,7 +61,7 @@ export function parseDy(text) {
 }
 
 // The largest Δy the explorer runs: the second start stays within the
-// attractor's scale, where the step of 0.005 is stable.
+// attractor's scale, where the program's step is stable.
 export const DY_MAX = 10;
 
 // Why the explorer would not run this Δy, or undefined.
@@ -78,15 +71,18 @@ export function dyRefusal(parsed) {
   return undefined;
 }
 
-// The system's parameters: the program's values (β as main.cpp writes it,
-// 8.0 / 3.0) and the ranges the explorer runs. Beyond them the attractor's
-// scale outgrows the step of 0.005, and a run may overflow.
+// The system's parameters: the program's values (shared/run.js) and the
+// ranges the explorer runs. Beyond them the attractor's scale outgrows the
+// program's step, and a run may overflow.
 export const PARAMETERS = [
-  { name: 'sigma', symbol: 'σ', value: 10, text: '10', max: 100 },
-  { name: 'rho', symbol: 'ρ', value: 28, text: '28', max: 200 },
-  { name: 'beta', symbol: 'β', value: 8 / 3, text: '8/3', max: 20 },
+  { name: 'sigma', symbol: 'σ', ...PROGRAM_SIGMA, max: 100 },
+  { name: 'rho', symbol: 'ρ', ...PROGRAM_RHO, max: 200 },
+  { name: 'beta', symbol: 'β', ...PROGRAM_BETA, max: 20 },
 ];
-export const PROGRAM_PARAMS = Object.freeze({ sigma: 10, rho: 28, beta: 8 / 3, texts: { sigma: '10', rho: '28', beta: '8/3' } });
+export const PROGRAM_PARAMS = Object.freeze({
+  ...Object.fromEntries(PARAMETERS.map((p) => [p.name, p.value])),
+  texts: Object.fromEntries(PARAMETERS.map((p) => [p.name, p.text])),
+});
 
 // A parameter from its decimal text: the double nearest it (as strtod
 // rounds), or 8/3 for the program's β; else { error } in words.
@@ -102,7 +98,7 @@ export function parseParameter(name, text) {
   }
   const value = Number(t);
   if (value === 0) return { error: /[1-9]/.test(match[1] + (match[2] ?? '')) ? `${p.symbol} = ${shown} is 0 as a double; it must be above 0` : `${p.symbol} must be above 0` };
-  if (!(value <= p.max)) return { error: `${p.symbol} must be at most ${p.max}: beyond, the system leaves the attractor's scale for the step of 0.005` };
+  if (!(value <= p.max)) return { error: `${p.symbol} must be at most ${p.max}: beyond, the system leaves the attractor's scale for the step of ${STEP}` };
   return { value, text: t };
 }
 

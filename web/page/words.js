@@ -1,7 +1,8 @@
 // The page's words: every text the page writes, and the listener that
 // writes those that follow the state.
+import { decade } from '../shared/notation.js';
 import { COLUMNS, DECADES, PROGRAM_Y1, ROWS, STEP, T_END } from '../shared/table.js';
-import { PARAMETERS, decade, duration, isProgramPair, isProgramParams, paramsText, parseDy, sameParams, shortened, threeDigits, timeText } from './numbers.js';
+import { PARAMETERS, duration, isProgramPair, isProgramParams, paramsText, parseDy, sameParams, shortened, threeDigits, timeText } from './numbers.js';
 import { touched } from './state.js';
 import { exponentWords, moments, momentsDefinitions, readExponent, watchWords } from './story.js';
 

@@ -8,9 +8,11 @@ export const COLUMNS = 7;
 export const FIRST = 1;   // where trajectory 0's x, y, z start in a row
 export const SECOND = 4;  // and trajectory 1's
 export const PLACES = 6;  // digits after the point: the last printed is 10^-6
-export const STEP = 0.005;
-export const T_END = 70;
-export const ROWS = 14000;  // T_END / STEP
+// The step, the end time and the rows they give, as src/step.h and src/run.h
+// define them: the build writes each in for its quoted name (make_page.mjs).
+export const STEP = '@TWINFLUX_STEP@';
+export const T_END = '@TWINFLUX_T_END@';
+export const ROWS = '@TWINFLUX_ROWS@';
 export const PROGRAM_DY = 1e-6;
 export const PROGRAM_Y1 = 1.000001;  // the program's second start, (0, 1.000001, 1)
 export const DECADES = 15;  // the law: Δy = 10^-1 … 10^-15

@@ -323,9 +323,9 @@ const cases = {
   keyboard: () => withBrowser([], async (browser) => {
     const page = await open(browser, onefile('?pause'));
     const order = [];
-    const expected = ['system-fold', 'view', 'reset-view', 'present', 'play', 'to-parting', 'time', 'speed', 'dy-decade', 'dy', 'sigma', 'rho', 'beta',
+    const expected = ['view', 'reset-view', 'present', 'play', 'to-parting', 'time', 'speed', 'dy-decade', 'dy', 'sigma', 'rho', 'beta',
                       'dy-apply', 'cloud-toggle',
-                      'share', 'jump-milli', 'jump-unit', 'download',
+                      'share', 'system-fold', 'jump-milli', 'jump-unit', 'download',
                       'save-csv', 'save-view-png', 'save-charts-png', 'save-law-png'];
     for (let i = 0; i < expected.length; ++i) {
       await page.keyboard.press('Tab');
@@ -468,6 +468,26 @@ const cases = {
         return [label.htmlFor, middle >= c.top && middle <= c.bottom];
       }));
       assert.deepEqual(lines.filter(([, same]) => !same), [], `at ${width} px`);
+    }
+  }),
+
+  // The first screen plays: the title, the picture, Play and the time slider
+  // within it, on laptops, a large screen and a phone, unscrolled.
+  'first-screen': () => withBrowser([], async (browser) => {
+    for (const [width, height] of [[1280, 800], [1366, 768], [1920, 1080], [360, 740]]) {
+      const page = await open(browser, onefile('?pause'), { width, height });
+      await explored(page);
+      const seen = await page.evaluate(() => {
+        const outside = ['view-title', 'view', 'play', 'time'].concat(document.querySelector('h1')).filter((e) => {
+          const r = (typeof e === 'string' ? document.getElementById(e) : e).getBoundingClientRect();
+          return !(r.height > 0 && r.top >= 0 && r.bottom <= innerHeight && r.left >= 0 && r.right <= innerWidth);
+        }).map((e) => (typeof e === 'string' ? e : e.tagName));
+        return { outside, scrollY, width: document.documentElement.scrollWidth,
+                 view: document.getElementById('view').getBoundingClientRect().width };
+      });
+      assert.deepEqual([seen.outside, seen.scrollY], [[], 0], `at ${width} × ${height}: ${JSON.stringify(seen)}`);
+      assert.ok(seen.width <= width && seen.view >= Math.min(300, width * 0.4), `at ${width} × ${height}: ${JSON.stringify(seen)}`);
+      await page.close();
     }
   }),
 

@@ -1093,6 +1093,11 @@ Object.assign(cases, {
       ['beta=8/4', 'dy-note', /The link's beta=8\/4 cannot be used: “8\/4” is not a decimal number for β\./],
       ['rho=1e999&sigma=x', 'dy-note', /The link's sigma=x cannot be used: “x” is not a decimal number for σ\. The link's rho=1e999 cannot be used: ρ must be at most 200/],
       [`rho=${long}`, 'dy-note', /The link's rho=9{20}… \(5000 characters\) cannot be used: ρ must be at most 200/],
+      // Given twice: neither is used. A comma that could be misread, refused.
+      ['rho=35&rho=40', 'dy-note', /The link gives rho 2 times \(rho=35, rho=40\), so none is used: it cannot say which is meant\./],
+      ['dy=1e-9&dy=1e-9', 'dy-note', /The link gives dy 2 times \(dy=1e-9, dy=1e-9\), so none is used/],
+      ['t=5&t=6', 'link-note', /^The link gives t 2 times \(t=5, t=6\), so none is used: it cannot say which is meant\.$/, '0'],
+      ['rho=1,000', 'dy-note', /The link's rho=1,000 cannot be used: “1,000” is not a decimal number for ρ: a comma is read as the decimal point only where it is the only one and there is no point, as in 0,5 or 1,5e-3/],
     ];
     // [field, text typed, words]
     const typed = [
@@ -1104,7 +1109,8 @@ Object.assign(cases, {
       ['sigma', '100.5', /^σ must be at most 100: .*\. The views still show Δy = 1e-6\.$/],
       ['rho', '-28', /^ρ must be above 0, not -28\. The views still show Δy = 1e-6\.$/],
       ['rho', '1e-400', /^ρ = 1e-400 is 0 as a double; it must be above 0\./],
-      ['beta', '2,5', /^“2,5” is not a decimal number for β\./],
+      ['beta', '2,500', /^“2,500” is not a decimal number for β: a comma is read as the decimal point only where/],
+      ['dy', '1.000,5', /^“1\.000,5” is not a decimal number: a comma is read/],
       ['beta', '21', /^β must be at most 20: /],
       ['beta', '', /^“” is not a decimal number for β\./],
     ];
@@ -1175,6 +1181,54 @@ Object.assign(cases, {
     await page.waitForFunction(() => document.getElementById('dy-note').textContent.startsWith('Δy = 1e-9'), { timeout: WAIT });
     assert.equal(await text(page, 'parting-times'), native('1e-9'));
     assert.match(await text(page, 'status'), /In the program's pair, Δy = 10⁻⁶, the two first differ by 0\.001 at t = 18\.425 and by 1 at t = 23\.925/);
+    assert.deepEqual(page.errors, []);
+  }),
+
+  // The state in the address: each setting a history entry (a drag of the
+  // time one entry), so that a reload keeps it and Back goes back one setting.
+  address: () => withBrowser([], async (browser, port) => {
+    const page = await open(browser, `http://127.0.0.1:${port}/?pause`);
+    await explored(page);
+    const where = () => page.evaluate(() => [location.search, history.length]);
+    const [, first] = await where();
+    const said = (words) => page.waitForFunction((w) => document.getElementById('dy-note').textContent.startsWith(w), { timeout: WAIT }, words);
+    const enter = async (field, value, words) => {
+      await page.$eval(`#${field}`, (e, v) => { e.value = v; }, value);
+      await page.focus(`#${field}`);
+      await page.keyboard.press('Enter');
+      await said(words);
+    };
+    // ρ and Δy entered with a decimal comma, each an entry.
+    await enter('rho', '30,5', 'Δy = 1e-6 with σ = 10, ρ = 30.5, β = 8/3:');
+    assert.deepEqual(await where(), ['?rho=30.5&t=0.000&pause', first + 1]);
+    await enter('dy', '1,5e-3', 'Δy = 1.5e-3 with σ = 10, ρ = 30.5');
+    assert.deepEqual(await where(), ['?dy=1.5e-3&rho=30.5&t=0.000&pause', first + 2]);
+    // A drag of the time: one entry, replaced as it moves; then a key, another.
+    await page.$eval('#time', (e) => {
+      for (const v of ['1', '2', '3']) { e.value = v; e.dispatchEvent(new Event('input')); }
+      e.dispatchEvent(new Event('change'));
+    });
+    assert.deepEqual(await where(), ['?dy=1.5e-3&rho=30.5&t=3.000&pause', first + 3]);
+    await page.focus('#time');
+    await page.keyboard.press('PageUp');
+    assert.deepEqual(await where(), ['?dy=1.5e-3&rho=30.5&t=4.000&pause', first + 4]);
+    // A reload keeps it all.
+    await page.reload();
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('The table is ready'), { timeout: WAIT });
+    await explored(page);
+    await said('Δy = 1.5e-3 with σ = 10, ρ = 30.5');
+    const fields = () => page.evaluate(() => ['dy', 'rho', 'time'].map((id) => document.getElementById(id).value));
+    assert.deepEqual(await fields(), ['1.5e-3', '30.5', '4']);
+    assert.deepEqual(await where(), ['?dy=1.5e-3&rho=30.5&t=4.000&pause', first + 4]);
+    // Back, one setting at a time, to the program's own pair.
+    for (const [time, dy, rho, words] of [['3', '1.5e-3', '30.5', 'Δy = 1.5e-3 with'], ['0', '1.5e-3', '30.5', 'Δy = 1.5e-3 with'],
+                                          ['0', '1e-6', '30.5', 'Δy = 1e-6 with σ = 10, ρ = 30.5'], ['0', '1e-6', '28', "Δy = 10⁻⁶ is the program's own pair"]]) {
+      await page.evaluate(() => history.back());
+      await page.waitForFunction((t) => document.getElementById('time').value === t, { timeout: WAIT }, time);
+      await said(words);
+      assert.deepEqual(await fields(), [dy, rho, time], words);
+    }
+    assert.equal((await where())[0], '?t=0.000&pause');
     assert.deepEqual(page.errors, []);
   }),
 

@@ -847,7 +847,9 @@ Object.assign(cases, {
       }, count);
       return { name, bytes: Buffer.from(base64, 'base64') };
     };
-    const asCsv = (table) => Buffer.from('t,x0,y0,z0,x1,y1,z1\r\n' + table.toString('latin1').replace(/ \r\n/g, '\r\n').replace(/ /g, ','), 'latin1');
+    // The first line: the version and the run, one field (no separator a spreadsheet splits at), then the rows.
+    const title = (run) => `# twinflux ${env.TWINFLUX_VERSION} ${run} start=(0 1 1) step=0.005\r\n`;
+    const asCsv = (first, table) => Buffer.from(first + 't,x0,y0,z0,x1,y1,z1\r\n' + table.toString('latin1').replace(/ \r\n/g, '\r\n').replace(/ /g, ','), 'latin1');
 
     const page = await open(browser, onefile('?pause&t=24.5'), { before: keepSaves });
     await explored(page);
@@ -868,8 +870,10 @@ Object.assign(cases, {
       assert.equal(await text(page, 'present'), 'Present', end);
     }
     // The PNGs: the canvases' sizes, and the picture's blue dot where the view drew it.
-    const pngs = [['save-view-png', 'twinflux-attractor.png', ['view']], ['save-charts-png', 'twinflux-charts.png', ['separation', 'strip']],
-                  ['save-law-png', 'twinflux-law.png', ['law-chart']]];
+    const v = env.TWINFLUX_VERSION;
+    const pngs = [['save-view-png', `twinflux-${v}-attractor-dy1e-6-t24.500.png`, ['view']],
+                  ['save-charts-png', `twinflux-${v}-charts-dy1e-6-t24.500.png`, ['separation', 'strip']],
+                  ['save-law-png', `twinflux-${v}-law.png`, ['law-chart']]];
     for (const [n, [button, file, canvases]] of pngs.entries()) {
       await page.click(`#${button}`);
       const { name, bytes } = await savedBytes(page, n + 1);
@@ -892,17 +896,26 @@ Object.assign(cases, {
     await page.click('#save-csv');
     const program = await savedBytes(page, 4);
     assert.equal(program.name, `Twinflux-${env.TWINFLUX_VERSION}.csv`);
-    assert.ok(program.bytes.equals(asCsv(programTable())), "the CSV is not the program's rows");
+    const programTitle = title('Twinflux.dat dy=1e-6 y1=1.000001 sigma=10 rho=28 beta=8/3');
+    assert.ok(program.bytes.equals(asCsv(programTitle, programTable())), `the CSV is not its title and the program's rows: ${program.bytes.subarray(0, 200)}`);
+    assert.doesNotMatch(programTitle.trim(), /[,;\t"]/);
     assert.match(await text(page, 'save-note'), /^Saved the program's table as CSV/);
     const other = await open(browser, onefile('?pause&dy=1e-9&rho=35'), { before: keepSaves });
     await explored(other);
     await other.click('#save-csv');
     const run = await savedBytes(other, 1);
+    // The pictures of another run named by it; the law by its parameters.
+    for (const [n, [button, file]] of [['save-view-png', `twinflux-${v}-attractor-rho35-dy1e-9-t0.000.png`],
+                                       ['save-law-png', `twinflux-${v}-law-rho35.png`]].entries()) {
+      await other.click(`#${button}`);
+      assert.equal((await savedBytes(other, n + 2)).name, file);
+    }
     const dir = mkdtempSync(join(tmpdir(), 'twinflux-page-'));
     try {
       native('--params', '10', '35', '8/3', '--table', '1e-9', join(dir, 'run.dat'));
-      assert.equal(run.name, `twinflux-${env.TWINFLUX_VERSION}-run.csv`);
-      assert.ok(run.bytes.equals(asCsv(readFileSync(join(dir, 'run.dat')))), "the run's CSV is not the native writer's rows");
+      assert.equal(run.name, `twinflux-${v}-rho35-dy1e-9.csv`);
+      assert.ok(run.bytes.equals(asCsv(title('dy=1e-9 y1=1.000000001 sigma=10 rho=35 beta=8/3'), readFileSync(join(dir, 'run.dat')))),
+                `the run's CSV is not its title and the native writer's rows: ${run.bytes.subarray(0, 200)}`);
     } finally {
       rmSync(dir, { recursive: true, force: true });
     }

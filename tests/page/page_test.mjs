@@ -227,6 +227,15 @@ const DISK_FULL_AFTER_40_BLOCKS = `(() => {
 })();
 `;
 
+// Where no row came, no words on screen describe a table, a run or its views.
+const TABLE_WORDS = [/the views show/, /program's own pair/, /estimat/, /SHA-256/, /The row at this time/, /first reaches/,
+                     /part by/, /Lyapunov/, /What to watch/, /Download Twinflux\.dat/, /computes the whole table/];
+async function assertNoTableWords(page, what) {
+  const shown = await page.evaluate(() => document.body.innerText);
+  assert.deepEqual(TABLE_WORDS.filter((words) => words.test(shown)).map(String), [], `${what}: ${shown}`);
+  assert.match(shown, /The table could not be computed here\./, what);
+}
+
 const slider = (page) => page.$eval('#time', (e) => ({ value: Number(e.value), max: Number(e.max), disabled: e.disabled }));
 
 const cases = {
@@ -544,6 +553,7 @@ const cases = {
       assert.match(said.slice(prefix.length), words);
       assert.equal(await text(page, 'status'), 'The table could not be computed here.');
       assert.equal(await text(page, 'sha256'), '');
+      await assertNoTableWords(page, said);
       await page.close();
     }
   }),
@@ -666,17 +676,24 @@ const cases = {
     const page = await open(browser, pathToFileURL(join(folder, 'index.html')).href);
     assert.match(await text(page, 'failure'), /^This page was opened from a file.*Open twinflux\.html/);
     assert.equal(await text(page, 'status'), 'The table could not be computed here.');
+    await assertNoTableWords(page, 'folder-from-file');
   }),
 
   // No WebAssembly at all: words, not a blank page.
   'no-webassembly': () => withBrowser([], async (browser) => {
-    const page = await open(browser, onefile(), {
-      before: (p) => p.evaluateOnNewDocument(() => { delete window.WebAssembly; }),
-    });
-    assert.equal(await text(page, 'failure'), 'This browser has no WebAssembly, which the page needs to compute the table. ' +
-                 'Any current Firefox, Chrome, Edge or Safari has both.');
-    assert.deepEqual(await page.$$eval('#play, #time, #dy, #cloud-toggle', (es) => es.map((e) => e.disabled)),
-                     [true, true, true, true]);
+    for (const [missing, words] of [['WebAssembly', 'This browser has no WebAssembly, which the page needs to compute the table. ' +
+                                                    'Any current Firefox, Chrome, Edge or Safari has both.'],
+                                    ['Worker', 'This browser has no WebAssembly or no Web Workers, which the page needs to compute the table. ' +
+                                               'Any current Firefox, Chrome, Edge or Safari has both.']]) {
+      const page = await open(browser, onefile(), {
+        before: (p) => p.evaluateOnNewDocument((name) => { delete window[name]; }, missing),
+      });
+      assert.equal(await text(page, 'failure'), words, missing);
+      assert.deepEqual(await page.$$eval('#play, #time, #dy, #cloud-toggle', (es) => es.map((e) => e.disabled)),
+                       [true, true, true, true], missing);
+      await assertNoTableWords(page, missing);
+      await page.close();
+    }
   }),
 };
 

@@ -24,6 +24,8 @@ function fail(reason) {
   box.textContent = reason;
   box.hidden = false;
   for (const id of CONTROLS) $(id).disabled = true;
+  // No rows at all: no view, and none of the words that would describe one.
+  if (!page) document.documentElement.classList.add('no-table');
   // Rows shown before it stopped stay, still, said to be a part.
   if (page) page.store.set({ playing: false, waitingFor: null, table: { ...page.store.state.table, failed: true },
                              data: { ...page.store.state.data, failed: true } });

@@ -394,6 +394,14 @@ const cases = {
                          'fourth-order Runge-Kutta', 'step 0.005', 't = 0 to 70', '80-bit extended', 'What to watch']) {
       assert.ok(system.includes(words), `"${words}" in: ${system}`);
     }
+    // The variants' section says which variant changes the arithmetic and which the step, before all else.
+    const [heading, first] = await page.$eval('.precision', (e) => [e.querySelector('h2').textContent,
+                                                                     e.querySelector('p').textContent.replace(/\s+/g, ' ').split(/(?<=\.) /)[0]]);
+    assert.equal(heading, 'Precision and step are butterflies too');
+    for (const words of ['two change the arithmetic, each operation rounded in IEEE double or in IEEE single',
+                         'one changes the step, half the program\'s', 'truncation error, not by rounding']) {
+      assert.ok(first.includes(words), `"${words}" in: ${first}`);
+    }
     for (const [query, unit] of [['?pause', 23.925], ['?pause&dy=1e-9', Number(native('1e-9').split(', 1 at ')[1])]]) {
       const at = query === '?pause' ? page : await open(browser, onefile(query));
       await explored(at);

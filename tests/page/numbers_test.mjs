@@ -32,6 +32,10 @@ const starts = [
   ['5.', 5, '6', '5.'],
   ['3E+2', 300, '301', '3E+2'],
   ['1e-15', 1e-15, '1.000000000000001', '1e-15'],
+  // A decimal comma where it cannot be misread, read as the point.
+  ['1,5e-3', 1.5e-3, '1.0015', '1.5e-3'],
+  ['0,5', 0.5, '1.5', '0.5'],
+  ['0,500', 0.5, '1.5', '0.500'],
   // The double of this Δy is 2^-53, and 1 + 2^-53 in doubles is 1 (a tie, to even); the decimal
   // sum is above the tie, so its nearest double is 1 + 2^-52.
   ['1.1102230246251566e-16', 2 ** -53, '1.00000000000000011102230246251566', '1.1102230246251566e-16'],
@@ -56,6 +60,10 @@ const refused = [
   ['1e-999', /^1e-999 is outside what a double holds$/],
   ['1e400', /^1e400 is outside what a double holds$/],
   ['1e-17', /^1 \+ 1e-17 is 1 as a double: the two starts would be the same$/],
+  // A comma that could be misread: a thousands' grouping, two commas, a comma and a point.
+  ['1,000', /^“1,000” is not a decimal number: a comma is read as the decimal point only where it is the only one and there is no point, as in 0,5 or 1,5e-3, and not in a thousands' grouping such as 1,000$/],
+  ['1,5,3', /^“1,5,3” is not a decimal number: a comma is read/],
+  ['1.000,5', /^“1\.000,5” is not a decimal number: a comma is read/],
 ];
 for (const [text, words] of refused) assert.match(parseDy(text).error ?? '', words, text.slice(0, 40));
 assert.equal(parseDy('1e-6\u0000').error, '“1e-6\uFFFD” is not a decimal number');
@@ -70,7 +78,7 @@ for (const text of ['10', '1e-6', '0.5']) assert.equal(dyRefusal(parseDy(text)),
 // A link's time: plain decimals within the run as they are, the rest coerced with words.
 const END = 69.995;
 for (const [text, time, note] of [
-  [null, 0, undefined], ['25', 25, undefined], ['.5', 0.5, undefined], ['69.995', END, undefined],
+  [null, 0, undefined], ['25', 25, undefined], ['24,5', 24.5, undefined], ['.5', 0.5, undefined], ['69.995', END, undefined],
   ['-5', 0, 't=-5 is before the start; shown from t = 0'], ['NaN', 0, 't=NaN is no time; shown from t = 0'],
   ['1e9', END, 't=1e9 is past the end; shown at t = 69.995'], ['25abc', 0, 't=25abc is no time; shown from t = 0'],
   ['', 0, 't= is no time; shown from t = 0'], ['0x10', 0, 't=0x10 is no time; shown from t = 0'],

@@ -219,6 +219,15 @@ const DISK_FULL_AFTER_40_BLOCKS = `(() => {
 })();
 `;
 
+// Where no row came, no words on screen describe a table, a run or its views.
+const TABLE_WORDS = [/the views show/, /program's own pair/, /estimat/, /SHA-256/, /The row at this time/, /first reaches/,
+                     /part by/, /Lyapunov/, /What to watch/, /Download Twinflux\.dat/, /computes the whole table/];
+async function assertNoTableWords(page, what) {
+  const shown = await page.evaluate(() => document.body.innerText);
+  assert.deepEqual(TABLE_WORDS.filter((words) => words.test(shown)).map(String), [], `${what}: ${shown}`);
+  assert.match(shown, /The table could not be computed here\./, what);
+}
+
 const slider = (page) => page.$eval('#time', (e) => ({ value: Number(e.value), max: Number(e.max), disabled: e.disabled }));
 
 const cases = {
@@ -315,9 +324,9 @@ const cases = {
   keyboard: () => withBrowser([], async (browser) => {
     const page = await open(browser, onefile('?pause'));
     const order = [];
-    const expected = ['system-fold', 'view', 'reset-view', 'present', 'play', 'to-parting', 'time', 'speed', 'dy-decade', 'dy', 'sigma', 'rho', 'beta',
+    const expected = ['view', 'reset-view', 'present', 'play', 'to-parting', 'time', 'speed', 'dy-decade', 'dy', 'sigma', 'rho', 'beta',
                       'dy-apply', 'cloud-toggle',
-                      'share', 'jump-milli', 'jump-unit', 'download',
+                      'share', 'system-fold', 'jump-milli', 'jump-unit', 'download',
                       'save-csv', 'save-view-png', 'save-charts-png', 'save-law-png'];
     for (let i = 0; i < expected.length; ++i) {
       await page.keyboard.press('Tab');
@@ -376,6 +385,14 @@ const cases = {
     for (const words of ['dx/dt = σ (y − x)', 'dy/dt = x (ρ − z) − y', 'dz/dt = x y − β z', 'σ = 10, ρ = 28, β = 8/3',
                          'fourth-order Runge-Kutta', 'step 0.005', 't = 0 to 70', '80-bit extended', 'What to watch']) {
       assert.ok(system.includes(words), `"${words}" in: ${system}`);
+    }
+    // The variants' section says which variant changes the arithmetic and which the step, before all else.
+    const [heading, first] = await page.$eval('.precision', (e) => [e.querySelector('h2').textContent,
+                                                                     e.querySelector('p').textContent.replace(/\s+/g, ' ').split(/(?<=\.) /)[0]]);
+    assert.equal(heading, 'Precision and step are butterflies too');
+    for (const words of ['two change the arithmetic, each operation rounded in IEEE double or in IEEE single',
+                         'one changes the step, half the program\'s', 'truncation error, not by rounding']) {
+      assert.ok(first.includes(words), `"${words}" in: ${first}`);
     }
     for (const [query, unit] of [['?pause', 23.925], ['?pause&dy=1e-9', Number(native('1e-9').split(', 1 at ')[1])]]) {
       const at = query === '?pause' ? page : await open(browser, onefile(query));
@@ -463,6 +480,26 @@ const cases = {
     }
   }),
 
+  // The first screen plays: the title, the picture, Play and the time slider
+  // within it, on laptops, a large screen and a phone, unscrolled.
+  'first-screen': () => withBrowser([], async (browser) => {
+    for (const [width, height] of [[1280, 800], [1366, 768], [1920, 1080], [360, 740]]) {
+      const page = await open(browser, onefile('?pause'), { width, height });
+      await explored(page);
+      const seen = await page.evaluate(() => {
+        const outside = ['view-title', 'view', 'play', 'time'].concat(document.querySelector('h1')).filter((e) => {
+          const r = (typeof e === 'string' ? document.getElementById(e) : e).getBoundingClientRect();
+          return !(r.height > 0 && r.top >= 0 && r.bottom <= innerHeight && r.left >= 0 && r.right <= innerWidth);
+        }).map((e) => (typeof e === 'string' ? e : e.tagName));
+        return { outside, scrollY, width: document.documentElement.scrollWidth,
+                 view: document.getElementById('view').getBoundingClientRect().width };
+      });
+      assert.deepEqual([seen.outside, seen.scrollY], [[], 0], `at ${width} × ${height}: ${JSON.stringify(seen)}`);
+      assert.ok(seen.width <= width && seen.view >= Math.min(300, width * 0.4), `at ${width} × ${height}: ${JSON.stringify(seen)}`);
+      await page.close();
+    }
+  }),
+
   // A phone held sideways: the picture within the screen, play and time on
   // screen with it, and a vertical swipe on it scrolls the page.
   'phone-sideways': () => withBrowser([], async (browser) => {
@@ -516,6 +553,7 @@ const cases = {
       assert.match(said.slice(prefix.length), words);
       assert.equal(await text(page, 'status'), 'The table could not be computed here.');
       assert.equal(await text(page, 'sha256'), '');
+      await assertNoTableWords(page, said);
       await page.close();
     }
   }),
@@ -638,17 +676,24 @@ const cases = {
     const page = await open(browser, pathToFileURL(join(folder, 'index.html')).href);
     assert.match(await text(page, 'failure'), /^This page was opened from a file.*Open twinflux\.html/);
     assert.equal(await text(page, 'status'), 'The table could not be computed here.');
+    await assertNoTableWords(page, 'folder-from-file');
   }),
 
   // No WebAssembly at all: words, not a blank page.
   'no-webassembly': () => withBrowser([], async (browser) => {
-    const page = await open(browser, onefile(), {
-      before: (p) => p.evaluateOnNewDocument(() => { delete window.WebAssembly; }),
-    });
-    assert.equal(await text(page, 'failure'), 'This browser has no WebAssembly, which the page needs to compute the table. ' +
-                 'Any current Firefox, Chrome, Edge or Safari has both.');
-    assert.deepEqual(await page.$$eval('#play, #time, #dy, #cloud-toggle', (es) => es.map((e) => e.disabled)),
-                     [true, true, true, true]);
+    for (const [missing, words] of [['WebAssembly', 'This browser has no WebAssembly, which the page needs to compute the table. ' +
+                                                    'Any current Firefox, Chrome, Edge or Safari has both.'],
+                                    ['Worker', 'This browser has no WebAssembly or no Web Workers, which the page needs to compute the table. ' +
+                                               'Any current Firefox, Chrome, Edge or Safari has both.']]) {
+      const page = await open(browser, onefile(), {
+        before: (p) => p.evaluateOnNewDocument((name) => { delete window[name]; }, missing),
+      });
+      assert.equal(await text(page, 'failure'), words, missing);
+      assert.deepEqual(await page.$$eval('#play, #time, #dy, #cloud-toggle', (es) => es.map((e) => e.disabled)),
+                       [true, true, true, true], missing);
+      await assertNoTableWords(page, missing);
+      await page.close();
+    }
   }),
 };
 
@@ -819,7 +864,9 @@ Object.assign(cases, {
       }, count);
       return { name, bytes: Buffer.from(base64, 'base64') };
     };
-    const asCsv = (table) => Buffer.from('t,x0,y0,z0,x1,y1,z1\r\n' + table.toString('latin1').replace(/ \r\n/g, '\r\n').replace(/ /g, ','), 'latin1');
+    // The first line: the version and the run, one field (no separator a spreadsheet splits at), then the rows.
+    const title = (run) => `# twinflux ${env.TWINFLUX_VERSION} ${run} start=(0 1 1) step=0.005\r\n`;
+    const asCsv = (first, table) => Buffer.from(first + 't,x0,y0,z0,x1,y1,z1\r\n' + table.toString('latin1').replace(/ \r\n/g, '\r\n').replace(/ /g, ','), 'latin1');
 
     const page = await open(browser, onefile('?pause&t=24.5'), { before: keepSaves });
     await explored(page);
@@ -840,8 +887,10 @@ Object.assign(cases, {
       assert.equal(await text(page, 'present'), 'Present', end);
     }
     // The PNGs: the canvases' sizes, and the picture's blue dot where the view drew it.
-    const pngs = [['save-view-png', 'twinflux-attractor.png', ['view']], ['save-charts-png', 'twinflux-charts.png', ['separation', 'strip']],
-                  ['save-law-png', 'twinflux-law.png', ['law-chart']]];
+    const v = env.TWINFLUX_VERSION;
+    const pngs = [['save-view-png', `twinflux-${v}-attractor-dy1e-6-t24.500.png`, ['view']],
+                  ['save-charts-png', `twinflux-${v}-charts-dy1e-6-t24.500.png`, ['separation', 'strip']],
+                  ['save-law-png', `twinflux-${v}-law.png`, ['law-chart']]];
     for (const [n, [button, file, canvases]] of pngs.entries()) {
       await page.click(`#${button}`);
       const { name, bytes } = await savedBytes(page, n + 1);
@@ -864,17 +913,26 @@ Object.assign(cases, {
     await page.click('#save-csv');
     const program = await savedBytes(page, 4);
     assert.equal(program.name, `Twinflux-${env.TWINFLUX_VERSION}.csv`);
-    assert.ok(program.bytes.equals(asCsv(programTable())), "the CSV is not the program's rows");
+    const programTitle = title('Twinflux.dat dy=1e-6 y1=1.000001 sigma=10 rho=28 beta=8/3');
+    assert.ok(program.bytes.equals(asCsv(programTitle, programTable())), `the CSV is not its title and the program's rows: ${program.bytes.subarray(0, 200)}`);
+    assert.doesNotMatch(programTitle.trim(), /[,;\t"]/);
     assert.match(await text(page, 'save-note'), /^Saved the program's table as CSV/);
     const other = await open(browser, onefile('?pause&dy=1e-9&rho=35'), { before: keepSaves });
     await explored(other);
     await other.click('#save-csv');
     const run = await savedBytes(other, 1);
+    // The pictures of another run named by it; the law by its parameters.
+    for (const [n, [button, file]] of [['save-view-png', `twinflux-${v}-attractor-rho35-dy1e-9-t0.000.png`],
+                                       ['save-law-png', `twinflux-${v}-law-rho35.png`]].entries()) {
+      await other.click(`#${button}`);
+      assert.equal((await savedBytes(other, n + 2)).name, file);
+    }
     const dir = mkdtempSync(join(tmpdir(), 'twinflux-page-'));
     try {
       native('--params', '10', '35', '8/3', '--table', '1e-9', join(dir, 'run.dat'));
-      assert.equal(run.name, `twinflux-${env.TWINFLUX_VERSION}-run.csv`);
-      assert.ok(run.bytes.equals(asCsv(readFileSync(join(dir, 'run.dat')))), "the run's CSV is not the native writer's rows");
+      assert.equal(run.name, `twinflux-${v}-rho35-dy1e-9.csv`);
+      assert.ok(run.bytes.equals(asCsv(title('dy=1e-9 y1=1.000000001 sigma=10 rho=35 beta=8/3'), readFileSync(join(dir, 'run.dat')))),
+                `the run's CSV is not its title and the native writer's rows: ${run.bytes.subarray(0, 200)}`);
     } finally {
       rmSync(dir, { recursive: true, force: true });
     }
@@ -1065,6 +1123,11 @@ Object.assign(cases, {
       ['beta=8/4', 'dy-note', /The link's beta=8\/4 cannot be used: “8\/4” is not a decimal number for β\./],
       ['rho=1e999&sigma=x', 'dy-note', /The link's sigma=x cannot be used: “x” is not a decimal number for σ\. The link's rho=1e999 cannot be used: ρ must be at most 200/],
       [`rho=${long}`, 'dy-note', /The link's rho=9{20}… \(5000 characters\) cannot be used: ρ must be at most 200/],
+      // Given twice: neither is used. A comma that could be misread, refused.
+      ['rho=35&rho=40', 'dy-note', /The link gives rho 2 times \(rho=35, rho=40\), so none is used: it cannot say which is meant\./],
+      ['dy=1e-9&dy=1e-9', 'dy-note', /The link gives dy 2 times \(dy=1e-9, dy=1e-9\), so none is used/],
+      ['t=5&t=6', 'link-note', /^The link gives t 2 times \(t=5, t=6\), so none is used: it cannot say which is meant\.$/, '0'],
+      ['rho=1,000', 'dy-note', /The link's rho=1,000 cannot be used: “1,000” is not a decimal number for ρ: a comma is read as the decimal point only where it is the only one and there is no point, as in 0,5 or 1,5e-3/],
     ];
     // [field, text typed, words]
     const typed = [
@@ -1076,7 +1139,8 @@ Object.assign(cases, {
       ['sigma', '100.5', /^σ must be at most 100: .*\. The views still show Δy = 1e-6\.$/],
       ['rho', '-28', /^ρ must be above 0, not -28\. The views still show Δy = 1e-6\.$/],
       ['rho', '1e-400', /^ρ = 1e-400 is 0 as a double; it must be above 0\./],
-      ['beta', '2,5', /^“2,5” is not a decimal number for β\./],
+      ['beta', '2,500', /^“2,500” is not a decimal number for β: a comma is read as the decimal point only where/],
+      ['dy', '1.000,5', /^“1\.000,5” is not a decimal number: a comma is read/],
       ['beta', '21', /^β must be at most 20: /],
       ['beta', '', /^“” is not a decimal number for β\./],
     ];
@@ -1147,6 +1211,54 @@ Object.assign(cases, {
     await page.waitForFunction(() => document.getElementById('dy-note').textContent.startsWith('Δy = 1e-9'), { timeout: WAIT });
     assert.equal(await text(page, 'parting-times'), native('1e-9'));
     assert.match(await text(page, 'status'), /In the program's pair, Δy = 10⁻⁶, the two first differ by 0\.001 at t = 18\.425 and by 1 at t = 23\.925/);
+    assert.deepEqual(page.errors, []);
+  }),
+
+  // The state in the address: each setting a history entry (a drag of the
+  // time one entry), so that a reload keeps it and Back goes back one setting.
+  address: () => withBrowser([], async (browser, port) => {
+    const page = await open(browser, `http://127.0.0.1:${port}/?pause`);
+    await explored(page);
+    const where = () => page.evaluate(() => [location.search, history.length]);
+    const [, first] = await where();
+    const said = (words) => page.waitForFunction((w) => document.getElementById('dy-note').textContent.startsWith(w), { timeout: WAIT }, words);
+    const enter = async (field, value, words) => {
+      await page.$eval(`#${field}`, (e, v) => { e.value = v; }, value);
+      await page.focus(`#${field}`);
+      await page.keyboard.press('Enter');
+      await said(words);
+    };
+    // ρ and Δy entered with a decimal comma, each an entry.
+    await enter('rho', '30,5', 'Δy = 1e-6 with σ = 10, ρ = 30.5, β = 8/3:');
+    assert.deepEqual(await where(), ['?rho=30.5&t=0.000&pause', first + 1]);
+    await enter('dy', '1,5e-3', 'Δy = 1.5e-3 with σ = 10, ρ = 30.5');
+    assert.deepEqual(await where(), ['?dy=1.5e-3&rho=30.5&t=0.000&pause', first + 2]);
+    // A drag of the time: one entry, replaced as it moves; then a key, another.
+    await page.$eval('#time', (e) => {
+      for (const v of ['1', '2', '3']) { e.value = v; e.dispatchEvent(new Event('input')); }
+      e.dispatchEvent(new Event('change'));
+    });
+    assert.deepEqual(await where(), ['?dy=1.5e-3&rho=30.5&t=3.000&pause', first + 3]);
+    await page.focus('#time');
+    await page.keyboard.press('PageUp');
+    assert.deepEqual(await where(), ['?dy=1.5e-3&rho=30.5&t=4.000&pause', first + 4]);
+    // A reload keeps it all.
+    await page.reload();
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('The table is ready'), { timeout: WAIT });
+    await explored(page);
+    await said('Δy = 1.5e-3 with σ = 10, ρ = 30.5');
+    const fields = () => page.evaluate(() => ['dy', 'rho', 'time'].map((id) => document.getElementById(id).value));
+    assert.deepEqual(await fields(), ['1.5e-3', '30.5', '4']);
+    assert.deepEqual(await where(), ['?dy=1.5e-3&rho=30.5&t=4.000&pause', first + 4]);
+    // Back, one setting at a time, to the program's own pair.
+    for (const [time, dy, rho, words] of [['3', '1.5e-3', '30.5', 'Δy = 1.5e-3 with'], ['0', '1.5e-3', '30.5', 'Δy = 1.5e-3 with'],
+                                          ['0', '1e-6', '30.5', 'Δy = 1e-6 with σ = 10, ρ = 30.5'], ['0', '1e-6', '28', "Δy = 10⁻⁶ is the program's own pair"]]) {
+      await page.evaluate(() => history.back());
+      await page.waitForFunction((t) => document.getElementById('time').value === t, { timeout: WAIT }, time);
+      await said(words);
+      assert.deepEqual(await fields(), [dy, rho, time], words);
+    }
+    assert.equal((await where())[0], '?t=0.000&pause');
     assert.deepEqual(page.errors, []);
   }),
 

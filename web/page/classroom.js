@@ -1,11 +1,23 @@
 // For the classroom: the picture presented on the whole screen with its
 // readouts, the views saved as PNG, and the run on screen saved as CSV.
-import { TABLE_NAME, VERSION } from '../shared/table.js';
-import { isProgramPair } from './numbers.js';
+import { STEP, TABLE_NAME, VERSION } from '../shared/table.js';
+import { PARAMETERS, isProgramPair } from './numbers.js';
 import { words } from './words.js';
 
 const $ = (id) => document.getElementById(id);
 const CSV_HEADER = 't,x0,y0,z0,x1,y1,z1\r\n';
+
+// A run in a file's name: its parameters that are not the program's, then
+// its Δy, as entered (rho35-dy1e-9); only what every system takes in a name.
+const named = (text) => String(text).replace(/[^0-9A-Za-z.+-]/g, '_').slice(0, 24);
+const paramsPart = (params) => PARAMETERS.filter((q) => params[q.name] !== q.value).map((q) => `${q.name}${named(params.texts[q.name])}`);
+const runPart = (run) => [...paramsPart(run.params), `dy${named(run.text)}`].join('-');
+
+// The CSV's first line: the program, its version and the run, in one field
+// that a spreadsheet shows as a cell above the columns and that readers
+// taking # for a comment skip.
+const csvTitle = (run) => `# twinflux ${VERSION}${isProgramPair(run) ? ` ${TABLE_NAME}` : ''} dy=${run.text} y1=${run.y1} ` +
+  PARAMETERS.map((q) => `${q.name}=${run.params.texts[q.name]}`).join(' ') + ` start=(0 1 1) step=${STEP}\r\n`;
 
 // Hands blob to the browser as a download named name.
 function save(blob, name) {
@@ -71,15 +83,19 @@ function listenToPresenting() {
 
 export function listenToClassroom(store, explorer) {
   listenToPresenting();
-  $('save-view-png').addEventListener('click', () => savePng([[$('attractor'), $('view')]], 'twinflux-attractor.png'));
-  $('save-charts-png').addEventListener('click', () => savePng([[$('separation')], [$('strip')]], 'twinflux-charts.png'));
-  $('save-law-png').addEventListener('click', () => savePng([[$('law-chart')]], 'twinflux-law.png'));
+  // Each picture named by what it shows: the run and its time, or the law's parameters.
+  const shown = (what) => `twinflux-${VERSION}-${what}-${runPart(store.state.current)}-t${(store.state.row * STEP).toFixed(3)}.png`;
+  $('save-view-png').addEventListener('click', () => savePng([[$('attractor'), $('view')]], shown('attractor')));
+  $('save-charts-png').addEventListener('click', () => savePng([[$('separation')], [$('strip')]], shown('charts')));
+  $('save-law-png').addEventListener('click', () => savePng([[$('law-chart')]],
+    ['twinflux', VERSION, 'law', ...paramsPart(store.state.lawParams)].join('-') + '.png'));
   $('save-csv').addEventListener('click', async () => {
     const { current, data } = store.state;
     const note = $('save-note');
     try {
       const rows = isProgramPair(current) ? tableAsCsv(data.table) : await explorer.csv(data.values);
-      save(new Blob([CSV_HEADER, rows], { type: 'text/csv' }), isProgramPair(current) ? TABLE_NAME.replace(/\.dat$/, `-${VERSION}.csv`) : `twinflux-${VERSION}-run.csv`);
+      save(new Blob([csvTitle(current), CSV_HEADER, rows], { type: 'text/csv' }),
+           isProgramPair(current) ? TABLE_NAME.replace(/\.dat$/, `-${VERSION}.csv`) : `twinflux-${VERSION}-${runPart(current)}.csv`);
       note.textContent = words.csvSaved(current);
     } catch (e) {
       note.textContent = words.csvFailed(e instanceof Error ? e.message : String(e));

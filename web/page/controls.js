@@ -3,6 +3,7 @@
 import { DEFAULT_VIEW, turned } from '../draw/attractor.js';
 import { decade } from '../shared/notation.js';
 import { DECADES, STEP } from '../shared/table.js';
+import { historyPoint } from './address.js';
 import { beforeParting } from './numbers.js';
 import { touched } from './state.js';
 
@@ -57,19 +58,26 @@ function listenToView(store, player) {
 // The Δy controls: by decades, or any decimal entered; the parameters; the cloud's box.
 function listenToExplorer(store, explorer) {
   const slider = $('dy-decade');
-  slider.addEventListener('change', () => explorer.apply({ dy: `1e-${slider.value}` }));
+  const run = (asked) => {
+    historyPoint('asked');
+    if (!explorer.apply(asked)) historyPoint('refused');
+  };
+  slider.addEventListener('change', () => run({ dy: `1e-${slider.value}` }));
   // While the slider moves, it says where it is; its Δy is run when it stops.
   slider.addEventListener('input', () => {
     slider.setAttribute('aria-valuetext', decade(-Number(slider.value)));
     $('dy').value = `1e-${slider.value}`;
   });
   // Run, or Enter in any of the fields, runs all four as they read.
-  const entered = () => explorer.apply({ dy: $('dy').value, sigma: $('sigma').value, rho: $('rho').value, beta: $('beta').value });
+  const entered = () => run({ dy: $('dy').value, sigma: $('sigma').value, rho: $('rho').value, beta: $('beta').value });
   $('dy-apply').addEventListener('click', entered);
   for (const id of ['dy', 'sigma', 'rho', 'beta']) {
     $(id).addEventListener('keydown', (e) => { if (e.key === 'Enter') entered(); });
   }
-  $('cloud-toggle').addEventListener('change', (e) => explorer.showCloud(e.target.checked));
+  $('cloud-toggle').addEventListener('change', (e) => {
+    explorer.showCloud(e.target.checked);
+    historyPoint('push');
+  });
 }
 
 // pictures.timeAt(id, px) is the time under a chart's point.
@@ -78,6 +86,7 @@ function listenToExplorer(store, explorer) {
 export function listenToControls(store, { player, pictures }) {
   for (const id of EARLY) $(id).disabled = false;
   const slider = $('time');
+  let dragging = false;
   $('play').addEventListener('click', () => player.toggle());
   // Plays from a little before the run on screen parts.
   $('to-parting').addEventListener('click', () => {
@@ -87,23 +96,32 @@ export function listenToControls(store, { player, pictures }) {
   slider.addEventListener('input', () => {
     const row = Math.round(Number(slider.value) / STEP);
     store.set({ time: row * STEP, row, waitingFor: null });
+    // A drag's first move a new entry, its others that entry replaced.
+    historyPoint(dragging ? 'replace' : 'push');
+    dragging = true;
   });
+  slider.addEventListener('change', () => { dragging = false; });
   slider.addEventListener('keydown', (e) => {
     if (!(e.key in TIME_KEYS)) return;
     e.preventDefault();
     const row = Math.min(store.state.data.rows - 1, Math.max(0, store.state.row + TIME_KEYS[e.key]));
     store.set({ time: row * STEP, row, waitingFor: null });
+    historyPoint('push');
   });
   // The separation's marks, from the keyboard as by a click on the chart.
-  $('jump-milli').addEventListener('click', () => player.jump(store.state.data.marks.milli));
-  $('jump-unit').addEventListener('click', () => player.jump(store.state.data.marks.unit));
+  const jump = (t) => {
+    player.jump(t);
+    historyPoint('push');
+  };
+  $('jump-milli').addEventListener('click', () => jump(store.state.data.marks.milli));
+  $('jump-unit').addEventListener('click', () => jump(store.state.data.marks.unit));
   $('speed').addEventListener('change', (e) => store.set({ speed: Number(e.target.value) }));
   for (const id of ['separation', 'strip']) {
     const chart = $(id);
     chart.addEventListener('click', (e) => {
       const box = chart.getBoundingClientRect();
       const dpr = chart.width / box.width;
-      player.jump(pictures.timeAt(id, (e.clientX - box.left) * dpr));
+      jump(pictures.timeAt(id, (e.clientX - box.left) * dpr));
     });
   }
   listenToView(store, player);

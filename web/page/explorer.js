@@ -144,7 +144,8 @@ export function createExplorer(store) {
   // Runs the pair of the Δy and the parameters asked (texts; what is not
   // given stays as last asked), then shows it: until then the views, the
   // legend and the link stay with what is shown. A refusal drops the run
-  // asked before it, so that no late result hides its words.
+  // asked before it, so that no late result hides its words. Whether a run
+  // is shown or under way.
   function apply(asked) {
     const last = store.state.pending ?? store.state.current;
     const parsed = parseDy(asked.dy ?? last.text);
@@ -154,17 +155,18 @@ export function createExplorer(store) {
       ++pairId;
       store.set({ invalidField: refusal ? 'dy' : params.field, pending: null,
                   dyNote: words.refused(refusal ?? params.error, store.state.current) });
-      return;
+      return false;
     }
     const run = { ...parsed, params };
     if (!pairWorker) {
       // Without the explorer only the program's own pair can be shown.
       if (isProgramPair(run)) store.set({ invalidField: null, current: run, data: store.state.table });
       else store.set({ invalidField: 'dy', dyNote: words.refused(words.explorerCannotRun, store.state.current) });
-      return;
+      return isProgramPair(run);
     }
     store.set({ invalidField: null, pending: run, dyNote: words.running(run) });
     pairWorker.postMessage({ job: 'pair', id: ++pairId, y1: run.y1, params });
+    return true;
   }
 
   // Shows or hides the cloud, run for the current pair if it was not.

@@ -3,6 +3,7 @@
 // the marks, the explorer, then the digest and the download.
 import { DEFAULT_VIEW } from '../draw/attractor.js';
 import { ROWS, STEP, TABLE_SHA256 } from '../shared/table.js';
+import { followAddress } from './address.js';
 import { createArrival } from './arrival.js';
 import { listen } from './boot.js';
 import { CONTROLS, listenToControls, listenToWholeControls } from './controls.js';
@@ -23,6 +24,8 @@ function fail(reason) {
   box.textContent = reason;
   box.hidden = false;
   for (const id of CONTROLS) $(id).disabled = true;
+  // No rows at all: no view, and none of the words that would describe one.
+  if (!page) document.documentElement.classList.add('no-table');
   // Rows shown before it stopped stay, still, said to be a part.
   if (page) page.store.set({ playing: false, waitingFor: null, table: { ...page.store.state.table, failed: true },
                              data: { ...page.store.state.data, failed: true } });
@@ -40,13 +43,23 @@ function showDigest(digest, table) {
   $('size').textContent = words.size(table.length);
 }
 
+// A parameter of the link, or null; one given more than once is not used,
+// and said (into said): the link cannot say which it means.
+function linkValue(params, name, said) {
+  const all = params.getAll(name);
+  if (all.length < 2) return all.length ? all[0] : null;
+  said.push(words.repeatedLink(name, all.map(shortened)));
+  return null;
+}
+
 // The state the page opens in, from the first rows and the link's parameters.
 // What the link asks that the page cannot show as asked is shown as near as
 // it can, and said (linkWords); a time whose rows have not arrived waits for them.
 function openingState(table, params) {
-  const { time, note } = linkTime(params.get('t'), (ROWS - 1) * STEP);
-  const cloud = params.get('cloud');
-  const linkWords = [note];
+  const linkWords = [];
+  const { time, note } = linkTime(linkValue(params, 't', linkWords), (ROWS - 1) * STEP);
+  const cloud = linkValue(params, 'cloud', linkWords);
+  linkWords.push(note);
   if (cloud !== null && cloud !== '1' && cloud !== '0') linkWords.push(words.cloudLink(shortened(cloud)));
   const row = Math.min(Math.round(time / STEP), table.rows - 1);
   const waiting = row < Math.round(time / STEP);
@@ -85,7 +98,7 @@ function showRows(table) {
   const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)').matches;
   player.setPlaying(!params.has('pause') && !reducedMotion);
   requestAnimationFrame(scrollToFragment);
-  return { store, params };
+  return { store, params, player };
 }
 
 // More rows: the views' data grows, and a link's time waits until its row is there.
@@ -118,23 +131,25 @@ function showWhole(data) {
 }
 
 function startExplorer() {
-  const { store, params } = page;
+  const { store, params, player } = page;
   const explorer = createExplorer(store);
   listenToWholeControls(store, explorer);
   listenToClassroom(store, explorer);
   // A link's Δy or parameter that cannot be used: said, and the program's value used instead.
-  const asked = params.get('dy');
+  const bad = [];
+  const asked = linkValue(params, 'dy', bad);
   const error = asked === null ? undefined : dyRefusal(parseDy(asked));
-  const bad = error ? [words.badLink('dy', shortened(asked), error)] : [];
+  if (error) bad.push(words.badLink('dy', shortened(asked), error));
   const run = { dy: asked !== null && !error ? asked : PROGRAM_DY_TEXT };
   for (const { name } of PARAMETERS) {
-    const text = params.get(name);
+    const text = linkValue(params, name, bad);
     const parsed = text === null ? null : parseParameter(name, text);
     if (parsed && parsed.error) bad.push(words.badLink(name, shortened(text), parsed.error));
     else if (parsed) run[name] = text;
   }
   if (bad.length) store.set({ linkNote: bad.join(' ') });
   explorer.apply(run);
+  followAddress(store, { apply: explorer.apply, showCloud: explorer.showCloud, jump: player.jump, setPlaying: player.setPlaying });
 }
 
 // On a phone the system's words open folded (a tap opens them), so that the

@@ -39,9 +39,27 @@ export function shortened(text) {
 // A decimal number's text: digits, a point, an exponent; no sign.
 const DECIMAL = /^\s*(\d*)(?:\.(\d*))?(?:[eE]([+-]?\d+))?\s*$/;
 
+// A decimal comma is read as the point where it cannot be misread: the only
+// comma, with no point, and not a thousands' grouping such as 1,000.
+export const COMMA_FORMS = 'a comma is read as the decimal point only where it is the only one and there is no point, ' +
+  'as in 0,5 or 1,5e-3, and not in a thousands\' grouping such as 1,000';
+const COMMA = /^\s*[-−]?\d*,\d*(?:[eE][+-]?\d+)?\s*$/;
+const GROUPING = /^\s*[-−]?[1-9]\d{0,2},\d{3}\s*$/;
+
+// text with its decimal comma as a point, or { error } in words.
+export function withPoint(text, what = '') {
+  const t = String(text);
+  if (!t.includes(',')) return { text: t };
+  if (COMMA.test(t) && !GROUPING.test(t)) return { text: t.replace(',', '.') };
+  return { error: `“${shortened(t)}” is not a decimal number${what}: ${COMMA_FORMS}` };
+}
+
 // Δy from its decimal text, and the second start: the double nearest 1 + Δy
 // (as 1.000001 is in the program), from the exact decimal sum.
-export function parseDy(text) {
+export function parseDy(asked) {
+  const pointed = withPoint(asked);
+  if (pointed.error) return { error: pointed.error };
+  const text = pointed.text;
   const shown = shortened(text);
   const match = DECIMAL.exec(text);
   if (!match || (match[1] === '' && (match[2] === undefined || match[2] === ''))) {
@@ -88,8 +106,10 @@ export const PROGRAM_PARAMS = Object.freeze({
 // rounds), or 8/3 for the program's β; else { error } in words.
 export function parseParameter(name, text) {
   const p = PARAMETERS.find((q) => q.name === name);
-  const shown = shortened(text);
-  const t = String(text).trim();
+  const pointed = withPoint(text, ` for ${p.symbol}`);
+  if (pointed.error) return { error: pointed.error };
+  const shown = shortened(pointed.text);
+  const t = pointed.text.trim();
   if (t === p.text) return { value: p.value, text: t };
   const match = DECIMAL.exec(t);
   if (!match || !/\d/.test(match[1] + (match[2] ?? ''))) {
@@ -125,8 +145,9 @@ export const paramsText = (p) => PARAMETERS.map((q) => `${q.symbol} = ${shortene
 
 // A time from a link: a plain decimal within the run, else what the page
 // uses instead, with the words that say so.
-export function linkTime(text, end) {
-  if (text === null) return { time: 0 };
+export function linkTime(asked, end) {
+  if (asked === null) return { time: 0 };
+  const text = withPoint(asked).text ?? asked;
   const match = DECIMAL.exec(text);
   const t = match && /\d/.test(text) ? Number(text) : NaN;
   if (/^\s*-\s*[\d.]/.test(text) && Number.isFinite(Number(text))) {

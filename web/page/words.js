@@ -2,6 +2,7 @@
 // writes those that follow the state.
 import { decade } from '../shared/notation.js';
 import { COLUMNS, DECADES, PROGRAM_Y1, ROWS, STEP, T_END } from '../shared/table.js';
+import { viewQuery } from './address.js';
 import { PARAMETERS, duration, isProgramPair, isProgramParams, paramsText, parseDy, sameParams, shortened, threeDigits, timeText } from './numbers.js';
 import { touched } from './state.js';
 import { exponentWords, moments, momentsDefinitions, readExponent, watchWords } from './story.js';
@@ -44,6 +45,8 @@ export const words = {
     `what a double holds. The views still show ${runName(current)}.`,
   cloudLink: (asked) => `cloud=${asked} is neither 1 nor 0; shown without the cloud.`,
   badLink: (name, asked, error) => `The link's ${name}=${asked} cannot be used: ${error}.`,
+  repeatedLink: (name, values) => `The link gives ${name} ${values.length} times (${values.slice(0, 3).map((v) => `${name}=${v}`).join(', ')}` +
+    `${values.length > 3 ? ', …' : ''}), so none is used: it cannot say which is meant.`,
   explorerCannotRun: 'the explorer could not start here, so only the program\'s pair can be shown',
   explorerCannotStart: (e) => `The explorer could not start here: ${e.message}`,
   explorerStopped: (text, current) => `The explorer stopped with an error: ${text}. The views still show ${runName(current)}.`,
@@ -269,13 +272,7 @@ function writePrecisionTable({ precision, lawParams, explorerFailed }) {
 
 // A link to this view: Δy, the parameters, the time, the cloud.
 function writeLink({ current, row, cloudShown }) {
-  const query = new URLSearchParams();
-  if (current.y1 !== PROGRAM_Y1) query.set('dy', current.text);
-  for (const { name, value } of PARAMETERS) if (current.params[name] !== value) query.set(name, current.params.texts[name]);
-  query.set('t', (row * STEP).toFixed(3));
-  if (cloudShown) query.set('cloud', '1');
-  query.set('pause', '');
-  $('share').href = `?${query.toString().replace(/pause=$/, 'pause')}`;
+  $('share').href = viewQuery({ run: current, row, cloudShown, paused: true });
 }
 
 // The members' stored state nearest this time, as text: the cloud's text alternative.

@@ -500,6 +500,30 @@ const cases = {
     }
   }),
 
+  // Printed as a handout: the legend's marks print without the background
+  // graphics a printer leaves out, and what the pointer does is not said.
+  print: () => withBrowser([], async (browser) => {
+    const page = await open(browser, onefile('?pause'));
+    try {
+      await page.emulateMediaType('print');
+    } catch (e) {
+      if (firefoxCannot(`the print media type cannot be emulated here (${e.message.split('\n')[0]})`)) return;
+      throw e;
+    }
+    const seen = await page.evaluate(() => ({
+      marks: [...document.querySelectorAll('.legend .dot, .legend .ring')].map((e) => {
+        const style = getComputedStyle(e);
+        return { mark: e.className, border: parseFloat(style.borderTopWidth), colour: style.borderTopColor };
+      }),
+      instructions: [...document.querySelectorAll('figcaption')].filter((e) => /click/i.test(e.innerText)).length,
+    }));
+    assert.equal(seen.marks.length, 2, JSON.stringify(seen));
+    for (const { mark, border, colour } of seen.marks) {
+      assert.ok(border >= 2 && !/rgba\(.*, 0\)|transparent/.test(colour), `the ${mark} would not print: ${JSON.stringify(seen)}`);
+    }
+    assert.equal(seen.instructions, 0, 'a caption tells the paper to click');
+  }),
+
   // A phone held sideways: the picture within the screen, play and time on
   // screen with it, and a vertical swipe on it scrolls the page.
   'phone-sideways': () => withBrowser([], async (browser) => {

@@ -216,6 +216,79 @@ TEST_F(PictureTest, TheAnimationsFramesFollowTheStorysPace)
     EXPECT_EQ(f, gif.delays.size());
 }
 
+// gd's GIF gives each frame its own colours and redraws it whole; gifsicle,
+// where it is on PATH, shrinks it to at most 250 KB without changing a pixel
+// of a frame or a delay. One missing, failing, stopped or writing nothing
+// leaves gd's GIF byte for byte, and no file of its own behind.
+TEST_F(PictureTest, GifsicleShrinksTheAnimationAndNeverCutsIt)
+{
+    const auto where = [](const std::string& tool) {
+        std::string found = capture("command -v " + tool);
+        return found.substr(0, found.find('\n'));
+    };
+    const std::string real = where("gifsicle");
+    struct Case {
+        const char* what;
+        const char* standin;  // the stand-in gifsicle's script; nullptr: the real one; "": none
+    };
+    const Case cases[] = {
+        {"no gifsicle on PATH", ""},
+        {"the real gifsicle", nullptr},
+        {"a gifsicle that fails halfway", "#!/bin/sh\nfor a; do out=$a; done; head -c 1000 parting.gif >\"$out\"; exit 1\n"},
+        {"a gifsicle that writes nothing", "#!/bin/sh\nexit 0\n"},
+        {"a gifsicle killed halfway", "#!/bin/sh\nfor a; do out=$a; done; head -c 1000 parting.gif >\"$out\"; kill -9 $$\n"},
+    };
+    const std::string dir = plot_dir();
+    std::string gd;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.standin == nullptr && real.empty()) {
+            if (std::getenv("TWINFLUX_REQUIRE_GNUPLOT") != nullptr) {
+                ADD_FAILURE() << "gifsicle is required here but not on PATH";
+            }
+            continue;
+        }
+        // PATH holds gnuplot, the tools the animation's commands use, and this case's gifsicle.
+        const std::string bin = make_temp_dir();
+        for (const char* tool : {"gnuplot", "tr", "mv", "rm", "head"}) {
+            fs::create_symlink(where(tool), bin + "/" + tool);
+        }
+        if (c.standin == nullptr) {
+            fs::create_symlink(real, bin + "/gifsicle");
+        } else if (*c.standin != '\0') {
+            write_file(bin + "/gifsicle", c.standin);
+            fs::permissions(bin + "/gifsicle", fs::perms::owner_all);
+        }
+        fs::remove(dir + "/parting.gif");
+        int status = 0;
+        capture("cd " + shell_quote(dir) + " && PATH=" + shell_quote(bin) + " gnuplot -e animation=1 setting2.plt 2>/dev/null",
+                &status);
+        fs::remove_all(bin);
+        EXPECT_EQ(status, 0);
+        const std::string gif = read_file(dir + "/parting.gif");
+        expect_animation(dir + "/parting.gif");
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            EXPECT_EQ(entry.path().filename().string().find("parting.gif."), std::string::npos) << entry.path();
+        }
+        if (gd.empty()) {
+            gd = gif;
+            RecordProperty("gd's bytes", std::to_string(gd.size()));
+        } else if (c.standin != nullptr) {
+            EXPECT_TRUE(gif == gd) << "not gd's GIF: " << gif.size() << " bytes, gd's " << gd.size();
+        } else {
+            RecordProperty("gifsicle's bytes", std::to_string(gif.size()));
+            EXPECT_LE(gif.size(), 250000u);
+            EXPECT_EQ(read_gif(gif).delays, read_gif(gd).delays);
+            write_file(dir + "/gd.gif", gd);
+            const auto frames = [&](const std::string& name) {
+                return capture("convert " + shell_quote(dir + "/" + name) + " -coalesce rgb:- | md5sum");
+            };
+            EXPECT_EQ(frames("parting.gif"), frames("gd.gif"));
+            fs::remove(dir + "/gd.gif");
+        }
+    }
+}
+
 struct Caption {
     std::size_t frame;
     const char* distance;
@@ -321,7 +394,8 @@ TEST_F(PictureTest, TheAnimationsStripsPartWhereTheTrajectoriesDo)
     const Drawn drawn = draw("-e animation=1 setting2.plt 2>/dev/null");
     ASSERT_EQ(drawn.status, 0) << drawn.shown;
     const std::string frame = drawn.dir + "/last.png";
-    capture("convert " + shell_quote(drawn.dir + "/parting.gif[84]") + " " + shell_quote(frame));
+    // The last frame as shown: gifsicle's frames hold only what changed.
+    capture("convert " + shell_quote(drawn.dir + "/parting.gif") + " -coalesce -delete 0-83 " + shell_quote(frame));
     // The strips span x 0.12 to 0.97 of 680 pixels for t 0 to 70; the x strip
     // y 316 to 388, the separation's 403 to 469 for log10 -8.2 to 1.5.
     auto column = [](double t) { return static_cast<int>(680 * (0.12 + 0.85 * t / 70)); };

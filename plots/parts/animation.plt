@@ -232,7 +232,7 @@ if (exists("animation")) {
         # (The redirections are subshells': a low descriptor limit forbids dash's own.)
         system('(command -v gifsicle) >/dev/null 2>&1 || exit 0; f=parting.gif.$$.part; \
     trap ''rm -f -- "$f"; exit 1'' HUP INT QUIT TERM; \
-    if (gifsicle -O3 --no-warnings parting.gif -o "$f") >/dev/null 2>&1 && [ -s "$f" ]; \
+    if (gifsicle -O2 --no-warnings parting.gif -o "$f") >/dev/null 2>&1 && [ -s "$f" ]; \
     then mv -f -- "$f" parting.gif; else rm -f -- "$f"; fi')
     }
     exit

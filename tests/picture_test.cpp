@@ -1202,9 +1202,10 @@ TEST_F(PictureTest, TheAttractorDrawsEachTrajectoryFromItsOwnColumns)
     }
     const int apart = 200;
     ASSERT_GE(curves.size(), 3u);
-    ASSERT_EQ(curves[0].size(), 3u * (apart + 1));
+    // The together line last, over the loops that cross it.
+    ASSERT_EQ(curves[2].size(), 3u * (apart + 1));
+    ASSERT_EQ(curves[0].size(), 3u * (FIXTURE_ROWS - apart));
     ASSERT_EQ(curves[1].size(), 3u * (FIXTURE_ROWS - apart));
-    ASSERT_EQ(curves[2].size(), 3u * (FIXTURE_ROWS - apart));
     for (int i = 0; i < FIXTURE_ROWS; i += 19) {
         const double t = i * 0.005;
         const double off = i < 50 ? 0 : 0.0004;
@@ -1212,15 +1213,61 @@ TEST_F(PictureTest, TheAttractorDrawsEachTrajectoryFromItsOwnColumns)
         const double one[3] = {t + fixture_gap(i), 2 * t + off, 10 + t + off};
         for (std::size_t k = 0; k < 3; ++k) {
             if (i <= apart) {
-                EXPECT_NEAR(curves[0][3 * static_cast<std::size_t>(i) + k], zero[k], 1e-9) << i;
+                EXPECT_NEAR(curves[2][3 * static_cast<std::size_t>(i) + k], zero[k], 1e-9) << i;
             }
             if (i >= apart) {
                 const std::size_t at = 3 * static_cast<std::size_t>(i - apart) + k;
-                EXPECT_NEAR(curves[1][at], zero[k], 1e-9) << i;
-                EXPECT_NEAR(curves[2][at], one[k], 1e-9) << i;
+                EXPECT_NEAR(curves[0][at], zero[k], 1e-9) << i;
+                EXPECT_NEAR(curves[1][at], one[k], 1e-9) << i;
             }
         }
     }
+}
+
+// attractor.png as a reader meets it: z labelled left of its tick labels,
+// no x tick label in the z labels' column or run into y's, and the parting
+// ringed on the attractor with its time (t = 23.68, 0.1 apart) in words that
+// no loop crosses.
+TEST_F(PictureTest, TheAttractorIsLabelledAndMarksTheParting)
+{
+    const Drawn drawn = draw("-e 'window=\"\"' setting.plt 2>/dev/null");
+    ASSERT_EQ(drawn.status, 0) << drawn.shown;
+    const std::string png = drawn.dir + "/attractor.png";
+    expect_png(png, 1200, 900);
+    struct Case {
+        const char* what;
+        const char* box;
+        const char* colour;
+        const char* fuzz;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"z, the z axis's label", "30x40+40+440", "#000000", "5%", true},
+        {"no x tick label below the z labels' column", "90x50+40+695", "#808080", "12%", false},
+        {"no x tick label against y's first", "60x40+615+820", "#808080", "12%", false},
+        {"the parting's ring", "30x30+576+589", "#000000", "5%", true},
+        {"the parting's words", "220x26+614+565", "#000000", "5%", true},
+    };
+    for (const Case& c : cases) {
+        const double share = share_of(png, c.box, c.colour, c.fuzz);
+        if (c.shows) {
+            EXPECT_GT(share, 0.01) << c.what;
+        } else {
+            EXPECT_LT(share, 0.002) << c.what;
+        }
+    }
+    // The words, and where they stand by gnuplot's own record of the label:
+    // on trajectory 0 at the table's first row 0.1 apart.
+    const Drawn shown = draw("-e 'window=\"\"' setting.plt -e 'show label' 2>&1 >/dev/null");
+    const auto rows = table_rows(shown.dir + "/Twinflux.dat");
+    const auto apart = std::find_if(rows.begin(), rows.end(), [](const std::array<double, 7>& r) {
+        return std::max({std::abs(r[4] - r[1]), std::abs(r[5] - r[2]), std::abs(r[6] - r[3])}) >= 0.1;
+    });
+    ASSERT_NE(apart, rows.end());
+    char at[160];
+    std::snprintf(at, sizeof at, "\"they part, t = %.2f\" at (%g, %g, %g)", (*apart)[0], (*apart)[1], (*apart)[2], (*apart)[3]);
+    EXPECT_EQ((*apart)[0], 23.68);
+    EXPECT_NE(shown.shown.find(at), std::string::npos) << at << " in " << shown.shown;
 }
 
 struct Marks {

@@ -566,6 +566,75 @@ struct Ending {
     const char* problem;
 };
 
+// parting.png's left edge: the first spike (t = 0.2 to 0.5) a gap clear of
+// the y axis, the band's words a character in from it; and trajectory 0
+// drawn over trajectory 1, as in the animation, the key in their order.
+TEST_F(PictureTest, Parting_pngsFirstSpikeAndBandWordsStandClearOfTheAxis)
+{
+    const Drawn drawn = draw("-e 'window=\"\"' setting2.plt -e 'set table \"parting.txt\"; @parting; unset table' 2>/dev/null");
+    ASSERT_EQ(drawn.status, 0) << drawn.shown;
+    const int w = 1200, h = 900;
+    const std::string grey = capture("convert " + shell_quote(drawn.dir + "/parting.png") + " -colorspace gray -depth 8 gray:-");
+    ASSERT_EQ(grey.size(), static_cast<std::size_t>(w * h));
+    auto dark = [&](int x, int y, int below) { return static_cast<unsigned char>(grey[static_cast<std::size_t>(y * w + x)]) < below; };
+    const auto axes = runs_of(0, w / 3, 3, [&](int x) {
+        int n = 0;
+        for (int y = 0; y < h; ++y) {
+            n += dark(x, y, 100);
+        }
+        return n > h / 2;
+    });
+    ASSERT_EQ(axes.size(), 1u);
+    const int axis = axes[0].second;
+    struct Case {
+        const char* what;
+        int top, bottom;  // rows clear of the y tics' marks
+        int below;        // what counts as ink: the curve's black, the words' grey
+        int gap;          // at least, in pixels from the axis
+    };
+    const Case cases[] = {
+        {"the first spike, between x = 20 and 10", 172, 216, 80, 10},
+        {"the first spike, between x = 10 and 0", 232, 276, 80, 10},
+        {"the band's words", 783, 797, 150, 14},
+    };
+    for (const Case& c : cases) {
+        int first = w;
+        // Past the tics' marks, which reach 6 pixels in.
+        for (int x = axis + 8; x < w / 2 && first == w; ++x) {
+            for (int y = c.top; y < c.bottom; ++y) {
+                if (dark(x, y, c.below)) {
+                    first = x;
+                    break;
+                }
+            }
+        }
+        EXPECT_LT(first, w / 2) << c.what << ": nothing drawn";
+        EXPECT_GE(first - axis, c.gap) << c.what;
+    }
+    // The upper panel's curves in the order drawn: the together line, the
+    // key's two, then x of trajectory 1 and over it x of trajectory 0, each
+    // from the row where they part (t = 23.68).
+    std::vector<std::vector<std::string>> firsts;
+    std::istringstream in(read_file(drawn.dir + "/parting.txt"));
+    bool first_row = false;
+    for (std::string line; std::getline(in, line) && firsts.size() <= 5;) {
+        if (line.rfind("# Curve", 0) == 0 && line.rfind("# Curve title", 0) != 0) {
+            firsts.emplace_back();
+            first_row = true;
+        } else if (first_row && !line.empty() && line[0] != '#') {
+            std::istringstream fields(line);
+            for (std::string field; fields >> field;) {
+                firsts.back().push_back(field);
+            }
+            first_row = false;
+        }
+    }
+    ASSERT_GE(firsts.size(), 5u);
+    EXPECT_TRUE(firsts[1].empty() && firsts[2].empty()) << "the key's entries draw nothing";
+    EXPECT_EQ(firsts[3], (std::vector<std::string>{"23.68", "0.296152", "i"}));
+    EXPECT_EQ(firsts[4], (std::vector<std::string>{"23.68", "0.240918", "i"}));
+}
+
 // The scripts' check of a picture's end: a GIF ends in a block terminator
 // and its trailer, a PNG in its IEND chunk; a file cut inside its image data
 // may end in a trailer's byte all the same.
@@ -1317,7 +1386,7 @@ TEST_F(PictureTest, TheFloorIsABandAndNoSeparationIsDrawnInIt)
                                   " eval sprintf(\"print %g\", FLOOR)' 2>&1 >/dev/null");
     ASSERT_EQ(drawn.status, 0) << drawn.shown;
     EXPECT_EQ(drawn.shown, "5.5e-06\n");
-    // The separation is the fourth curve (after x together and x of each), drawn from every
+    // The separation is the sixth curve (after x together, the key's two and x of each), drawn from every
     // fourth row (three or four to a pixel in parting.png): undefined ("u") in the
     // band, drawn ("i") above it.
     std::istringstream in(read_file(drawn.dir + "/parting.txt"));
@@ -1326,7 +1395,7 @@ TEST_F(PictureTest, TheFloorIsABandAndNoSeparationIsDrawnInIt)
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("# Curve", 0) == 0 && line.rfind("# Curve title", 0) != 0) {
             ++curve;
-        } else if (curve == 4 && !line.empty() && line[0] != '#') {
+        } else if (curve == 6 && !line.empty() && line[0] != '#') {
             kinds.push_back(line.substr(line.find_last_not_of(" ")));
         }
     }

@@ -158,8 +158,9 @@ set key top left box opaque samplen 2.5 spacing 1.2 width -1
 set border 4095 lc rgb frame_grey
 
 # One line while the two still look as one, then each of its own, the one
-# drawn last, over the loops that pass it; the key's swatches are the lines
-# as drawn. The common start is marked.
+# drawn last, over the loops that pass it; trajectory 0 over trajectory 1,
+# as in the other pictures, the key in their order; the key's swatches are
+# the lines as drawn. The common start is marked.
 $START << EOD
 0 1 1
 EOD
@@ -175,7 +176,7 @@ if (t_apart >= 0) {
         point pt 6 ps 2.5 lw 3 lc rgb black offset 1.2, 0.9 front boxed
 }
 together_title = t_apart < 0 ? "both, together" : sprintf("both, together to t = %.2f", t_apart)
-plot_attractor = 'splot "Twinflux.dat" every ::row_apart using 2:3:4 with lines lw 1.5 lc rgb blue title "trajectory 0, from (0, 1, 1)", "" every ::row_apart using 5:6:7 with lines lw 1.5 lc rgb orange title "trajectory 1, from (0, 1.000001, 1)", "" every ::0::row_apart using 2:3:4 with lines lw 2 lc rgb together title together_title, $START with points pt 7 ps 2.5 lc rgb black title "the common start"'
+plot_attractor = 'splot keyentry with lines lw 1.5 lc rgb blue title "trajectory 0, from (0, 1, 1)", keyentry with lines lw 1.5 lc rgb orange title "trajectory 1, from (0, 1.000001, 1)", "Twinflux.dat" every ::row_apart using 5:6:7 with lines lw 1.5 lc rgb orange notitle, "" every ::row_apart using 2:3:4 with lines lw 1.5 lc rgb blue notitle, "" every ::0::row_apart using 2:3:4 with lines lw 2 lc rgb together title together_title, $START with points pt 7 ps 2.5 lc rgb black title "the common start"'
 
 # >>> parts/picture_checks.plt
 # The picture checks: whether each picture a script wrote is there and whole.

@@ -1260,7 +1260,7 @@ TEST_F(PictureTest, TheAttractorDrawsEachTrajectoryFromItsOwnColumns)
     std::istringstream in(read_file(drawn.dir + "/curves.txt"));
     std::vector<std::vector<double>> curves;
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("# Curve", 0) == 0) {
+        if (line.rfind("# Surface", 0) == 0) {  // a curve, titled or not
             curves.emplace_back();
         } else if (!curves.empty() && !line.empty() && line[0] != '#') {
             std::istringstream fields(line);
@@ -1271,10 +1271,14 @@ TEST_F(PictureTest, TheAttractorDrawsEachTrajectoryFromItsOwnColumns)
     }
     const int apart = 200;
     ASSERT_GE(curves.size(), 3u);
-    // The together line last, over the loops that cross it.
-    ASSERT_EQ(curves[2].size(), 3u * (apart + 1));
-    ASSERT_EQ(curves[0].size(), 3u * (FIXTURE_ROWS - apart));
-    ASSERT_EQ(curves[1].size(), 3u * (FIXTURE_ROWS - apart));
+    // The key's two entries first, drawing nothing; then trajectory 1 and
+    // over it trajectory 0, as in parting.png and the animation; the
+    // together line last, over the loops that cross it.
+    ASSERT_GE(curves.size(), 5u);
+    EXPECT_TRUE(curves[0].empty() && curves[1].empty());
+    ASSERT_EQ(curves[4].size(), 3u * (apart + 1));
+    ASSERT_EQ(curves[3].size(), 3u * (FIXTURE_ROWS - apart));
+    ASSERT_EQ(curves[2].size(), 3u * (FIXTURE_ROWS - apart));
     for (int i = 0; i < FIXTURE_ROWS; i += 19) {
         const double t = i * 0.005;
         const double off = i < 50 ? 0 : 0.0004;
@@ -1282,12 +1286,12 @@ TEST_F(PictureTest, TheAttractorDrawsEachTrajectoryFromItsOwnColumns)
         const double one[3] = {t + fixture_gap(i), 2 * t + off, 10 + t + off};
         for (std::size_t k = 0; k < 3; ++k) {
             if (i <= apart) {
-                EXPECT_NEAR(curves[2][3 * static_cast<std::size_t>(i) + k], zero[k], 1e-9) << i;
+                EXPECT_NEAR(curves[4][3 * static_cast<std::size_t>(i) + k], zero[k], 1e-9) << i;
             }
             if (i >= apart) {
                 const std::size_t at = 3 * static_cast<std::size_t>(i - apart) + k;
-                EXPECT_NEAR(curves[0][at], zero[k], 1e-9) << i;
-                EXPECT_NEAR(curves[1][at], one[k], 1e-9) << i;
+                EXPECT_NEAR(curves[3][at], zero[k], 1e-9) << i;
+                EXPECT_NEAR(curves[2][at], one[k], 1e-9) << i;
             }
         }
     }

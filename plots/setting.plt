@@ -144,22 +144,39 @@ set title "The Lorenz attractor, traced from two starts 0.000001 apart in y" fon
 set xlabel "x"
 set ylabel "y"
 set zlabel "z" rotate parallel
-# Scaled up, so that no wide empty band stays below.
-set view 68, 38, 1.12, 1.1
+# At a scale above 1 the z axis's label falls off the canvas; z is
+# stretched instead, so that little empty band stays below.
+set view 68, 38, 1.0, 1.22
 set xyplane 0
 set grid
-# No z tic at 0: it would sit on the x axis's first label.
+# No z tic at 0, and no x tic at the ends: x's -20 would sit in the z
+# labels' column, and x's 20 run into y's -30, which goes too.
 set ztics 10, 10
+set xtics -15, 5, 15
+set ytics -20, 10, 20
 set key top left box opaque samplen 2.5 spacing 1.2 width -1
 set border 4095 lc rgb frame_grey
 
-# One line while the two still look as one, then each of its own; the key's
-# swatches are the lines as drawn. The common start is marked.
+# One line while the two still look as one, then each of its own, the one
+# drawn last, over the loops that pass it; trajectory 0 over trajectory 1,
+# as in the other pictures, the key in their order; the key's swatches are
+# the lines as drawn. The common start is marked.
 $START << EOD
 0 1 1
 EOD
+# Where they part, ringed on trajectory 0 (the two under a pixel apart
+# there) with its time, its row read alone.
+if (t_apart >= 0) {
+    set table $SCRATCH
+    plot "Twinflux.dat" every ::row_apart::row_apart using (apart_x = $2, apart_y = $3, apart_z = $4):(0) with table
+    unset table
+    undefine $SCRATCH
+    set style textbox opaque noborder
+    set label 1 sprintf("they part, t = %.2f", t_apart) at apart_x, apart_y, apart_z \
+        point pt 6 ps 2.5 lw 3 lc rgb black offset 1.2, 0.9 front boxed
+}
 together_title = t_apart < 0 ? "both, together" : sprintf("both, together to t = %.2f", t_apart)
-plot_attractor = 'splot "Twinflux.dat" every ::0::row_apart using 2:3:4 with lines lw 2 lc rgb together title together_title, "" every ::row_apart using 2:3:4 with lines lw 1.5 lc rgb blue title "trajectory 0, from (0, 1, 1)", "" every ::row_apart using 5:6:7 with lines lw 1.5 lc rgb orange title "trajectory 1, from (0, 1.000001, 1)", $START with points pt 7 ps 2.5 lc rgb black title "the common start"'
+plot_attractor = 'splot keyentry with lines lw 1.5 lc rgb blue title "trajectory 0, from (0, 1, 1)", keyentry with lines lw 1.5 lc rgb orange title "trajectory 1, from (0, 1.000001, 1)", "Twinflux.dat" every ::row_apart using 5:6:7 with lines lw 1.5 lc rgb orange notitle, "" every ::row_apart using 2:3:4 with lines lw 1.5 lc rgb blue notitle, "" every ::0::row_apart using 2:3:4 with lines lw 2 lc rgb together title together_title, $START with points pt 7 ps 2.5 lc rgb black title "the common start"'
 
 # >>> parts/picture_checks.plt
 # The picture checks: whether each picture a script wrote is there and whole.

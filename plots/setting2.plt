@@ -387,6 +387,18 @@ if (exists("animation")) {
     if (exists("caption_log")) {
         unset print
     }
+    # gd gives each frame its own colours and redraws it whole; gifsicle,
+    # where it is on PATH, shares them and keeps only what changes: the same
+    # frames and delays in a sixth of the bytes. It writes a file of its own,
+    # which replaces the GIF only once gifsicle has finished it, so that a
+    # gifsicle that fails or is stopped leaves gd's GIF whole.
+    if (strstrt(" " . GPVAL_TERMINALS . " ", " windows ") == 0) {
+        # (The redirections are subshells': a low descriptor limit forbids dash's own.)
+        system('(command -v gifsicle) >/dev/null 2>&1 || exit 0; f=parting.gif.$$.part; \
+    trap ''rm -f -- "$f"; exit 1'' HUP INT QUIT TERM; \
+    if (gifsicle -O2 --no-warnings parting.gif -o "$f") >/dev/null 2>&1 && [ -s "$f" ]; \
+    then mv -f -- "$f" parting.gif; else rm -f -- "$f"; fi')
+    }
     exit
 }
 # <<< parts/animation.plt
@@ -463,13 +475,16 @@ plain_powers = 'power_format = "1e%L"; growth_title = "Lyapunov growth, exp(%.3f
 together_title = t_apart < 0 ? "both, together" : sprintf("both, together to t = %.2f", t_apart)
 milli_words = "0.001 at t = %.3f"; unit_words = "1 at t = %.3f"
 separation_top = 1e3
-floor_indent = 0
 # A window's status line reads the pointer against the last plot's axes, the
 # separation's log scale, and shows "y = inf" over the upper panel: in a
 # window a last, empty plot with no axes leaves it nothing to read.
 last_panel = ""
 title_font = ",20"
 no_readout = "unset arrow; unset label; unset object; unset key; unset border; unset tics; unset grid; unset xlabel; unset ylabel; unset logscale y; plot [0:1] [0:1] NaN notitle"
+# The time axis starts a little before 0, so that the first spike (t = 0.2
+# to 0.5) stands clear of the x axis; the band's words start a character in
+# from it. Trajectory 0 is drawn over trajectory 1, as in the animation, and
+# the key lists them in their order.
 # The moments' lines stop at the band, so that they cross none of its words;
 # their words stand at the lines' tops, the first left of its line and the
 # second right of its own, clear of both lines and of the curves. The
@@ -478,14 +493,16 @@ no_readout = "unset arrow; unset label; unset object; unset key; unset border; u
 parting = "\
 set multiplot layout 2, 1 title \"Two Lorenz trajectories that start 0.000001 apart in y\" font title_font;\
 set lmargin 13; set rmargin 4;\
-unset logscale y; set xrange [0:70]; set yrange [-22:38];\
+unset logscale y; set xrange [-1.5:70]; set yrange [-22:38];\
 set ylabel \"x\"; unset xlabel; set grid; set key at graph 0.01, graph 0.98 left top vertical Left reverse box opaque samplen 2.5 width 2;\
 unset arrow; unset label; unset object;\
 set arrow 1 from t_milli, graph 0 to t_milli, graph 1 nohead dt 2 lc rgb mark_grey;\
 set arrow 2 from t_unit, graph 0 to t_unit, graph 1 nohead dt 2 lc rgb mark_grey;\
 plot \"Twinflux.dat\" every ::0::row_apart using 1:2 with lines lw 2 lc rgb together title together_title,\
-     \"\" every ::row_apart using 1:2 with lines lw 1.5 lc rgb blue title \"trajectory 0, from (0, 1, 1)\",\
-     \"\" every ::row_apart using 1:5 with lines lw 1.5 lc rgb orange title \"trajectory 1, from (0, 1.000001, 1)\";\
+     keyentry with lines lw 1.5 lc rgb blue title \"trajectory 0, from (0, 1, 1)\",\
+     keyentry with lines lw 1.5 lc rgb orange title \"trajectory 1, from (0, 1.000001, 1)\",\
+     \"Twinflux.dat\" every ::row_apart using 1:5 with lines lw 1.5 lc rgb orange notitle,\
+     \"\" every ::row_apart using 1:2 with lines lw 1.5 lc rgb blue notitle;\
 set logscale y; set format y power_format; set yrange [1e-7:separation_top]; set key at graph 0.99, first 2e-5 right bottom vertical noreverse Right;\
 set ylabel \"separation\"; set xlabel \"time\";\
 set arrow 1 from t_milli, first FLOOR to t_milli, graph 1 nohead dt 2 lc rgb mark_grey;\
@@ -493,7 +510,7 @@ set arrow 2 from t_unit, first FLOOR to t_unit, graph 1 nohead dt 2 lc rgb mark_
 set label 1 sprintf(milli_words, t_milli) at t_milli, graph 0.93 right offset -0.5, 0 tc rgb mark_grey;\
 set label 2 sprintf(unit_words, t_unit) at t_unit, graph 0.93 left offset 0.5, 0 tc rgb mark_grey;\
 set object 1 rectangle from graph 0, first 1e-7 to graph 1, first FLOOR behind fc rgb floor_grey fs solid noborder;\
-set label 3 floor_title at graph 0.01, first 7e-7 offset floor_indent, 0 tc rgb mark_grey;\
+set label 3 floor_title at graph 0, first 7e-7 offset 1, 0 tc rgb mark_grey;\
 plot \"Twinflux.dat\" every 4 using 1:(d = separation($2, $3, $4, $5, $6, $7), d > FLOOR ? d : NaN) with lines lw 1.5 lc rgb separation_grey title \"largest coordinate difference\",\
      [t=guide_from:guide_to] \"+\" using (t):(guide(t)) with lines dt 3 lw 3 lc rgb guide_purple title sprintf(growth_title, LYAPUNOV),\
      \"+\" using (t_milli):(0.001) with points pt 6 ps 2 lw 2.5 lc rgb black title \"first reaches 0.001 and 1\",\
@@ -824,8 +841,6 @@ if (window eq "windows" && !exists("showing")) {
             eval superscripts
         }
         title_font = window eq "x11" ? "" : ",13"
-        # The band's words a character clear of the axis.
-        floor_indent = 1
         # An empty plot opens the window first: a qt window whose first plot
         # is the multiplot may open cut short under a window manager.
         plot [0:1] [0:1] NaN notitle

@@ -216,6 +216,79 @@ TEST_F(PictureTest, TheAnimationsFramesFollowTheStorysPace)
     EXPECT_EQ(f, gif.delays.size());
 }
 
+// gd's GIF gives each frame its own colours and redraws it whole; gifsicle,
+// where it is on PATH, shrinks it to at most 250 KB without changing a pixel
+// of a frame or a delay. One missing, failing, stopped or writing nothing
+// leaves gd's GIF byte for byte, and no file of its own behind.
+TEST_F(PictureTest, GifsicleShrinksTheAnimationAndNeverCutsIt)
+{
+    const auto where = [](const std::string& tool) {
+        std::string found = capture("command -v " + tool);
+        return found.substr(0, found.find('\n'));
+    };
+    const std::string real = where("gifsicle");
+    struct Case {
+        const char* what;
+        const char* standin;  // the stand-in gifsicle's script; nullptr: the real one; "": none
+    };
+    const Case cases[] = {
+        {"no gifsicle on PATH", ""},
+        {"the real gifsicle", nullptr},
+        {"a gifsicle that fails halfway", "#!/bin/sh\nfor a; do out=$a; done; head -c 1000 parting.gif >\"$out\"; exit 1\n"},
+        {"a gifsicle that writes nothing", "#!/bin/sh\nexit 0\n"},
+        {"a gifsicle killed halfway", "#!/bin/sh\nfor a; do out=$a; done; head -c 1000 parting.gif >\"$out\"; kill -9 $$\n"},
+    };
+    const std::string dir = plot_dir();
+    std::string gd;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.standin == nullptr && real.empty()) {
+            if (std::getenv("TWINFLUX_REQUIRE_GNUPLOT") != nullptr) {
+                ADD_FAILURE() << "gifsicle is required here but not on PATH";
+            }
+            continue;
+        }
+        // PATH holds gnuplot, the tools the animation's commands use, and this case's gifsicle.
+        const std::string bin = make_temp_dir();
+        for (const char* tool : {"gnuplot", "tr", "mv", "rm", "head"}) {
+            fs::create_symlink(where(tool), bin + "/" + tool);
+        }
+        if (c.standin == nullptr) {
+            fs::create_symlink(real, bin + "/gifsicle");
+        } else if (*c.standin != '\0') {
+            write_file(bin + "/gifsicle", c.standin);
+            fs::permissions(bin + "/gifsicle", fs::perms::owner_all);
+        }
+        fs::remove(dir + "/parting.gif");
+        int status = 0;
+        capture("cd " + shell_quote(dir) + " && PATH=" + shell_quote(bin) + " gnuplot -e animation=1 setting2.plt 2>/dev/null",
+                &status);
+        fs::remove_all(bin);
+        EXPECT_EQ(status, 0);
+        const std::string gif = read_file(dir + "/parting.gif");
+        expect_animation(dir + "/parting.gif");
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            EXPECT_EQ(entry.path().filename().string().find("parting.gif."), std::string::npos) << entry.path();
+        }
+        if (gd.empty()) {
+            gd = gif;
+            RecordProperty("gd's bytes", std::to_string(gd.size()));
+        } else if (c.standin != nullptr) {
+            EXPECT_TRUE(gif == gd) << "not gd's GIF: " << gif.size() << " bytes, gd's " << gd.size();
+        } else {
+            RecordProperty("gifsicle's bytes", std::to_string(gif.size()));
+            EXPECT_LE(gif.size(), 250000u);
+            EXPECT_EQ(read_gif(gif).delays, read_gif(gd).delays);
+            write_file(dir + "/gd.gif", gd);
+            const auto frames = [&](const std::string& name) {
+                return capture("convert " + shell_quote(dir + "/" + name) + " -coalesce rgb:- | md5sum");
+            };
+            EXPECT_EQ(frames("parting.gif"), frames("gd.gif"));
+            fs::remove(dir + "/gd.gif");
+        }
+    }
+}
+
 struct Caption {
     std::size_t frame;
     const char* distance;
@@ -321,7 +394,8 @@ TEST_F(PictureTest, TheAnimationsStripsPartWhereTheTrajectoriesDo)
     const Drawn drawn = draw("-e animation=1 setting2.plt 2>/dev/null");
     ASSERT_EQ(drawn.status, 0) << drawn.shown;
     const std::string frame = drawn.dir + "/last.png";
-    capture("convert " + shell_quote(drawn.dir + "/parting.gif[84]") + " " + shell_quote(frame));
+    // The last frame as shown: gifsicle's frames hold only what changed.
+    capture("convert " + shell_quote(drawn.dir + "/parting.gif") + " -coalesce -delete 0-83 " + shell_quote(frame));
     // The strips span x 0.12 to 0.97 of 680 pixels for t 0 to 70; the x strip
     // y 316 to 388, the separation's 403 to 469 for log10 -8.2 to 1.5.
     auto column = [](double t) { return static_cast<int>(680 * (0.12 + 0.85 * t / 70)); };
@@ -491,6 +565,75 @@ struct Ending {
     std::string bytes;  // the file's
     const char* problem;
 };
+
+// parting.png's left edge: the first spike (t = 0.2 to 0.5) a gap clear of
+// the y axis, the band's words a character in from it; and trajectory 0
+// drawn over trajectory 1, as in the animation, the key in their order.
+TEST_F(PictureTest, Parting_pngsFirstSpikeAndBandWordsStandClearOfTheAxis)
+{
+    const Drawn drawn = draw("-e 'window=\"\"' setting2.plt -e 'set table \"parting.txt\"; @parting; unset table' 2>/dev/null");
+    ASSERT_EQ(drawn.status, 0) << drawn.shown;
+    const int w = 1200, h = 900;
+    const std::string grey = capture("convert " + shell_quote(drawn.dir + "/parting.png") + " -colorspace gray -depth 8 gray:-");
+    ASSERT_EQ(grey.size(), static_cast<std::size_t>(w * h));
+    auto dark = [&](int x, int y, int below) { return static_cast<unsigned char>(grey[static_cast<std::size_t>(y * w + x)]) < below; };
+    const auto axes = runs_of(0, w / 3, 3, [&](int x) {
+        int n = 0;
+        for (int y = 0; y < h; ++y) {
+            n += dark(x, y, 100);
+        }
+        return n > h / 2;
+    });
+    ASSERT_EQ(axes.size(), 1u);
+    const int axis = axes[0].second;
+    struct Case {
+        const char* what;
+        int top, bottom;  // rows clear of the y tics' marks
+        int below;        // what counts as ink: the curve's black, the words' grey
+        int gap;          // at least, in pixels from the axis
+    };
+    const Case cases[] = {
+        {"the first spike, between x = 20 and 10", 172, 216, 80, 10},
+        {"the first spike, between x = 10 and 0", 232, 276, 80, 10},
+        {"the band's words", 783, 797, 150, 14},
+    };
+    for (const Case& c : cases) {
+        int first = w;
+        // Past the tics' marks, which reach 6 pixels in.
+        for (int x = axis + 8; x < w / 2 && first == w; ++x) {
+            for (int y = c.top; y < c.bottom; ++y) {
+                if (dark(x, y, c.below)) {
+                    first = x;
+                    break;
+                }
+            }
+        }
+        EXPECT_LT(first, w / 2) << c.what << ": nothing drawn";
+        EXPECT_GE(first - axis, c.gap) << c.what;
+    }
+    // The upper panel's curves in the order drawn: the together line, the
+    // key's two, then x of trajectory 1 and over it x of trajectory 0, each
+    // from the row where they part (t = 23.68).
+    std::vector<std::vector<std::string>> firsts;
+    std::istringstream in(read_file(drawn.dir + "/parting.txt"));
+    bool first_row = false;
+    for (std::string line; std::getline(in, line) && firsts.size() <= 5;) {
+        if (line.rfind("# Curve", 0) == 0 && line.rfind("# Curve title", 0) != 0) {
+            firsts.emplace_back();
+            first_row = true;
+        } else if (first_row && !line.empty() && line[0] != '#') {
+            std::istringstream fields(line);
+            for (std::string field; fields >> field;) {
+                firsts.back().push_back(field);
+            }
+            first_row = false;
+        }
+    }
+    ASSERT_GE(firsts.size(), 5u);
+    EXPECT_TRUE(firsts[1].empty() && firsts[2].empty()) << "the key's entries draw nothing";
+    EXPECT_EQ(firsts[3], (std::vector<std::string>{"23.68", "0.296152", "i"}));
+    EXPECT_EQ(firsts[4], (std::vector<std::string>{"23.68", "0.240918", "i"}));
+}
 
 // The scripts' check of a picture's end: a GIF ends in a block terminator
 // and its trailer, a PNG in its IEND chunk; a file cut inside its image data
@@ -1117,7 +1260,7 @@ TEST_F(PictureTest, TheAttractorDrawsEachTrajectoryFromItsOwnColumns)
     std::istringstream in(read_file(drawn.dir + "/curves.txt"));
     std::vector<std::vector<double>> curves;
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("# Curve", 0) == 0) {
+        if (line.rfind("# Surface", 0) == 0) {  // a curve, titled or not
             curves.emplace_back();
         } else if (!curves.empty() && !line.empty() && line[0] != '#') {
             std::istringstream fields(line);
@@ -1128,8 +1271,13 @@ TEST_F(PictureTest, TheAttractorDrawsEachTrajectoryFromItsOwnColumns)
     }
     const int apart = 200;
     ASSERT_GE(curves.size(), 3u);
-    ASSERT_EQ(curves[0].size(), 3u * (apart + 1));
-    ASSERT_EQ(curves[1].size(), 3u * (FIXTURE_ROWS - apart));
+    // The key's two entries first, drawing nothing; then trajectory 1 and
+    // over it trajectory 0, as in parting.png and the animation; the
+    // together line last, over the loops that cross it.
+    ASSERT_GE(curves.size(), 5u);
+    EXPECT_TRUE(curves[0].empty() && curves[1].empty());
+    ASSERT_EQ(curves[4].size(), 3u * (apart + 1));
+    ASSERT_EQ(curves[3].size(), 3u * (FIXTURE_ROWS - apart));
     ASSERT_EQ(curves[2].size(), 3u * (FIXTURE_ROWS - apart));
     for (int i = 0; i < FIXTURE_ROWS; i += 19) {
         const double t = i * 0.005;
@@ -1138,15 +1286,61 @@ TEST_F(PictureTest, TheAttractorDrawsEachTrajectoryFromItsOwnColumns)
         const double one[3] = {t + fixture_gap(i), 2 * t + off, 10 + t + off};
         for (std::size_t k = 0; k < 3; ++k) {
             if (i <= apart) {
-                EXPECT_NEAR(curves[0][3 * static_cast<std::size_t>(i) + k], zero[k], 1e-9) << i;
+                EXPECT_NEAR(curves[4][3 * static_cast<std::size_t>(i) + k], zero[k], 1e-9) << i;
             }
             if (i >= apart) {
                 const std::size_t at = 3 * static_cast<std::size_t>(i - apart) + k;
-                EXPECT_NEAR(curves[1][at], zero[k], 1e-9) << i;
+                EXPECT_NEAR(curves[3][at], zero[k], 1e-9) << i;
                 EXPECT_NEAR(curves[2][at], one[k], 1e-9) << i;
             }
         }
     }
+}
+
+// attractor.png as a reader meets it: z labelled left of its tick labels,
+// no x tick label in the z labels' column or run into y's, and the parting
+// ringed on the attractor with its time (t = 23.68, 0.1 apart) in words that
+// no loop crosses.
+TEST_F(PictureTest, TheAttractorIsLabelledAndMarksTheParting)
+{
+    const Drawn drawn = draw("-e 'window=\"\"' setting.plt 2>/dev/null");
+    ASSERT_EQ(drawn.status, 0) << drawn.shown;
+    const std::string png = drawn.dir + "/attractor.png";
+    expect_png(png, 1200, 900);
+    struct Case {
+        const char* what;
+        const char* box;
+        const char* colour;
+        const char* fuzz;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"z, the z axis's label", "30x40+40+440", "#000000", "5%", true},
+        {"no x tick label below the z labels' column", "90x50+40+695", "#808080", "12%", false},
+        {"no x tick label against y's first", "60x40+615+820", "#808080", "12%", false},
+        {"the parting's ring", "30x30+576+589", "#000000", "5%", true},
+        {"the parting's words", "220x26+614+565", "#000000", "5%", true},
+    };
+    for (const Case& c : cases) {
+        const double share = share_of(png, c.box, c.colour, c.fuzz);
+        if (c.shows) {
+            EXPECT_GT(share, 0.01) << c.what;
+        } else {
+            EXPECT_LT(share, 0.002) << c.what;
+        }
+    }
+    // The words, and where they stand by gnuplot's own record of the label:
+    // on trajectory 0 at the table's first row 0.1 apart.
+    const Drawn shown = draw("-e 'window=\"\"' setting.plt -e 'show label' 2>&1 >/dev/null");
+    const auto rows = table_rows(shown.dir + "/Twinflux.dat");
+    const auto apart = std::find_if(rows.begin(), rows.end(), [](const std::array<double, 7>& r) {
+        return std::max({std::abs(r[4] - r[1]), std::abs(r[5] - r[2]), std::abs(r[6] - r[3])}) >= 0.1;
+    });
+    ASSERT_NE(apart, rows.end());
+    char at[160];
+    std::snprintf(at, sizeof at, "\"they part, t = %.2f\" at (%g, %g, %g)", (*apart)[0], (*apart)[1], (*apart)[2], (*apart)[3]);
+    EXPECT_EQ((*apart)[0], 23.68);
+    EXPECT_NE(shown.shown.find(at), std::string::npos) << at << " in " << shown.shown;
 }
 
 struct Marks {
@@ -1196,7 +1390,7 @@ TEST_F(PictureTest, TheFloorIsABandAndNoSeparationIsDrawnInIt)
                                   " eval sprintf(\"print %g\", FLOOR)' 2>&1 >/dev/null");
     ASSERT_EQ(drawn.status, 0) << drawn.shown;
     EXPECT_EQ(drawn.shown, "5.5e-06\n");
-    // The separation is the fourth curve (after x together and x of each), drawn from every
+    // The separation is the sixth curve (after x together, the key's two and x of each), drawn from every
     // fourth row (three or four to a pixel in parting.png): undefined ("u") in the
     // band, drawn ("i") above it.
     std::istringstream in(read_file(drawn.dir + "/parting.txt"));
@@ -1205,7 +1399,7 @@ TEST_F(PictureTest, TheFloorIsABandAndNoSeparationIsDrawnInIt)
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("# Curve", 0) == 0 && line.rfind("# Curve title", 0) != 0) {
             ++curve;
-        } else if (curve == 4 && !line.empty() && line[0] != '#') {
+        } else if (curve == 6 && !line.empty() && line[0] != '#') {
             kinds.push_back(line.substr(line.find_last_not_of(" ")));
         }
     }

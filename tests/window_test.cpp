@@ -501,7 +501,8 @@ TEST_P(WheelWindowTest, ADragTurnsTheAttractorAndTheWheelLeavesItInItsBox)
     EXPECT_TRUE(turns(id, dir)) << "the attractor did not turn within " << wait_seconds() << " s of a drag";
     drawn(id, dir + "/turned.png");
     const double shown = coloured(dir + "/turned.png");
-    EXPECT_GT(shown, 0.03) << "no curves to begin with";
+    // (The together line drawn last covers some of their colour.)
+    EXPECT_GT(shown, 0.02) << "no curves to begin with";
     for (const char* wheel : {"4", "5 click 5 click 5 click 5 click 5 click 5 click 5 click 5"}) {
         x("xdotool mousemove --window " + id + " 330 300 sleep 0.2 click 4 sleep 0.2 click 4 sleep 0.2 click " +
           wheel + " sleep 2");

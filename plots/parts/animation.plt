@@ -223,5 +223,17 @@ if (exists("animation")) {
     if (exists("caption_log")) {
         unset print
     }
+    # gd gives each frame its own colours and redraws it whole; gifsicle,
+    # where it is on PATH, shares them and keeps only what changes: the same
+    # frames and delays in a sixth of the bytes. It writes a file of its own,
+    # which replaces the GIF only once gifsicle has finished it, so that a
+    # gifsicle that fails or is stopped leaves gd's GIF whole.
+    if (strstrt(" " . GPVAL_TERMINALS . " ", " windows ") == 0) {
+        # (The redirections are subshells': a low descriptor limit forbids dash's own.)
+        system('(command -v gifsicle) >/dev/null 2>&1 || exit 0; f=parting.gif.$$.part; \
+    trap ''rm -f -- "$f"; exit 1'' HUP INT QUIT TERM; \
+    if (gifsicle -O2 --no-warnings parting.gif -o "$f") >/dev/null 2>&1 && [ -s "$f" ]; \
+    then mv -f -- "$f" parting.gif; else rm -f -- "$f"; fi')
+    }
     exit
 }

@@ -53,7 +53,14 @@ TEST_F(PictureTest, TheDocsPicturesAreTheOnesARunDraws)
     const std::string dir = plot_dir();
     const RunResult r = run_in(dir, {"DISPLAY", "WAYLAND_DISPLAY"});
     ASSERT_EQ(r.status, 0) << r.err;
+    // docs/parting.gif is the animation as gifsicle shrinks it: without
+    // gifsicle a run keeps gd's larger GIF, the same frames (checked apart).
+    const bool shrunk = missing({"gifsicle"}).empty() || std::getenv("TWINFLUX_REQUIRE_GNUPLOT") != nullptr;
     for (const char* name : {"attractor.png", "parting.png", "parting.gif"}) {
+        if (std::string(name) == "parting.gif" && !shrunk) {
+            std::printf("docs/parting.gif not compared: gifsicle is not on PATH (Debian: gifsicle)\n");
+            continue;
+        }
         EXPECT_TRUE(read_file(dir + "/" + name) == read_file(std::string(TWINFLUX_PLOTS_DIR) + "/../docs/" + name))
             << "docs/" << name << " is not what a run draws; refresh it: ./run.sh && cp out/" << name << " docs/";
     }

@@ -1286,6 +1286,43 @@ Object.assign(cases, {
     assert.deepEqual(page.errors, []);
   }),
 
+  // Reset everything, from a run with every setting changed: the page as it opens, in one entry of the history.
+  'reset-everything': () => withBrowser([], async (browser, port) => {
+    const seen = async (page) => {
+      const state = await page.evaluate(() => ({
+        search: location.search, playing: document.getElementById('play').textContent,
+        fields: ['dy', 'sigma', 'rho', 'beta', 'speed', 'dy-decade'].map((id) => document.getElementById(id).value),
+        cloud: document.getElementById('cloud-toggle').checked, note: document.getElementById('dy-note').textContent }));
+      // The view's turn, by where the dot is drawn at t = 0, paused.
+      await page.click('#play');
+      await page.$eval('#time', (e) => { e.value = '0'; e.dispatchEvent(new Event('input')); });
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      return { ...state, dot: await page.$eval('#view', (e) => e.dataset.dot0) };
+    };
+    const fresh = await open(browser, `http://127.0.0.1:${port}/`);
+    await explored(fresh);
+    const expected = await seen(fresh);
+    const page = await open(browser, `http://127.0.0.1:${port}/?pause&dy=1e-9&rho=35&beta=3&sigma=12&cloud=1&t=30`);
+    await explored(page, { cloud: true });
+    await page.select('#speed', '2');
+    await page.focus('#view');
+    await page.keyboard.press('ArrowRight');
+    const entries = await page.evaluate(() => history.length);
+    await page.click('#reset-all');
+    await page.waitForFunction(() => document.getElementById('dy-note').textContent.startsWith("Δy = 10⁻⁶ is the program's own pair"),
+                               { timeout: WAIT });
+    assert.equal(await page.evaluate(() => history.length), entries + 1);
+    const got = await seen(page);
+    assert.deepEqual(got, expected);
+    assert.equal(expected.search, '');
+    assert.deepEqual(expected.fields, ['1e-6', '10', '28', '8/3', '1', '6']);
+    // Back: the run before the reset.
+    await page.evaluate(() => history.go(-2));
+    await page.waitForFunction(() => document.getElementById('dy-note').textContent.startsWith('Δy = 1e-9 with σ = 12, ρ = 35, β = 3'),
+                               { timeout: WAIT });
+    assert.deepEqual([...fresh.errors, ...page.errors], []);
+  }),
+
   // The link to this view follows the time while playing; #law, #precision and #sha256 scroll there.
   'link-and-fragment': () => withBrowser([], async (browser) => {
     const page = await open(browser, onefile());

@@ -11,7 +11,7 @@ const $ = (id) => document.getElementById(id);
 
 // The controls, disabled in the page until there is a table for them to move.
 export const CONTROLS = ['play', 'to-parting', 'time', 'speed', 'dy-decade', 'dy', 'sigma', 'rho', 'beta', 'dy-apply', 'cloud-toggle',
-                         'jump-milli', 'jump-unit', 'present', 'save-view-png', 'save-charts-png', 'save-law-png', 'save-csv'];
+                         'jump-milli', 'jump-unit', 'present', 'reset-all', 'save-view-png', 'save-charts-png', 'save-law-png', 'save-csv'];
 
 // Those that work on the rows as they arrive; the others wait for the whole
 // table, and the marks' for the marks.

@@ -1286,6 +1286,44 @@ Object.assign(cases, {
     assert.deepEqual(page.errors, []);
   }),
 
+  // Each preset of ρ: its link opens its run, with its regime's words; the page's own estimate of
+  // the exponent agrees with the regime; a typed ρ is placed too, for other σ and β by ρ_H alone.
+  'rho-regimes': () => withBrowser([], async (browser, port) => {
+    const page = await open(browser, `http://127.0.0.1:${port}/?pause`);
+    await explored(page);
+    const presets = await page.$$eval('#regimes li', (items) => items.map((li) => [li.querySelector('a').getAttribute('href'), li.textContent]));
+    const kinds = { 0.5: ['settles', 'negative'], 10: ['settles', 'negative'], 14: ['settles', 'negative'], 28: ['positive'],
+                    99.96: ['zero'], 160: ['zero'] };
+    assert.deepEqual(presets.map(([href]) => href), Object.keys(kinds).sort((a, b) => a - b).map((rho) => `?rho=${rho}`));
+    const regime = () => text(page, 'regime-words');
+    for (const [href, words] of presets) {
+      const rho = href.slice(5);
+      await Promise.all([page.waitForNavigation({ timeout: WAIT }), page.$eval(`#regimes a[href="${href}"]`, (a) => a.click())]);
+      await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('The table is ready'), { timeout: WAIT });
+      assert.equal(await page.evaluate(() => location.search), href);
+      await explored(page);
+      const run = rho === '28' ? "Δy = 10⁻⁶ is the program's own pair" : `Δy = 1e-6 with σ = 10, ρ = ${rho}, β = 8/3:`;
+      await page.waitForFunction((r) => document.getElementById('dy-note').textContent.startsWith(r), { timeout: WAIT }, run);
+      assert.equal(await page.$eval('#rho', (e) => e.value), rho);
+      assert.equal(await regime(), words);
+      const kind = await page.$eval('#exponent-words', (e) => e.dataset.kind);
+      assert.ok(kinds[rho].includes(kind), `ρ = ${rho}: the exponent reads ${kind}, its regime ${words}`);
+    }
+    const enter = async (sigma, rho, lead) => {
+      await page.$eval('#sigma', (e, v) => { e.value = v; }, sigma);
+      await page.$eval('#rho', (e, v) => { e.value = v; }, rho);
+      await page.click('#dy-apply');
+      await page.waitForFunction((l) => document.getElementById('regime-words').textContent.startsWith(l), { timeout: WAIT }, lead);
+      return regime();
+    };
+    const rhoH = (s, b) => (s * (s + b + 3) / (s - b - 1)).toFixed(2);
+    assert.match(await enter('10', '24.5', 'ρ = 24.5, between 24.06 and ρ_H'), new RegExp(`ρ_H = ${rhoH(10, 8 / 3)}: the strange attractor`));
+    assert.match(await enter('5', '20', 'ρ = 20 with σ = 5'), new RegExp(`= ${rhoH(5, 8 / 3)}: .* stable below it, as here.*σ = 10, β = 8/3 only`));
+    assert.match(await enter('5', '45', 'ρ = 45 with σ = 5'), /unstable above it, as here/);
+    assert.match(await enter('3', '45', 'ρ = 45 with σ = 3'), /σ ≤ β \+ 1, so the two fixed points .* stable for every ρ above 1/);
+    assert.deepEqual(page.errors, []);
+  }),
+
   // Reset everything, from a run with every setting changed: the page as it opens, in one entry of the history.
   'reset-everything': () => withBrowser([], async (browser, port) => {
     const seen = async (page) => {

@@ -306,17 +306,19 @@ const cases = {
   // axe-core finds nothing wrong, on the wide and the narrow layout.
   axe: () => withBrowser([], async (browser) => {
     const axe = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
-    for (const [width, query, scheme] of [[1280, '?pause'], [360, '?pause'], [1280, '?pause&dy=1e-9&cloud=1&t=30'],
-                                          [1280, '?pause&rho=35&cloud=1', 'dark'], [360, '?pause&dy=abc', 'dark']]) {
+    for (const [width, query, scheme, present] of [[1280, '?pause'], [360, '?pause'], [1280, '?pause&dy=1e-9&cloud=1&t=30'],
+                                          [1280, '?pause&rho=35&cloud=1', 'dark'], [360, '?pause&dy=abc', 'dark'],
+                                          [1280, '?pause&t=24.5', 'light', true], [768, '?pause&t=24.5', 'dark', true]]) {
       const page = await open(browser, onefile(query), {
         width, height: 800,
         media: { 'prefers-color-scheme': scheme ?? 'light' },
       });
       await explored(page, { cloud: query.includes('cloud'), precision: true });
+      if (present) await page.click('#present');
       await page.evaluate(readFileSync(axe, 'utf8'));
       const result = await page.evaluate(() => window.axe.run(document));
       assert.deepEqual(result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`), [],
-                       `at ${width} px, ${query}, ${scheme ?? 'light'}`);
+                       `at ${width} px, ${query}, ${scheme ?? 'light'}${present ? ', presenting' : ''}`);
     }
   }),
 
@@ -1284,6 +1286,53 @@ Object.assign(cases, {
     }
     assert.equal((await where())[0], '?t=0.000&pause');
     assert.deepEqual(page.errors, []);
+  }),
+
+  // Presenting: the picture and the separation with its marks, play, the time and the readouts, all
+  // within the screen, side by side or stacked where it is taller; Space plays, the arrows step, Escape leaves.
+  'present-mode': () => withBrowser([], async (browser) => {
+    for (const [width, height] of [[1280, 800], [768, 1024]]) {
+      const page = await open(browser, onefile('?pause&t=24.5'), { width, height });
+      await explored(page);
+      await page.click('#present');
+      const seen = await page.evaluate(() => {
+        const box = (id) => document.getElementById(id).getBoundingClientRect();
+        const within = (r) => r.width > 0 && r.height > 0 && r.top >= 0 && r.left >= 0 && r.bottom <= innerHeight && r.right <= innerWidth;
+        const ids = ['view', 'separation', 'jump-milli', 'jump-unit', 'play', 'time', 'now', 'apart', 'present'];
+        return { off: ids.filter((id) => !within(box(id))), view: box('view').toJSON(), chart: box('separation').toJSON(),
+                 heading: within(document.querySelector('h1').getBoundingClientRect()),
+                 focused: document.activeElement.id, wide: innerWidth >= innerHeight };
+      });
+      const where = `${width} × ${height}: ${JSON.stringify(seen)}`;
+      assert.deepEqual([seen.off, seen.heading, seen.focused], [[], true, 'view'], where);
+      // Side by side: the chart right of the picture; stacked: below it (a browser's full screen
+      // may be of another shape than the window was).
+      assert.ok(seen.wide ? seen.chart.left >= seen.view.right : seen.chart.top >= seen.view.bottom, where);
+      const now = () => page.evaluate(() => [document.getElementById('now').textContent, document.getElementById('play').textContent]);
+      assert.deepEqual(await now(), ['24.5', 'Play']);
+      await page.keyboard.press('ArrowRight');
+      assert.deepEqual(await now(), ['24.6', 'Play']);
+      await page.keyboard.press('ArrowLeft');
+      await page.keyboard.press('ArrowLeft');
+      assert.deepEqual(await now(), ['24.4', 'Play']);
+      // Off the picture, on the page itself, the keys are the same.
+      await page.evaluate(() => document.activeElement.blur());
+      await page.keyboard.press('ArrowRight');
+      assert.deepEqual(await now(), ['24.5', 'Play']);
+      await page.keyboard.press(' ');
+      await page.waitForFunction(() => document.getElementById('play').textContent === 'Pause', { timeout: WAIT });
+      await page.keyboard.press(' ');
+      await page.waitForFunction(() => document.getElementById('play').textContent === 'Play', { timeout: WAIT });
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => !document.documentElement.classList.contains('presenting'), { timeout: WAIT });
+      assert.equal(await text(page, 'present'), 'Present');
+      // Out of presenting, the arrows on the picture turn it again, and leave the time.
+      await page.focus('#view');
+      const before = await now();
+      await page.keyboard.press('ArrowRight');
+      assert.deepEqual(await now(), before);
+      assert.deepEqual(page.errors, []);
+    }
   }),
 
   // Each preset of ρ: its link opens its run, with its regime's words; the page's own estimate of

@@ -1349,10 +1349,11 @@ Object.assign(cases, {
       const rho = href.slice(5);
       await Promise.all([page.waitForNavigation({ timeout: WAIT }), page.$eval(`#regimes a[href="${href}"]`, (a) => a.click())]);
       await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('The table is ready'), { timeout: WAIT });
-      assert.equal(await page.evaluate(() => location.search), href);
       await explored(page);
       const run = rho === '28' ? "Δy = 10⁻⁶ is the program's own pair" : `Δy = 1e-6 with σ = 10, ρ = ${rho}, β = 8/3:`;
       await page.waitForFunction((r) => document.getElementById('dy-note').textContent.startsWith(r), { timeout: WAIT }, run);
+      // The address names only what is not the program's: ρ = 28's run is the page as it opens.
+      assert.equal(await page.evaluate(() => location.search), rho === '28' ? '' : href);
       assert.equal(await page.$eval('#rho', (e) => e.value), rho);
       assert.equal(await regime(), words);
       const kind = await page.$eval('#exponent-words', (e) => e.dataset.kind);

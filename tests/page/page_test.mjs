@@ -306,17 +306,19 @@ const cases = {
   // axe-core finds nothing wrong, on the wide and the narrow layout.
   axe: () => withBrowser([], async (browser) => {
     const axe = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
-    for (const [width, query, scheme] of [[1280, '?pause'], [360, '?pause'], [1280, '?pause&dy=1e-9&cloud=1&t=30'],
-                                          [1280, '?pause&rho=35&cloud=1', 'dark'], [360, '?pause&dy=abc', 'dark']]) {
+    for (const [width, query, scheme, present] of [[1280, '?pause'], [360, '?pause'], [1280, '?pause&dy=1e-9&cloud=1&t=30'],
+                                          [1280, '?pause&rho=35&cloud=1', 'dark'], [360, '?pause&dy=abc', 'dark'],
+                                          [1280, '?pause&t=24.5', 'light', true], [768, '?pause&t=24.5', 'dark', true]]) {
       const page = await open(browser, onefile(query), {
         width, height: 800,
         media: { 'prefers-color-scheme': scheme ?? 'light' },
       });
       await explored(page, { cloud: query.includes('cloud'), precision: true });
+      if (present) await page.click('#present');
       await page.evaluate(readFileSync(axe, 'utf8'));
       const result = await page.evaluate(() => window.axe.run(document));
       assert.deepEqual(result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`), [],
-                       `at ${width} px, ${query}, ${scheme ?? 'light'}`);
+                       `at ${width} px, ${query}, ${scheme ?? 'light'}${present ? ', presenting' : ''}`);
     }
   }),
 
@@ -1284,6 +1286,129 @@ Object.assign(cases, {
     }
     assert.equal((await where())[0], '?t=0.000&pause');
     assert.deepEqual(page.errors, []);
+  }),
+
+  // Presenting: the picture and the separation with its marks, play, the time and the readouts, all
+  // within the screen, side by side or stacked where it is taller; Space plays, the arrows step, Escape leaves.
+  'present-mode': () => withBrowser([], async (browser) => {
+    for (const [width, height] of [[1280, 800], [768, 1024]]) {
+      const page = await open(browser, onefile('?pause&t=24.5'), { width, height });
+      await explored(page);
+      await page.click('#present');
+      const seen = await page.evaluate(() => {
+        const box = (id) => document.getElementById(id).getBoundingClientRect();
+        const within = (r) => r.width > 0 && r.height > 0 && r.top >= 0 && r.left >= 0 && r.bottom <= innerHeight && r.right <= innerWidth;
+        const ids = ['view', 'separation', 'jump-milli', 'jump-unit', 'play', 'time', 'now', 'apart', 'present'];
+        return { off: ids.filter((id) => !within(box(id))), view: box('view').toJSON(), chart: box('separation').toJSON(),
+                 heading: within(document.querySelector('h1').getBoundingClientRect()),
+                 focused: document.activeElement.id, wide: innerWidth >= innerHeight };
+      });
+      const where = `${width} × ${height}: ${JSON.stringify(seen)}`;
+      assert.deepEqual([seen.off, seen.heading, seen.focused], [[], true, 'view'], where);
+      // Side by side: the chart right of the picture; stacked: below it (a browser's full screen
+      // may be of another shape than the window was).
+      assert.ok(seen.wide ? seen.chart.left >= seen.view.right : seen.chart.top >= seen.view.bottom, where);
+      const now = () => page.evaluate(() => [document.getElementById('now').textContent, document.getElementById('play').textContent]);
+      assert.deepEqual(await now(), ['24.5', 'Play']);
+      await page.keyboard.press('ArrowRight');
+      assert.deepEqual(await now(), ['24.6', 'Play']);
+      await page.keyboard.press('ArrowLeft');
+      await page.keyboard.press('ArrowLeft');
+      assert.deepEqual(await now(), ['24.4', 'Play']);
+      // Off the picture, on the page itself, the keys are the same.
+      await page.evaluate(() => document.activeElement.blur());
+      await page.keyboard.press('ArrowRight');
+      assert.deepEqual(await now(), ['24.5', 'Play']);
+      await page.keyboard.press(' ');
+      await page.waitForFunction(() => document.getElementById('play').textContent === 'Pause', { timeout: WAIT });
+      await page.keyboard.press(' ');
+      await page.waitForFunction(() => document.getElementById('play').textContent === 'Play', { timeout: WAIT });
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => !document.documentElement.classList.contains('presenting'), { timeout: WAIT });
+      assert.equal(await text(page, 'present'), 'Present');
+      // Out of presenting, the arrows on the picture turn it again, and leave the time.
+      await page.focus('#view');
+      const before = await now();
+      await page.keyboard.press('ArrowRight');
+      assert.deepEqual(await now(), before);
+      assert.deepEqual(page.errors, []);
+    }
+  }),
+
+  // Each preset of ρ: its link opens its run, with its regime's words; the page's own estimate of
+  // the exponent agrees with the regime; a typed ρ is placed too, for other σ and β by ρ_H alone.
+  'rho-regimes': () => withBrowser([], async (browser, port) => {
+    const page = await open(browser, `http://127.0.0.1:${port}/?pause`);
+    await explored(page);
+    const presets = await page.$$eval('#regimes li', (items) => items.map((li) => [li.querySelector('a').getAttribute('href'), li.textContent]));
+    const kinds = { 0.5: ['settles', 'negative'], 10: ['settles', 'negative'], 14: ['settles', 'negative'], 28: ['positive'],
+                    99.96: ['zero'], 160: ['zero'] };
+    assert.deepEqual(presets.map(([href]) => href), Object.keys(kinds).sort((a, b) => a - b).map((rho) => `?rho=${rho}`));
+    const regime = () => text(page, 'regime-words');
+    for (const [href, words] of presets) {
+      const rho = href.slice(5);
+      await Promise.all([page.waitForNavigation({ timeout: WAIT }), page.$eval(`#regimes a[href="${href}"]`, (a) => a.click())]);
+      await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('The table is ready'), { timeout: WAIT });
+      await explored(page);
+      const run = rho === '28' ? "Δy = 10⁻⁶ is the program's own pair" : `Δy = 1e-6 with σ = 10, ρ = ${rho}, β = 8/3:`;
+      await page.waitForFunction((r) => document.getElementById('dy-note').textContent.startsWith(r), { timeout: WAIT }, run);
+      // The address names only what is not the program's: ρ = 28's run is the page as it opens.
+      assert.equal(await page.evaluate(() => location.search), rho === '28' ? '' : href);
+      assert.equal(await page.$eval('#rho', (e) => e.value), rho);
+      assert.equal(await regime(), words);
+      const kind = await page.$eval('#exponent-words', (e) => e.dataset.kind);
+      assert.ok(kinds[rho].includes(kind), `ρ = ${rho}: the exponent reads ${kind}, its regime ${words}`);
+    }
+    const enter = async (sigma, rho, lead) => {
+      await page.$eval('#sigma', (e, v) => { e.value = v; }, sigma);
+      await page.$eval('#rho', (e, v) => { e.value = v; }, rho);
+      await page.click('#dy-apply');
+      await page.waitForFunction((l) => document.getElementById('regime-words').textContent.startsWith(l), { timeout: WAIT }, lead);
+      return regime();
+    };
+    const rhoH = (s, b) => (s * (s + b + 3) / (s - b - 1)).toFixed(2);
+    assert.match(await enter('10', '24.5', 'ρ = 24.5, between 24.06 and ρ_H'), new RegExp(`ρ_H = ${rhoH(10, 8 / 3)}: the strange attractor`));
+    assert.match(await enter('5', '20', 'ρ = 20 with σ = 5'), new RegExp(`= ${rhoH(5, 8 / 3)}: .* stable below it, as here.*σ = 10, β = 8/3 only`));
+    assert.match(await enter('5', '45', 'ρ = 45 with σ = 5'), /unstable above it, as here/);
+    assert.match(await enter('3', '45', 'ρ = 45 with σ = 3'), /σ ≤ β \+ 1, so the two fixed points .* stable for every ρ above 1/);
+    assert.deepEqual(page.errors, []);
+  }),
+
+  // Reset everything, from a run with every setting changed: the page as it opens, in one entry of the history.
+  'reset-everything': () => withBrowser([], async (browser, port) => {
+    const seen = async (page) => {
+      const state = await page.evaluate(() => ({
+        search: location.search, playing: document.getElementById('play').textContent,
+        fields: ['dy', 'sigma', 'rho', 'beta', 'speed', 'dy-decade'].map((id) => document.getElementById(id).value),
+        cloud: document.getElementById('cloud-toggle').checked, note: document.getElementById('dy-note').textContent }));
+      // The view's turn, by where the dot is drawn at t = 0, paused.
+      await page.click('#play');
+      await page.$eval('#time', (e) => { e.value = '0'; e.dispatchEvent(new Event('input')); });
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      return { ...state, dot: await page.$eval('#view', (e) => e.dataset.dot0) };
+    };
+    const fresh = await open(browser, `http://127.0.0.1:${port}/`);
+    await explored(fresh);
+    const expected = await seen(fresh);
+    const page = await open(browser, `http://127.0.0.1:${port}/?pause&dy=1e-9&rho=35&beta=3&sigma=12&cloud=1&t=30`);
+    await explored(page, { cloud: true });
+    await page.select('#speed', '2');
+    await page.focus('#view');
+    await page.keyboard.press('ArrowRight');
+    const entries = await page.evaluate(() => history.length);
+    await page.click('#reset-all');
+    await page.waitForFunction(() => document.getElementById('dy-note').textContent.startsWith("Δy = 10⁻⁶ is the program's own pair"),
+                               { timeout: WAIT });
+    assert.equal(await page.evaluate(() => history.length), entries + 1);
+    const got = await seen(page);
+    assert.deepEqual(got, expected);
+    assert.equal(expected.search, '');
+    assert.deepEqual(expected.fields, ['1e-6', '10', '28', '8/3', '1', '6']);
+    // Back: the run before the reset.
+    await page.evaluate(() => history.go(-2));
+    await page.waitForFunction(() => document.getElementById('dy-note').textContent.startsWith('Δy = 1e-9 with σ = 12, ρ = 35, β = 3'),
+                               { timeout: WAIT });
+    assert.deepEqual([...fresh.errors, ...page.errors], []);
   }),
 
   // The link to this view follows the time while playing; #law, #precision and #sha256 scroll there.

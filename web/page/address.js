@@ -27,7 +27,9 @@ export const historyPoint = (kind) => follower && follower(kind);
 
 export function followAddress(store, { apply, showCloud, jump, setPlaying }) {
   let asked = false;  // a run asked for by the controls, not yet shown
+  let holding = false;  // changes under way that are to be one entry
   const write = (how) => {
+    if (holding) return;
     const s = store.state;
     const search = viewQuery({ run: s.pending ?? s.current, row: s.row, cloudShown: s.cloudShown, paused: !s.playing });
     if (search === location.search) return;
@@ -40,7 +42,11 @@ export function followAddress(store, { apply, showCloud, jump, setPlaying }) {
   follower = (kind) => {
     if (kind === 'asked') asked = true;
     else if (kind === 'refused') asked = false;
-    else write(kind);
+    else if (kind === 'hold') holding = true;
+    else {
+      holding = false;
+      write(kind);
+    }
   };
   store.listen((changed) => {
     const s = store.state;

@@ -11,7 +11,7 @@ const $ = (id) => document.getElementById(id);
 
 // The controls, disabled in the page until there is a table for them to move.
 export const CONTROLS = ['play', 'to-parting', 'time', 'speed', 'dy-decade', 'dy', 'sigma', 'rho', 'beta', 'dy-apply', 'cloud-toggle',
-                         'jump-milli', 'jump-unit', 'present', 'save-view-png', 'save-charts-png', 'save-law-png', 'save-csv'];
+                         'jump-milli', 'jump-unit', 'present', 'reset-all', 'save-view-png', 'save-charts-png', 'save-law-png', 'save-csv'];
 
 // Those that work on the rows as they arrive; the others wait for the whole
 // table, and the marks' for the marks.
@@ -20,6 +20,28 @@ const MARKS = ['to-parting', 'jump-milli', 'jump-unit'];
 
 // The time slider's keys, in rows: a step shows in the readout's three digits.
 const TIME_KEYS = { ArrowLeft: -20, ArrowDown: -20, ArrowRight: 20, ArrowUp: 20, PageDown: -200, PageUp: 200 };
+
+const presenting = () => document.documentElement.classList.contains('presenting');
+
+// Presenting, from anywhere but a control of its own: Space plays or
+// pauses, the left and right arrows step the time (Escape: classroom.js).
+function listenToPresentingKeys(store, player) {
+  document.addEventListener('keydown', (e) => {
+    if (!presenting() || e.defaultPrevented || e.altKey || e.ctrlKey || e.metaKey) return;
+    const own = e.target.closest && e.target.closest('button, input, select, a');
+    if (e.key === ' ' && !own) {
+      player.toggle();
+    } else if ((e.key === 'ArrowLeft' || e.key === 'ArrowRight') && !(own && own.matches('input, select'))) {
+      const row = Math.min(store.state.data.rows - 1, Math.max(0, store.state.row + TIME_KEYS[e.key]));
+      store.set({ time: row * STEP, row, waitingFor: null });
+      historyPoint('push');
+    } else {
+      return;
+    }
+    e.preventDefault();
+    player.request();
+  });
+}
 
 // Turning the view: drag with mouse, pen or finger; arrow keys; Home turns it back.
 function listenToView(store, player) {
@@ -39,6 +61,8 @@ function listenToView(store, player) {
   canvas.addEventListener('pointerup', endDrag);
   canvas.addEventListener('pointercancel', endDrag);
   canvas.addEventListener('keydown', (e) => {
+    // Presenting, left and right step the time (listenToPresentingKeys).
+    if (presenting() && (e.key === 'ArrowLeft' || e.key === 'ArrowRight')) return;
     const turns = { ArrowLeft: [0, -5], ArrowRight: [0, 5], ArrowUp: [-5, 0], ArrowDown: [5, 0] };
     if (turns[e.key]) {
       turn(...turns[e.key]);
@@ -125,6 +149,7 @@ export function listenToControls(store, { player, pictures }) {
     });
   }
   listenToView(store, player);
+  listenToPresentingKeys(store, player);
   const show = (changed) => {
     if (touched(changed, 'playing')) $('play').textContent = store.state.playing ? 'Pause' : 'Play';
     if (touched(changed, 'cloudShown')) $('cloud-toggle').checked = store.state.cloudShown;

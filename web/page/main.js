@@ -9,6 +9,7 @@ import { listen } from './boot.js';
 import { CONTROLS, listenToControls, listenToWholeControls } from './controls.js';
 import { listenToClassroom } from './classroom.js';
 import { createExplorer } from './explorer.js';
+import { listenToLesson } from './lesson.js';
 import { PARAMETERS, PROGRAM_PARAMS, dyRefusal, linkTime, parseDy, parseParameter, shortened } from './numbers.js';
 import { createPictures } from './pictures.js';
 import { createPlayer } from './player.js';
@@ -135,6 +136,7 @@ function startExplorer() {
   const explorer = createExplorer(store);
   listenToWholeControls(store, explorer);
   listenToClassroom(store, explorer);
+  listenToLesson(store, { explorer, player });
   // A link's Δy or parameter that cannot be used: said, and the program's value used instead.
   const bad = [];
   const asked = linkValue(params, 'dy', bad);

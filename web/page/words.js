@@ -3,7 +3,8 @@
 import { decade } from '../shared/notation.js';
 import { COLUMNS, DECADES, PROGRAM_Y1, ROWS, STEP, T_END } from '../shared/table.js';
 import { viewQuery } from './address.js';
-import { PARAMETERS, duration, isProgramPair, isProgramParams, paramsText, parseDy, sameParams, shortened, threeDigits, timeText } from './numbers.js';
+import { PARAMETERS, PROGRAM_PARAMS, duration, isProgramPair, isProgramParams, paramsText, parseDy, sameParams, shortened, threeDigits, timeText } from './numbers.js';
+import { PRESETS, regimeWords } from './regimes.js';
 import { touched } from './state.js';
 import { exponentWords, moments, momentsDefinitions, readExponent, watchWords } from './story.js';
 
@@ -195,6 +196,7 @@ function writeLawWords(state) {
 function writeDyWords({ current, pending, invalidField }) {
   $('start-1').textContent = String(current.y1);
   $('legend-params').textContent = isProgramParams(current.params) ? '' : `, ${paramsText(current.params)}`;
+  $('regime-words').textContent = regimeWords(current.params);
   const asked = pending ?? current;
   const k = Math.min(DECADES, Math.max(1, Math.round(-Math.log10(asked.dy))));
   $('dy-decade').value = String(k);
@@ -299,7 +301,22 @@ function writeCloudStates({ cloud, cloudShown, row }) {
 // Writes the words that follow the state as it changes. Playing, the row's
 // words follow ten times a second: each change costs a repaint, and nobody
 // reads faster; what only a still picture needs waits for the pause.
+// The presets of ρ, each a link to its run, with its regime's words.
+function writePresets() {
+  const list = $('regimes');
+  for (const rho of PRESETS) {
+    const params = { ...PROGRAM_PARAMS, rho: Number(rho), texts: { ...PROGRAM_PARAMS.texts, rho } };
+    const item = document.createElement('li');
+    const link = document.createElement('a');
+    link.href = `?rho=${rho}`;
+    link.textContent = `ρ = ${rho}`;
+    item.append(link, regimeWords(params).slice(link.textContent.length));
+    list.append(item);
+  }
+}
+
 export function writeWords(store) {
+  writePresets();
   let rowWordsAt = -Infinity;
   let late = null;  // the row's words held back while playing, written when due
   const write = (changed) => {

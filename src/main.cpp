@@ -39,6 +39,7 @@ int main()
     set_fp_environment();
     const ReceivedSignals received = set_signal_dispositions();
 
+    // A second run in this folder waits here until the first has drawn.
     hold_table(TABLE_NAME);
     Table table;
     if (!open_table(table, TABLE_NAME)) {

@@ -109,10 +109,10 @@ int main(int argc, char** argv)
     const double h = 0.005;
     // Each format's nearest to 1/6, by its own correctly rounded division.
     using L = long double;
-    const Step<L, double> program{sigma, rho, beta, h, L(1) / L(6)};
+    const Step<L, double> program{L(sigma), L(rho), L(beta), L(h), L(1) / L(6)};
     const Step<double, double> binary64{sigma, rho, beta, h, 1.0 / 6.0};
     const Step<float, float> binary32{float(sigma), float(rho), float(beta), float(h), 1.0f / 6.0f};
-    const Step<L, double> half_step{sigma, rho, beta, L(0.0025), L(1) / L(6)};
+    const Step<L, double> half_step{L(sigma), L(rho), L(beta), L(0.0025), L(1) / L(6)};
     rows_of(program, 1, rows);
     rows_of(binary64, 1, rows);
     rows_of(binary32, 1, rows);

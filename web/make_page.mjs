@@ -11,9 +11,10 @@
 //                      explorer client (page/), its pictures (draw/)
 // shared/ holds the table's shape and constants, and how workers and modules load.
 // The modules as filled in for the page go to <output folder>-modules, where
-// the node tests import them.
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join, posix } from 'node:path';
+// the node tests import them. Both folders end up holding what this run
+// wrote and nothing else.
+import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { join, posix, resolve } from 'node:path';
 import { argv } from 'node:process';
 import { gzipSync } from 'node:zlib';
 
@@ -42,6 +43,26 @@ function withoutCustomSections(wasm) {
     if (id !== 0) kept.push(wasm.subarray(start, i));
   }
   return Buffer.concat(kept);
+}
+
+// Every file written, so that the folders can be cleared of the rest: a file
+// an earlier build wrote and this one no longer does (a script renamed or
+// dropped) would still be served, and hide that the page now lacks it.
+const written = new Set();
+function write(path, data) {
+  writeFileSync(path, data);
+  written.add(resolve(path));
+}
+function removeUnwritten(folder) {
+  for (const entry of readdirSync(folder, { withFileTypes: true })) {
+    const path = resolve(folder, entry.name);
+    if (entry.isDirectory() && !entry.isSymbolicLink()) {
+      removeUnwritten(path);
+      if (readdirSync(path).length === 0) rmSync(path, { recursive: true });
+    } else if (!written.has(path)) {
+      rmSync(path, { force: true });
+    }
+  }
 }
 
 function replaceOnce(text, from, to, name = 'index.html') {
@@ -101,11 +122,11 @@ function fill(text) {
 // Each module as filled in, also written out for the node tests.
 const modulesOut = `${out}-modules`;
 mkdirSync(modulesOut, { recursive: true });
-writeFileSync(join(modulesOut, 'package.json'), '{ "type": "module" }\n');
+write(join(modulesOut, 'package.json'), '{ "type": "module" }\n');
 function readModule(id) {
   const text = fill(readFileSync(join(source, id), 'utf8'));
   mkdirSync(join(modulesOut, posix.dirname(id)), { recursive: true });
-  writeFileSync(join(modulesOut, id), text);
+  write(join(modulesOut, id), text);
   return text;
 }
 
@@ -176,14 +197,14 @@ for (const name of files.slice(1)) {
 // trip later.
 const bootElement = `<script>\n${read('boot.js')}</script>`;
 mkdirSync(out, { recursive: true });
-for (const name of files.filter((n) => n !== 'index.html' && n !== 'boot.js')) writeFileSync(join(out, name), read(name));
+for (const name of files.filter((n) => n !== 'index.html' && n !== 'boot.js')) write(join(out, name), read(name));
 // The licence in the page's source, so that a copy of either form carries it.
 const withLicence = (html) => replaceOnce(html, '<!doctype html>\n', `<!doctype html>\n<!--\ntwinflux ${version}\n\n${licenceText}-->\n`);
-writeFileSync(join(out, 'index.html'), withLicence(replaceOnce(read('index.html'), '<script src="boot.js"></script>', bootElement)));
+write(join(out, 'index.html'), withLicence(replaceOnce(read('index.html'), '<script src="boot.js"></script>', bootElement)));
 const wasm = withoutCustomSections(readFileSync(program));
-writeFileSync(join(out, 'twinflux.wasm'), wasm);
+write(join(out, 'twinflux.wasm'), wasm);
 const explore = withoutCustomSections(readFileSync(explorer));
-writeFileSync(join(out, 'twinflux_explore.wasm'), explore);
+write(join(out, 'twinflux_explore.wasm'), explore);
 // Inlined, the modules go gzipped: the worker unpacks them with DecompressionStream.
 const inline = (bytes) => gzipSync(bytes, { level: 9 }).toString('base64');
 
@@ -200,4 +221,6 @@ page = replaceOnce(page, '<script src="app.js"></script>',
   `<script id="twinflux-explore-worker" type="text/plain">\n${read('explore_worker.js')}</script>\n` +
   `<script id="twinflux-explore-wasm" type="application/octet-stream">${inline(explore)}</script>\n` +
   `<script>\n${read('app.js')}</script>`);
-writeFileSync(join(out, 'twinflux.html'), page);
+write(join(out, 'twinflux.html'), page);
+removeUnwritten(out);
+removeUnwritten(modulesOut);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# run.sh as a user runs it, from a fresh copy of the sources: it builds the program alone, runs
-# the program in out/, which then holds the exact table and both scripts,
+# run.sh as a user runs it, from a fresh copy of the sources: it builds the
+# program alone, runs it in out/, which then holds the exact table and both scripts,
 # and a stand-in gnuplot on PATH records each call with the folder it ran in
 # and what that folder held then. Without gnuplot it installs Debian's
 # gnuplot-nox as root (a stand-in apt-get here) and otherwise says what to

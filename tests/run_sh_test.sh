@@ -91,7 +91,7 @@ run_sh "with gnuplot" "$bin:$tools"
 # The program alone: the tests, their tools and shims are CI's, not the user's
 # (the whole suite takes many times as long to build).
 built=$(cd "$tree/build" && find . -name CMakeFiles -prune -o -type f -perm -u+x -print | sort)
-[ "$built" = ./twinflux ] || fail "it built more than the program: $(echo $built)"
+[ "$built" = ./twinflux ] || fail "it built more than the program: ${built//$'\n'/ }"
 [ "$(sha_of "$tree/out/Twinflux.dat")" = "$table_sha" ] || fail "out/Twinflux.dat is not the exact table"
 cmp -s "$tree/out/setting.plt" "$tree/plots/setting.plt" && cmp -s "$tree/out/setting2.plt" "$tree/plots/setting2.plt" ||
     fail "out/ lacks the scripts"

@@ -13,7 +13,7 @@
 // The modules as filled in for the page go to <output folder>-modules, where
 // the node tests import them. Both folders end up holding what this run
 // wrote and nothing else.
-import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join, posix, resolve } from 'node:path';
 import { argv } from 'node:process';
 import { gzipSync } from 'node:zlib';
@@ -53,15 +53,23 @@ function write(path, data) {
   writeFileSync(path, data);
   written.add(resolve(path));
 }
-function removeUnwritten(folder) {
-  for (const entry of readdirSync(folder, { withFileTypes: true })) {
+// A folder's entries, those inside a subfolder before it (subfolders only
+// where nested), each { path, folder }. A folder that holds anything a build
+// of the page does not write (a source tree given by mistake) is refused
+// whole, before anything is written or removed.
+const PAGE_FILE = /\.(html|css|js|wasm|json)$/;
+function entries(folder, nested) {
+  if (!existsSync(folder)) return [];
+  return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
     const path = resolve(folder, entry.name);
-    if (entry.isDirectory() && !entry.isSymbolicLink()) {
-      removeUnwritten(path);
-      if (readdirSync(path).length === 0) rmSync(path, { recursive: true });
-    } else if (!written.has(path)) {
-      rmSync(path, { force: true });
-    }
+    if (nested && entry.isDirectory()) return [...entries(path, nested), { path, folder: true }];
+    if (entry.isFile() && PAGE_FILE.test(entry.name)) return [{ path, folder: false }];
+    throw new Error(`make_page.mjs: ${folder} holds ${entry.name}, which no build of the page writes; give it a folder of its own`);
+  });
+}
+function removeUnwritten(folder, nested) {
+  for (const { path, folder: isFolder } of entries(folder, nested)) {
+    if (isFolder ? readdirSync(path).length === 0 : !written.has(path)) rmSync(path, { recursive: isFolder });
   }
 }
 
@@ -121,6 +129,8 @@ function fill(text) {
 }
 // Each module as filled in, also written out for the node tests.
 const modulesOut = `${out}-modules`;
+entries(out, false);
+entries(modulesOut, true);
 mkdirSync(modulesOut, { recursive: true });
 write(join(modulesOut, 'package.json'), '{ "type": "module" }\n');
 function readModule(id) {
@@ -222,5 +232,5 @@ page = replaceOnce(page, '<script src="app.js"></script>',
   `<script id="twinflux-explore-wasm" type="application/octet-stream">${inline(explore)}</script>\n` +
   `<script>\n${read('app.js')}</script>`);
 write(join(out, 'twinflux.html'), page);
-removeUnwritten(out);
-removeUnwritten(modulesOut);
+removeUnwritten(out, false);
+removeUnwritten(modulesOut, true);

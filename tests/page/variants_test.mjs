@@ -2,7 +2,7 @@
 // through its own explorer code) against a reference that shares no code
 // with the page (variants_reference.cpp): every row of each variant bit for
 // bit, and the digest the page shows, for the program's parameters and others.
-//   node variants_test.mjs <page-modules> <explorer module> <reference>
+//   node variants_test.mjs <page-modules> <the explorer's client module, within them> <explorer module> <reference>
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -12,14 +12,14 @@ import process, { argv } from 'node:process';
 import { pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
 
-const [modules, wasm, reference] = argv.slice(2);
+const [modules, client, wasm, reference] = argv.slice(2);
 if (!existsSync(reference)) {
   console.log(`skipped: no ${reference} (it needs an x86-64 host)`);
   process.exit(77);
 }
 const module = (id) => import(pathToFileURL(join(modules, id)).href);
 const { ROWS } = await module('shared/table.js');
-const { VARIANTS, loadExplorer, runPrecision } = await module('explore/explorer.js');
+const { VARIANTS, loadExplorer, runPrecision } = await module(client);
 // The module as the one-file page carries it, gzipped in base64.
 const explorer = await loadExplorer({ base64: gzipSync(readFileSync(wasm)).toString('base64') });
 

@@ -1,6 +1,8 @@
 # What CI does with each build, apart from which builds there are: run a
-# step and keep its result, and sum them up at the end. .ci/run sources it;
-# tests/ci_test.sh runs it with stand-in builds.
+# step and keep its result, and sum them up at the end; and the builds'
+# commands (configure_build_test, windows_run). .ci/run sources it;
+# tests/ci_test.sh runs it with stand-in builds, tests/ci_windows_test.sh
+# its Windows step.
 #   Needs: expected (the builds that must run), logs (a folder), step_limit
 #   (seconds), lanes and jobs (for the summary's first line), compile_jobs.
 
@@ -88,6 +90,36 @@ configure_build_test() {
     cmake -S . -B "$dir" -DTWINFLUX_WERROR=ON "$@" &&
         cmake --build "$dir" -j "$compile_jobs" &&
         ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+# A cross build's toolchain file.
+toolchain() {
+    echo "-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/$1.cmake"
+}
+
+# The Windows build under Wine: the exact table, both wgnuplot commands in
+# order, and the second's status as the program's.
+windows_run() {
+    local dir=build-windows
+    rm -rf "$dir"
+    cmake -S . -B "$dir" "$(toolchain mingw-w64-x86_64)" -DBUILD_TESTING=OFF -DTWINFLUX_WERROR=ON &&
+        cmake --build "$dir" -j "$compile_jobs" || return 1
+    local run status=0
+    run=$(mktemp -d)
+    printf '@echo %%0 %%* >> calls.txt\r\n@exit /b 3\r\n' > "$run/wgnuplot.bat"
+    (cd "$run" && WINEPREFIX="$run/.wine" WINEDEBUG=-all wine "$OLDPWD/$dir/twinflux.exe" </dev/null) || status=$?
+    # The digest as the build gives it, in sha256sum's check format.
+    if ! (cd "$run" && sha256sum --check "$OLDPWD/$dir/Twinflux.dat.sha256"); then
+        echo "windows: Twinflux.dat is not the exact table" >&2
+        return 1
+    fi
+    printf 'wgnuplot -persist setting.plt \r\nwgnuplot -persist setting2.plt \r\n' > "$run/expected-calls.txt"
+    if [ "$status" != 3 ] || ! cmp -s "$run/calls.txt" "$run/expected-calls.txt"; then
+        echo "windows: exit status $status, plot calls:" >&2
+        cat -A "$run/calls.txt" >&2
+        return 1
+    fi
+    echo "windows: ran both wgnuplot commands in order and exited with the second's status, 3"
 }
 
 # select_builds NAME...: only the builds named, from expected, queue (groups

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# run.sh as a user runs it, from a fresh copy of the sources: it builds, runs
-# the program in out/, which then holds the exact table and both scripts,
+# run.sh as a user runs it, from a fresh copy of the sources: it builds the
+# program alone, runs it in out/, which then holds the exact table and both scripts,
 # and a stand-in gnuplot on PATH records each call with the folder it ran in
 # and what that folder held then. Without gnuplot it installs Debian's
 # gnuplot-nox as root (a stand-in apt-get here) and otherwise says what to
@@ -88,6 +88,10 @@ run_sh "with gnuplot" "$bin:$tools"
 [ "$status" = 0 ] || fail "exit status $status"
 [ "$(cat "$top/stdout")" = "$closing" ] || fail "not the closing line alone on stdout"
 [ -x "$tree/build/twinflux" ] || fail "no build/twinflux"
+# The program alone: the tests, their tools and shims are CI's, not the user's
+# (the whole suite takes many times as long to build).
+built=$(cd "$tree/build" && find . -name CMakeFiles -prune -o -type f -perm -u+x -print | sort)
+[ "$built" = ./twinflux ] || fail "it built more than the program: ${built//$'\n'/ }"
 [ "$(sha_of "$tree/out/Twinflux.dat")" = "$table_sha" ] || fail "out/Twinflux.dat is not the exact table"
 cmp -s "$tree/out/setting.plt" "$tree/plots/setting.plt" && cmp -s "$tree/out/setting2.plt" "$tree/plots/setting2.plt" ||
     fail "out/ lacks the scripts"

@@ -11,9 +11,10 @@
 //                      explorer client (page/), its pictures (draw/)
 // shared/ holds the table's shape and constants, and how workers and modules load.
 // The modules as filled in for the page go to <output folder>-modules, where
-// the node tests import them.
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join, posix } from 'node:path';
+// the node tests import them. Both folders end up holding what this run
+// wrote and nothing else.
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { join, posix, resolve } from 'node:path';
 import { argv } from 'node:process';
 import { gzipSync } from 'node:zlib';
 
@@ -42,6 +43,34 @@ function withoutCustomSections(wasm) {
     if (id !== 0) kept.push(wasm.subarray(start, i));
   }
   return Buffer.concat(kept);
+}
+
+// Every file written, so that the folders can be cleared of the rest: a file
+// an earlier build wrote and this one no longer does (a script renamed or
+// dropped) would still be served, and hide that the page now lacks it.
+const written = new Set();
+function write(path, data) {
+  writeFileSync(path, data);
+  written.add(resolve(path));
+}
+// A folder's entries, those inside a subfolder before it (subfolders only
+// where nested), each { path, folder }. A folder that holds anything a build
+// of the page does not write (a source tree given by mistake) is refused
+// whole, before anything is written or removed.
+const PAGE_FILE = /\.(html|css|js|wasm|json)$/;
+function entries(folder, nested) {
+  if (!existsSync(folder)) return [];
+  return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
+    const path = resolve(folder, entry.name);
+    if (nested && entry.isDirectory()) return [...entries(path, nested), { path, folder: true }];
+    if (entry.isFile() && PAGE_FILE.test(entry.name)) return [{ path, folder: false }];
+    throw new Error(`make_page.mjs: ${folder} holds ${entry.name}, which no build of the page writes; give it a folder of its own`);
+  });
+}
+function removeUnwritten(folder, nested) {
+  for (const { path, folder: isFolder } of entries(folder, nested)) {
+    if (isFolder ? readdirSync(path).length === 0 : !written.has(path)) rmSync(path, { recursive: isFolder });
+  }
 }
 
 function replaceOnce(text, from, to, name = 'index.html') {
@@ -100,12 +129,14 @@ function fill(text) {
 }
 // Each module as filled in, also written out for the node tests.
 const modulesOut = `${out}-modules`;
+entries(out, false);
+entries(modulesOut, true);
 mkdirSync(modulesOut, { recursive: true });
-writeFileSync(join(modulesOut, 'package.json'), '{ "type": "module" }\n');
+write(join(modulesOut, 'package.json'), '{ "type": "module" }\n');
 function readModule(id) {
   const text = fill(readFileSync(join(source, id), 'utf8'));
   mkdirSync(join(modulesOut, posix.dirname(id)), { recursive: true });
-  writeFileSync(join(modulesOut, id), text);
+  write(join(modulesOut, id), text);
   return text;
 }
 
@@ -176,14 +207,14 @@ for (const name of files.slice(1)) {
 // trip later.
 const bootElement = `<script>\n${read('boot.js')}</script>`;
 mkdirSync(out, { recursive: true });
-for (const name of files.filter((n) => n !== 'index.html' && n !== 'boot.js')) writeFileSync(join(out, name), read(name));
+for (const name of files.filter((n) => n !== 'index.html' && n !== 'boot.js')) write(join(out, name), read(name));
 // The licence in the page's source, so that a copy of either form carries it.
 const withLicence = (html) => replaceOnce(html, '<!doctype html>\n', `<!doctype html>\n<!--\ntwinflux ${version}\n\n${licenceText}-->\n`);
-writeFileSync(join(out, 'index.html'), withLicence(replaceOnce(read('index.html'), '<script src="boot.js"></script>', bootElement)));
+write(join(out, 'index.html'), withLicence(replaceOnce(read('index.html'), '<script src="boot.js"></script>', bootElement)));
 const wasm = withoutCustomSections(readFileSync(program));
-writeFileSync(join(out, 'twinflux.wasm'), wasm);
+write(join(out, 'twinflux.wasm'), wasm);
 const explore = withoutCustomSections(readFileSync(explorer));
-writeFileSync(join(out, 'twinflux_explore.wasm'), explore);
+write(join(out, 'twinflux_explore.wasm'), explore);
 // Inlined, the modules go gzipped: the worker unpacks them with DecompressionStream.
 const inline = (bytes) => gzipSync(bytes, { level: 9 }).toString('base64');
 
@@ -200,4 +231,6 @@ page = replaceOnce(page, '<script src="app.js"></script>',
   `<script id="twinflux-explore-worker" type="text/plain">\n${read('explore_worker.js')}</script>\n` +
   `<script id="twinflux-explore-wasm" type="application/octet-stream">${inline(explore)}</script>\n` +
   `<script>\n${read('app.js')}</script>`);
-writeFileSync(join(out, 'twinflux.html'), page);
+write(join(out, 'twinflux.html'), page);
+removeUnwritten(out, false);
+removeUnwritten(modulesOut, true);

@@ -1,0 +1,51 @@
+// The explorer's precision variants as the page computes them (its module,
+// through its own explorer code) against a reference that shares no code
+// with the page (variants_reference.cpp): every row of each variant bit for
+// bit, and the digest the page shows, for the program's parameters and others.
+//   node variants_test.mjs <page-modules> <the explorer's client module, within them> <explorer module> <reference>
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import process, { argv } from 'node:process';
+import { pathToFileURL } from 'node:url';
+import { gzipSync } from 'node:zlib';
+
+const [modules, client, wasm, reference] = argv.slice(2);
+if (!existsSync(reference)) {
+  console.log(`skipped: no ${reference} (it needs an x86-64 host)`);
+  process.exit(77);
+}
+const module = (id) => import(pathToFileURL(join(modules, id)).href);
+const { ROWS } = await module('shared/table.js');
+const { VARIANTS, loadExplorer, runPrecision } = await module(client);
+// The module as the one-file page carries it, gzipped in base64.
+const explorer = await loadExplorer({ base64: gzipSync(readFileSync(wasm)).toString('base64') });
+
+// The reference's order of variants, by the module's numbers (web/precision.h).
+const NUMBERS = { program: 0, double: 1, single: 2, half: 3 };
+const ORDER = ['program', 'double', 'single', 'half'];
+const sha = (bytes) => createHash('sha256').update(bytes).digest('hex');
+
+for (const params of [{ sigma: 10, rho: 28, beta: 8 / 3 }, { sigma: 16, rho: 45.92, beta: 4 }]) {
+  const out = execFileSync(reference, [params.sigma, params.rho, params.beta, ROWS].map(String), { maxBuffer: 1 << 28 });
+  assert.equal(out.length, ORDER.length * ROWS * 3 * 8, 'the reference wrote every row');
+  const expected = Object.fromEntries(ORDER.map((name, n) => [name, out.subarray(n * ROWS * 24, (n + 1) * ROWS * 24)]));
+  for (const name of ORDER) {
+    const got = Buffer.from(explorer.variantRows(NUMBERS[name], [0, 1, 1], params).buffer);
+    if (!got.equals(expected[name])) {
+      const row = Math.floor(got.findIndex((b, i) => b !== expected[name][i]) / 24);
+      const at = (b) => Array.from(new Float64Array(b.buffer, b.byteOffset + row * 24, 3));
+      assert.fail(`${name} with ${JSON.stringify(params)}: row ${row} (step ${row + 1}) is ${at(got)}, not ${at(expected[name])}`);
+    }
+  }
+  // What the page shows of each: the digest of its rows.
+  const shown = runPrecision(explorer, params);
+  assert.deepEqual(shown.map((v) => v.name), VARIANTS.map((v) => v.name));
+  for (const v of shown) {
+    assert.equal(v.sha256, sha(expected[v.name]), `${v.name} with ${JSON.stringify(params)}: the digest shown`);
+  }
+  console.log(`${JSON.stringify(params)}: ${ORDER.map((n) => `${n} ${sha(expected[n]).slice(0, 12)}`).join(', ')}`);
+}
+console.log(`each variant's ${ROWS} rows are the reference's, bit for bit`);

@@ -4,11 +4,11 @@
 //   node make_page.mjs <web sources> <twinflux module> <explorer module> <output folder> <table's SHA-256> <version> <LICENSE> <src>
 // The scripts are ES modules by subject, each served script one entry and
 // what it imports, flattened here:
-//   worker.js          engine/: the program under WASI, the table read back, SHA-256
-//   explore_worker.js  explore/: the explorer's runs
+//   worker.js          engine/engine_worker.js: the program under WASI, the table read back, SHA-256
+//   explore_worker.js  explore/explore_worker.js: the explorer's runs (worker_runs.js)
 //   boot.js (inline)   page/boot.js: starts the engine before the page is laid out
 //   app.js             page/main.js: the page's state, words, controls, player and
-//                      explorer client (page/), its pictures (draw/)
+//                      explorer's page side (page/explorer_client.js), its pictures (draw/)
 // shared/ holds the table's shape and constants, and how workers and modules load.
 // The modules as filled in for the page go to <output folder>-modules, where
 // the node tests import them.
@@ -189,8 +189,8 @@ const boot = flatten('page/boot.js', { registry: PAGE_REGISTRY });
 const scripts = {
   'boot.js': boot.text,
   'app.js': flatten('page/main.js', { registry: PAGE_REGISTRY, done: boot.modules }).text,
-  'worker.js': flatten('engine/worker.js').text,
-  'explore_worker.js': flatten('explore/worker.js').text,
+  'worker.js': flatten('engine/engine_worker.js').text,
+  'explore_worker.js': flatten('explore/explore_worker.js').text,
 };
 const written = { 'style.css': { '@TWINFLUX_LOOKS@\n': looksCss() }, 'index.html': { '@TWINFLUX_VARIANTS@\n': variantsHtml() } };
 const read = (name) => scripts[name] ?? fill(Object.entries(written[name] ?? {})

@@ -6,7 +6,7 @@
 
 #include <cfloat>
 
-#include "explore.h"
+#include "explorer_module.h"
 #include "extended.h"
 #include "looks.h"
 #include "lorenz.h"
@@ -36,7 +36,7 @@ namespace {
 
 // An IEEE value (T double or float) as an operand of the step: every
 // operation on it is T's own, rounded to T; widening and rounding to
-// "double" leave it as it is.
+// double leave it as it is.
 template <typename T>
 struct Ieee {
     T value;

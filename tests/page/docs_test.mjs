@@ -9,6 +9,7 @@ import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { programTable } from './program_table.mjs';
+import { LOOKS, VARIANTS } from '../../web/shared/roles.js';
 
 const [source, program, runner, tool] = process.argv.slice(2).map((p) => resolve(p));
 const read = (path) => readFileSync(join(source, path), 'utf8').replace(/\s+/g, ' ');
@@ -54,11 +55,11 @@ const readme = read('README.md');
 
 // The precision variants, in the README and docs/page.md, from the native twin.
 const variant = (name) => native('--variant', name).match(/^0\.001 at ([\d.]+), 1 at ([\d.]+)$/).slice(1);
-const [double, single, half] = ['double', 'single', 'half'].map(variant);
+const [double, single, half] = VARIANTS.map((v) => variant(v.flag));
 assert.deepEqual(figures(readme, /each parting from the program's own run \(by 0\.001 at t = ([\d.]+), ([\d.]+) and ([\d.]+)\)/, 'README'),
                  [double[0], single[0], half[0]]);
 const page = read('docs/page.md');
-for (const [name, times] of [['IEEE double', double], ['IEEE single', single], ['Extended, half the step', half]]) {
+for (const [name, times] of VARIANTS.map((v, i) => [v.label, [double, single, half][i]])) {
   assert.deepEqual(figures(page, new RegExp(`\\| ${name} \\| ([\\d.]+) \\| ([\\d.]+) \\|`), 'docs/page.md'), times, name);
 }
 assert.deepEqual(figures(page, /with its marks at ([\d.]+) and ([\d.]+),/, 'docs/page.md'), [milli, unit]);
@@ -87,14 +88,13 @@ assert.deepEqual(figures(pictures, /where it first reaches 0\.001 and 1 \(t = ([
   const [d, at] = figures(pictures, /where it is smaller \(([\d.]+) at t = ([\d.]+)\)/, 'docs/pictures.md');
   assert.equal((rows.find((r) => r.t.toFixed(3) === at).units / 1e6).toFixed(6), d);
   // Rec. 709's luma of the gamma-encoded colour, in per cent.
-  const palette = readFileSync(join(source, 'plots/parts/palette.plt'), 'utf8');
-  const luma = (name) => {
-    const hex = palette.match(new RegExp(`^${name} = "#([0-9a-f]{6})"`, 'm'))[1];
+  const luma = (id) => {
+    const hex = LOOKS.roles.find((r) => r.id === id).pictures.colour.slice(1);
     const [r, g, b] = [0, 2, 4].map((i) => parseInt(hex.slice(i, i + 2), 16) / 255);
     return String(Math.round(100 * (0.2126 * r + 0.7152 * g + 0.0722 * b)));
   };
   assert.deepEqual(figures(pictures, /\((\d+) %, (\d+) % and (\d+) % grey by Rec\. 709's luma\)/, 'docs/pictures.md'),
-                   ['together', 'blue', 'orange'].map(luma));
+                   ['together', 'trajectory0', 'trajectory1'].map(luma));
 }
 {
   const gif = gifFrames(readFileSync(join(source, 'docs/parting.gif')));

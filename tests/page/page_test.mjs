@@ -16,6 +16,8 @@ import { pathToFileURL } from 'node:url';
 import { answers, browserName, executable, firefoxCannot, FIREFOX, launchBrowser, packageName, plainArgs } from './browsers.mjs';
 import { serve } from './serve.mjs';
 import { threeDigits } from '../../web/page/numbers.js';
+import { VARIANTS } from '../../web/shared/roles.js';
+import { isRole } from './looks.mjs';
 import { programTable as tableOfProgram } from './program_table.mjs';
 
 const SKIP = 77;
@@ -297,10 +299,8 @@ const cases = {
     const early = await open(browser, onefile('?t=18&pause'));
     const dot = await dotMovedFrom(early, undefined);
     assert.equal(dot, await early.$eval('#view', (e) => e.dataset.ring1));
-    const [r, g, b] = seen.dotPixel;
-    assert.ok(b > 150 && r < 80, `dot pixel ${seen.dotPixel}`);
-    const [r1, g1, b1] = seen.ringPixel;
-    assert.ok(r1 > 170 && b1 < 90 && g1 < 110, `ring pixel ${seen.ringPixel}`);
+    assert.ok(isRole(seen.dotPixel, 'trajectory0', 8), `dot pixel ${seen.dotPixel}`);
+    assert.ok(isRole(seen.ringPixel, 'trajectory1', 40), `ring pixel ${seen.ringPixel}`);
   }),
 
   // axe-core finds nothing wrong, on the wide and the narrow layout.
@@ -980,7 +980,7 @@ Object.assign(cases, {
         assert.equal(await text(page, 'precision-params'), words, url);
         const rows = await page.$$eval('#precision-table tbody tr', (trs) => trs.map((tr) => ({
           variant: tr.dataset.variant, sha256: tr.dataset.sha256, cells: Array.from(tr.cells, (c) => c.textContent) })));
-        assert.deepEqual(rows.map((r) => r.variant), ['double', 'single', 'half'], url);
+        assert.deepEqual(rows.map((r) => r.variant), VARIANTS.map((v) => v.flag), url);
         for (const r of rows) {
           const file = join(dir, `${r.variant}.bin`);
           const times = native(...params, '--variant', r.variant, file);

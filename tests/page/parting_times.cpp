@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "explore.h"
+#include "explorer_module.h"
 #include "fp_env.h"
 #include "looks.h"
 #include "precision.h"

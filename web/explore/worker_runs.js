@@ -1,4 +1,4 @@
-// The explorer: the program's integrator (the core, as the module
+// The explorer, its worker side: the program's integrator (the core, as the module
 // twinflux_explore) for other starts. Separations here are on the stored
 // doubles, not on printed digits.
 import { VARIANTS } from '../shared/roles.js';
@@ -8,7 +8,7 @@ import { sha256 } from '../engine/sha256.js';
 
 const FORMAT_CHUNK = 500;  // rows formatted a call
 const FIELD_MAX = 317;     // the longest field the formatter writes (format_field.h)
-const LYAPUNOV_STRETCHES = 10;  // the estimate's stretches (explore.h)
+const LYAPUNOV_STRETCHES = 10;  // the estimate's stretches (explorer_module.h)
 
 // The explorer's module, compiled and started: advance() runs the core's
 // steps for any number of trajectories with the parameters given (sigma,
@@ -35,7 +35,7 @@ export async function loadExplorer(source) {
     },
     nextTime: e.explore_next_time,
     // The largest Lyapunov exponent for the parameters, by the module's
-    // Benettin estimate (web/explore.h): { exponent, spread, stretches, speed, overflow,
+    // Benettin estimate (web/explorer_module.h): { exponent, spread, stretches, speed, overflow,
     // method: its times and first distance }.
     lyapunov({ sigma, rho, beta }) {
       lyapunovOut ||= e.explore_alloc(LYAPUNOV_STRETCHES + 8);

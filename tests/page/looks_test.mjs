@@ -1,0 +1,85 @@
+// Each colour and each precision variant is written once, in its record
+// (web/shared/roles.js): no other source restates a role's colour value, a
+// variant's label or its flag as a datum, and within a medium no two records
+// write the same colour (one drawn like another says so with "like").
+// Generated files are left out: docs/twinflux.html, the assembled plots/setting*.plt,
+// build folders, node_modules, the lockfile.
+//   node looks_test.mjs <source folder>
+import assert from 'node:assert/strict';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { join, relative } from 'node:path';
+import { argv } from 'node:process';
+import { LOOKS } from '../../web/shared/roles.js';
+
+const source = argv[2];
+const RECORDS = 'web/shared/roles.js';
+const GENERATED = new Set(['docs/twinflux.html', 'package-lock.json', 'plots/setting.plt', 'plots/setting2.plt']);
+const BINARY = /\.(png|gif|wasm|ico|jpg|dat|bin|zip|gz)$/;
+
+// The source tree's text files, less what is generated and build folders.
+function sources(dir) {
+  const found = [];
+  for (const entry of readdirSync(dir, { withFileTypes: true })) {
+    const path = join(dir, entry.name);
+    const name = relative(source, path);
+    if (entry.isDirectory()) {
+      if (entry.name.startsWith('.') || entry.name === 'node_modules' || existsSync(join(path, 'CMakeCache.txt'))) continue;
+      found.push(...sources(path));
+    } else if (entry.isFile() && !GENERATED.has(name) && !BINARY.test(name)) {
+      found.push(name);
+    }
+  }
+  return found;
+}
+
+const escape = (s) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+const texts = new Map(sources(source).map((name) => [name, readFileSync(join(source, name), 'utf8')]));
+assert.ok(texts.has(RECORDS) && texts.size > 50, `the tree at ${source}: ${texts.size} files`);
+
+// Where pattern occurs outside the records: "file:line" each.
+function restated(pattern) {
+  const at = [];
+  for (const [name, text] of texts) {
+    if (name === RECORDS) continue;
+    text.split('\n').forEach((line, i) => { if (pattern.test(line)) at.push(`${name}:${i + 1}`); });
+  }
+  return at;
+}
+
+// Every colour a record writes itself, by medium.
+const written = { page: [], pictures: [] };
+for (const record of [...LOOKS.roles, ...LOOKS.variants]) {
+  const id = record.id ?? record.flag;
+  for (const medium of ['page', 'pictures']) {
+    const look = record[medium];
+    if (!look) continue;
+    if (look.like) {
+      assert.ok(!('colour' in look || 'light' in look || 'dark' in look), `${id}: ${medium} is like ${look.like} and has colours of its own`);
+      continue;
+    }
+    for (const field of ['light', 'dark', 'colour']) if (look[field]) written[medium].push({ id, field, value: look[field] });
+  }
+}
+const failures = [];
+for (const [medium, colours] of Object.entries(written)) {
+  const seen = new Map();
+  for (const { id, field, value } of colours) {
+    const key = value.toLowerCase();
+    if (seen.has(key)) failures.push(`${medium}: ${id}'s ${field} ${value} is also ${seen.get(key)}'s (say "like" instead)`);
+    seen.set(key, id);
+    // A hex colour not followed by more hex digits (#abc is not #abcdef), any case.
+    const pattern = value.startsWith('#') ? new RegExp(`${escape(value)}(?![0-9a-f])`, 'i') : new RegExp(escape(value));
+    for (const at of restated(pattern)) failures.push(`${at}: restates ${id}'s ${medium} colour ${value}`);
+  }
+}
+// A variant as a datum: its label as a string or an element's text; its flag
+// as a string, a class or a custom property.
+for (const { flag, label } of LOOKS.variants) {
+  const quoted = (s) => `['"\`]${escape(s)}['"\`]`;
+  for (const [what, pattern] of [[`label ${label}`, new RegExp(`${quoted(label)}|>${escape(label)}<`)],
+                                 [`flag ${flag}`, new RegExp(`${quoted(flag)}|\\.swatch\\.${flag}\\b|swatch ${flag}\\b|--${flag}\\b`)]]) {
+    for (const at of restated(pattern)) failures.push(`${at}: restates the variant's ${what}`);
+  }
+}
+assert.deepEqual(failures, [], `each colour and variant is written in ${RECORDS} alone:\n${failures.join('\n')}`);
+console.log(`${texts.size} files: ${written.page.length + written.pictures.length} colours and ${LOOKS.variants.length} variants written once`);

@@ -82,4 +82,28 @@ for (const { flag, label } of LOOKS.variants) {
   }
 }
 assert.deepEqual(failures, [], `each colour and variant is written in ${RECORDS} alone:\n${failures.join('\n')}`);
+
+// The docs' words for the colours are the records' names: [file, the words
+// (a group for each colour), medium, the roles in the groups' order].
+const { look } = await import('../../web/shared/roles.js');
+const DOCS = [
+  ['README.md', /trajectory 0 in dark (\w+) and trajectory 1 in light\s+(\w+);/, 'pictures', ['trajectory0', 'trajectory1']],
+  ['README.md', /dotted in (\w+) beside it/, 'pictures', ['guide']],
+  ['README.md', /trajectory 0 as a (\w+) dot inside trajectory 1's (\w+) ring/, 'pictures', ['trajectory0', 'trajectory1']],
+  ['docs/pictures.md', /trajectory 0 is dark (\w+) and trajectory 1 light (\w+)\./, 'pictures', ['trajectory0', 'trajectory1']],
+  ['docs/pictures.md', /then (\w+) over (\w+), as in the animation/, 'pictures', ['trajectory0', 'trajectory1']],
+  ['docs/pictures.md', /the dotted (\w+) line grows at/, 'pictures', ['guide']],
+  ['docs/pictures.md', /trajectory 0 is the (\w+) dot, trajectory 1\s+the (\w+) ring/, 'pictures', ['trajectory0', 'trajectory1']],
+  ['docs/pictures.md', /together, then (\w+) and (\w+)\)/, 'pictures', ['trajectory0', 'trajectory1']],
+  ['docs/page.md', /(\w+) dot inside the (\w+) ring with their trails/, 'page', ['trajectory0', 'trajectory1']],
+  ['docs/page.md', /its diameter in (\w+)\]/, 'page', ['cloud']],
+  ['docs/page.md', /separation chart's (\w+) guide grows at it and the law's (\w+) line/, 'page', ['guide', 'levels']],
+  ['docs/page.md', /of the exponent, the (\w+) guide/, 'page', ['guide']],
+  ['docs/page.md', /the first frame that draws the (\w+) dot/, 'page', ['trajectory0']],
+];
+for (const [file, words, medium, roles] of DOCS) {
+  const found = words.exec(texts.get(file));
+  assert.ok(found, `${file}: no ${words}`);
+  assert.deepEqual(found.slice(1), roles.map((id) => look(id, medium).name.split(' ').at(-1)), `${file}: ${found[0]}`);
+}
 console.log(`${texts.size} files: ${written.page.length + written.pictures.length} colours and ${LOOKS.variants.length} variants written once`);

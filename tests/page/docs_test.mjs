@@ -55,12 +55,13 @@ const readme = read('README.md');
 
 // The precision variants, in the README and docs/page.md, from the native twin.
 const variant = (name) => native('--variant', name).match(/^0\.001 at ([\d.]+), 1 at ([\d.]+)$/).slice(1);
-const [double, single, half] = VARIANTS.map((v) => variant(v.flag));
+const times = VARIANTS.map((v) => variant(v.flag));
+const [double, single, half] = times;
 assert.deepEqual(figures(readme, /each parting from the program's own run \(by 0\.001 at t = ([\d.]+), ([\d.]+) and ([\d.]+)\)/, 'README'),
                  [double[0], single[0], half[0]]);
 const page = read('docs/page.md');
-for (const [name, times] of VARIANTS.map((v, i) => [v.label, [double, single, half][i]])) {
-  assert.deepEqual(figures(page, new RegExp(`\\| ${name} \\| ([\\d.]+) \\| ([\\d.]+) \\|`), 'docs/page.md'), times, name);
+for (const [i, { label }] of VARIANTS.entries()) {
+  assert.deepEqual(figures(page, new RegExp(`\\| ${label} \\| ([\\d.]+) \\| ([\\d.]+) \\|`), 'docs/page.md'), times[i], label);
 }
 assert.deepEqual(figures(page, /with its marks at ([\d.]+) and ([\d.]+),/, 'docs/page.md'), [milli, unit]);
 assert.deepEqual(figures(page, /holds them together (\d+) units of time longer than the program's pair; single, 29 bits fewer than double, lets go by ([\d.]+);/, 'docs/page.md'),

@@ -12,6 +12,9 @@
 // drawn twice, changed together. Within a medium no two records write the
 // same colour (tests/page/looks_test.mjs).
 //
+// The variants' "about" is HTML for their list, with the build's facts filled
+// in as make_page.mjs fills them (@TWINFLUX_STEP@).
+//
 // LOOKS below is JSON (CMake reads it with string(JSON)): no comments, no
 // trailing commas, and nothing after its closing "};" line but code.
 export const LOOKS = {
@@ -68,13 +71,13 @@ export const LOOKS = {
   "variants": [
     { "flag": "double", "number": 1, "member": "binary64", "label": "IEEE double",
       "page": { "like": "trajectory0" }, "dash": [], "swatch": "solid",
-      "about": "The same step in the same order of operations, every operation in IEEE 754 binary64 (round to nearest, ties to even; no fused multiply-add): σ, ρ, β, <var>h</var> = 0.005 and 1/6 the doubles nearest them, the state and each <var>k</var> doubles." },
+      "about": "The same step in the same order of operations, every operation in IEEE 754 binary64 (round to nearest, ties to even; no fused multiply-add): σ, ρ, β, <var>h</var> = @TWINFLUX_STEP@ and 1/6 the doubles nearest them, the state and each <var>k</var> doubles." },
     { "flag": "single", "number": 2, "member": "binary32", "label": "IEEE single",
       "page": { "like": "lawMilli" }, "dash": [6, 3], "swatch": "dashed",
-      "about": "The same in IEEE 754 binary32, every operation and every stored value: σ, ρ, β and <var>h</var> the floats nearest the program's doubles (for 10, 28, 8/3 and 0.005 also the floats nearest those numbers), 1/6 the float nearest 1/6, the start (0, 1, 1) exact." },
+      "about": "The same in IEEE 754 binary32, every operation and every stored value: σ, ρ, β and <var>h</var> the floats nearest the program's doubles (for 10, 28, 8/3 and @TWINFLUX_STEP@ also the floats nearest those numbers), 1/6 the float nearest 1/6, the start (0, 1, 1) exact." },
     { "flag": "half", "number": 3, "member": "half_step", "label": "Extended, half the step",
       "page": { "like": "cloud" }, "dash": [2, 2], "swatch": "dotted", "steps": 2,
-      "about": "The program's own step with <var>h</var> = 0.0025 (half the program's double 0.005, exactly): two steps a row of the table, compared at the rows." }
+      "about": "The program's own step with <var>h</var> = 0.0025 (half the program's double @TWINFLUX_STEP@, exactly): two steps a row of the table, compared at the rows." }
   ]
 };
 

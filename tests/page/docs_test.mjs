@@ -72,7 +72,7 @@ assert.ok(!/\d KB/.test(page), 'docs/page.md gives sizes by hand; the benchmark 
 // README and docs/pictures.md give and the explorer's estimate bears out.
 {
   const published = readFileSync(join(source, 'plots/setting2.plt'), 'utf8').match(/^LYAPUNOV = ([\d.]+)/m)[1];
-  assert.deepEqual(figures(readme, /largest Lyapunov exponent, e\^\(([\d.]+) t\), dotted in purple/, 'README'), [published]);
+  assert.deepEqual(figures(readme, /largest Lyapunov exponent, e\^\(([\d.]+) t\), dotted in \w+/, 'README'), [published]);
   assert.deepEqual(figures(read('docs/pictures.md'), /largest Lyapunov exponent, e\^\(([\d.]+) t\)/, 'docs/pictures.md'), [published]);
   const page = await import(pathToFileURL(join(source, 'web/page/story.js')).href);
   assert.equal(String(page.LITERATURE_LYAPUNOV), published, "the page's published value");

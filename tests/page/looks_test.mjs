@@ -67,8 +67,11 @@ for (const [medium, colours] of Object.entries(written)) {
     const key = value.toLowerCase();
     if (seen.has(key)) failures.push(`${medium}: ${id}'s ${field} ${value} is also ${seen.get(key)}'s (say "like" instead)`);
     seen.set(key, id);
-    // A hex colour not followed by more hex digits (#abc is not #abcdef), any case.
-    const pattern = value.startsWith('#') ? new RegExp(`${escape(value)}(?![0-9a-f])`, 'i') : new RegExp(escape(value));
+    // A hex colour not followed by more hex digits (#abc is not #abcdef), any
+    // case, or its bytes as 0xrr, 0xgg, 0xbb.
+    // (Not black's: 0x00, 0x00, 0x00 is in every WebAssembly module's header.)
+    const bytes = /^#[0-9a-f]{6}$/i.test(value) && !/^#0{6}$/.test(value) ? [1, 3, 5].map((i) => `0x${value.slice(i, i + 2)}`).join(',\\s*') : null;
+    const pattern = value.startsWith('#') ? new RegExp(`${escape(value)}(?![0-9a-f])${bytes ? `|${bytes}\\b` : ''}`, 'i') : new RegExp(escape(value));
     for (const at of restated(pattern)) failures.push(`${at}: restates ${id}'s ${medium} colour ${value}`);
   }
 }

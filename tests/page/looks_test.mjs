@@ -92,6 +92,8 @@ const { look } = await import('../../web/shared/roles.js');
 const DOCS = [
   ['README.md', /trajectory 0 in dark (\w+) and trajectory 1 in light\s+(\w+);/, 'pictures', ['trajectory0', 'trajectory1']],
   ['README.md', /dotted in (\w+) beside it/, 'pictures', ['guide']],
+  ['README.md', /one (\w+) line while they are closer/, 'pictures', ['together']],
+  ['docs/pictures.md', /they are one (\w+) line,\s+"both, together"/, 'pictures', ['together']],
   ['README.md', /trajectory 0 as a (\w+) dot inside trajectory 1's (\w+) ring/, 'pictures', ['trajectory0', 'trajectory1']],
   ['docs/pictures.md', /trajectory 0 is dark (\w+) and trajectory 1 light (\w+)\./, 'pictures', ['trajectory0', 'trajectory1']],
   ['docs/pictures.md', /then (\w+) over (\w+), as in the animation/, 'pictures', ['trajectory0', 'trajectory1']],

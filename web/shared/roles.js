@@ -26,7 +26,7 @@ export const LOOKS = {
       "page": { "light": "#d9381e", "dark": "#ff7a5c", "name": "red" },
       "pictures": { "colour": "#e07800", "name": "orange", "gnuplot": "orange", "says": "trajectory 1" } },
     { "id": "together", "what": "both, where they still look as one line",
-      "pictures": { "colour": "#202020", "name": "near black", "gnuplot": "together", "says": "both, where they still look as one line" } },
+      "pictures": { "colour": "#202020", "name": "black", "gnuplot": "together", "says": "both, where they still look as one line" } },
     { "id": "rings", "what": "the common start and the moments' rings",
       "pictures": { "colour": "#000000", "name": "black", "gnuplot": "black", "says": "the common start, the moments' rings" } },
     { "id": "frame", "what": "the pictures' borders",

@@ -21,6 +21,9 @@ const grouped = (n) => String(n).replace(/\B(?=(\d{3})+$)/g, ',');
 // The explorer's estimate of the exponent when it is for the parameters of the run on screen.
 export const estimateFor = (state) => (state.lyapunov && sameParams(state.lyapunov.params, state.current.params) ? state.lyapunov : null);
 
+// How many precision variants the records hold, in words.
+const VARIANT_COUNT = ['two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine'][VARIANTS.length - 2] ?? String(VARIANTS.length);
+
 export const words = {
   failed: 'The table could not be computed here.',
   stillComputing: "Still computing the table… (if nothing happens, this browser may be blocking the page's worker)",
@@ -60,8 +63,8 @@ export const words = {
     : `All ${DECADES} decades computed in ${duration(ms)}.`),
   lawWithoutExplorer: 'Without the explorer the law cannot be computed here.',
   precisionWaiting: 'Computed once the law is done…',
-  precisionStarted: 'Computing the three variants…',
-  precisionDone: (ms) => `The three variants computed in ${duration(ms)}.`,
+  precisionStarted: `Computing the ${VARIANT_COUNT} variants…`,
+  precisionDone: (ms) => `The ${VARIANT_COUNT} variants computed in ${duration(ms)}.`,
   precisionWithoutExplorer: 'Without the explorer the variants cannot be computed here.',
   cloudComputing: 'computing…',
   cloudProgress: (cloud, workers) => (cloud.ready < cloud.total

@@ -3,9 +3,10 @@
 // variant's label or its flag as a datum, and within a medium no two records
 // write the same colour (one drawn like another says so with "like").
 // Generated files are left out: docs/twinflux.html, the assembled plots/setting*.plt,
-// build folders, node_modules, the lockfile.
+// the lockfile, and what git ignores (build folders, node_modules, out/).
 //   node looks_test.mjs <source folder>
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { argv } from 'node:process';
@@ -16,15 +17,27 @@ const RECORDS = 'web/shared/roles.js';
 const GENERATED = new Set(['docs/twinflux.html', 'package-lock.json', 'plots/setting.plt', 'plots/setting2.plt']);
 const BINARY = /\.(png|gif|wasm|ico|jpg|dat|bin|zip|gz)$/;
 
-// The source tree's text files, less what is generated and build folders.
+// The source tree's text files, less what is generated: in a git checkout
+// those git tracks or would (untracked, not ignored), elsewhere (a source
+// package) every file but those in build folders and a run's out/.
 function sources(dir) {
+  try {
+    const listed = execFileSync('git', ['ls-files', '-z', '--cached', '--others', '--exclude-standard'],
+                                { cwd: dir, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+    return listed.split('\0').filter((name) => name && !GENERATED.has(name) && !BINARY.test(name) && existsSync(join(dir, name)));
+  } catch {
+    return walk(dir);
+  }
+}
+
+function walk(dir) {
   const found = [];
   for (const entry of readdirSync(dir, { withFileTypes: true })) {
     const path = join(dir, entry.name);
     const name = relative(source, path);
     if (entry.isDirectory()) {
-      if (entry.name.startsWith('.') || entry.name === 'node_modules' || existsSync(join(path, 'CMakeCache.txt'))) continue;
-      found.push(...sources(path));
+      if (entry.name.startsWith('.') || ['node_modules', 'out', 'dist'].includes(entry.name) || existsSync(join(path, 'CMakeCache.txt'))) continue;
+      found.push(...walk(path));
     } else if (entry.isFile() && !GENERATED.has(name) && !BINARY.test(name)) {
       found.push(name);
     }

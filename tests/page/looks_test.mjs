@@ -7,7 +7,7 @@
 //   node looks_test.mjs <source folder>
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { existsSync, lstatSync, readdirSync, readFileSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { argv } from 'node:process';
 import { LOOKS } from '../../web/shared/roles.js';
@@ -24,7 +24,7 @@ function sources(dir) {
   try {
     const listed = execFileSync('git', ['ls-files', '-z', '--cached', '--others', '--exclude-standard'],
                                 { cwd: dir, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
-    return listed.split('\0').filter((name) => name && !GENERATED.has(name) && !BINARY.test(name) && existsSync(join(dir, name)));
+    return listed.split('\0').filter((name) => name && !GENERATED.has(name) && !BINARY.test(name) && existsSync(join(dir, name)) && lstatSync(join(dir, name)).isFile());
   } catch {
     return walk(dir);
   }

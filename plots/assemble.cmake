@@ -10,9 +10,16 @@
 #
 # (The build's target "plots" runs the first.) Only string commands touch the
 # text: CMake's lists would split it at every ";".
+#
+# The palette's lines come from the records in web/shared/roles.js, after
+# parts/palette.plt's own text; its lines that begin "#:" are notes to the
+# part's reader, not copied.
 
 cmake_minimum_required(VERSION 3.25)
 set(dir ${CMAKE_CURRENT_LIST_DIR})
+include(${dir}/../cmake/looks.cmake)
+twinflux_read_looks(looks)
+twinflux_palette(palette "${looks}")
 set(regenerate "cmake -P plots/assemble.cmake (or cmake --build <build> --target plots)")
 
 # The parts each script holds, in order, so that none goes missing unseen.
@@ -48,6 +55,10 @@ foreach(script setting.plt setting2.plt)
         string(SUBSTRING "${rest}" ${to} -1 rest)
 
         file(READ ${dir}/parts/${name}.plt part)
+        if(name STREQUAL "palette")
+            string(REGEX REPLACE "#:[^\n]*\n" "" part "${part}")
+            string(APPEND part "${palette}")
+        endif()
         if(NOT indent STREQUAL "")
             # Each line that holds anything, so that empty lines stay empty.
             string(REGEX REPLACE "\n([^\n])" "\n${indent}\\1" part "\n${part}")

@@ -25,6 +25,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "looks.h"
 #include "pictures.h"
 #include "process.h"
 #include "servers.h"
@@ -74,9 +75,10 @@ TEST_F(PictureTest, TheMovingDotsKeepOffTheCaptionAndTheLegend)
     ASSERT_EQ(drawn.status, 0) << drawn.shown;
     expect_animation(drawn.dir + "/parting.gif");
     for (const auto& [what, box] : {std::pair{"the caption", "680x81+0+0"}, {"the together entry", "220x24+455+278"}}) {
-        // One line per frame that holds a dot's blue or a ring's red there.
+        // One line per frame that holds a dot's or a ring's colour there.
         const std::string found = capture("convert " + shell_quote(drawn.dir + "/parting.gif") + " -coalesce -crop " + box +
-                                          " +repage -format '%s: %c\\n' histogram:info: | grep -i -e E07800 -e 0060B0");
+                                          " +repage -format '%s: %c\\n' histogram:info: | grep -i -e '" + std::string(PICTURES_TRAJECTORY_1 + 1) +
+                                          "' -e '" + (PICTURES_TRAJECTORY_0 + 1) + "'");
         EXPECT_EQ(found, "") << what;
     }
 }
@@ -106,12 +108,12 @@ TEST_F(PictureTest, BothTrajectoriesShowInParting_pngsUpperPanelBeforeAndAfterTh
     const std::string png = drawn.dir + "/parting.png";
     // t from about 1 to 22, x from 13 to -17; t from 43 to 69, below the key.
     const Ink cases[] = {
-        {"together, before", "290x200+200+180", "#202020", true},
-        {"trajectory 1 alone, before", "290x200+200+180", "#e07800", false},
-        {"trajectory 0 alone, before", "290x200+200+180", "#0060b0", false},
-        {"trajectory 0, after", "360x260+780+120", "#0060b0", true},
-        {"trajectory 1, after", "360x260+780+120", "#e07800", true},
-        {"together, after", "360x260+780+120", "#202020", false},
+        {"together, before", "290x200+200+180", PICTURES_TOGETHER, true},
+        {"trajectory 1 alone, before", "290x200+200+180", PICTURES_TRAJECTORY_1, false},
+        {"trajectory 0 alone, before", "290x200+200+180", PICTURES_TRAJECTORY_0, false},
+        {"trajectory 0, after", "360x260+780+120", PICTURES_TRAJECTORY_0, true},
+        {"trajectory 1, after", "360x260+780+120", PICTURES_TRAJECTORY_1, true},
+        {"together, after", "360x260+780+120", PICTURES_TOGETHER, false},
     };
     for (const Ink& c : cases) {
         const double share = share_of(png, c.box, c.colour);
@@ -409,12 +411,12 @@ TEST_F(PictureTest, TheAnimationsStripsPartWhereTheTrajectoriesDo)
     const std::string before = std::to_string(column(23) - column(3)) + "x70+" + std::to_string(column(3)) + "+317";
     const std::string after = std::to_string(column(40) - column(24.5)) + "x70+" + std::to_string(column(24.5)) + "+317";
     const Ink cases[] = {
-        {"together, before", before.c_str(), "#202020", true},
-        {"trajectory 0, before", before.c_str(), "#0060b0", false},
-        {"trajectory 1, before", before.c_str(), "#e07800", false},
-        {"trajectory 0, after", after.c_str(), "#0060b0", true},
-        {"trajectory 1, after", after.c_str(), "#e07800", true},
-        {"together, after", after.c_str(), "#202020", false},
+        {"together, before", before.c_str(), PICTURES_TOGETHER, true},
+        {"trajectory 0, before", before.c_str(), PICTURES_TRAJECTORY_0, false},
+        {"trajectory 1, before", before.c_str(), PICTURES_TRAJECTORY_1, false},
+        {"trajectory 0, after", after.c_str(), PICTURES_TRAJECTORY_0, true},
+        {"trajectory 1, after", after.c_str(), PICTURES_TRAJECTORY_1, true},
+        {"together, after", after.c_str(), PICTURES_TOGETHER, false},
     };
     for (const Ink& c : cases) {
         const double share = share_of(frame, c.box, c.colour);
@@ -427,7 +429,7 @@ TEST_F(PictureTest, TheAnimationsStripsPartWhereTheTrajectoriesDo)
     // The band's height in a column clear of its words: (log10 5.5e-6 + 8.2)
     // of the strip's 9.7, about 20 of its 66 pixels. A GIF's colours are exact.
     const std::string band = "1x90+" + std::to_string(column(60)) + "+395";
-    EXPECT_NEAR(share_of(frame, band.c_str(), "#e4e4e4", "0") * 90, 66.3 * (std::log10(5.5e-6) + 8.2) / 9.7, 2.5);
+    EXPECT_NEAR(share_of(frame, band.c_str(), PICTURES_FLOOR, "0") * 90, 66.3 * (std::log10(5.5e-6) + 8.2) / 9.7, 2.5);
 }
 
 // One "# Curve title" line of a set table file per curve, and its points.
@@ -1322,11 +1324,11 @@ TEST_F(PictureTest, TheAttractorIsLabelledAndMarksTheParting)
         bool shows;
     };
     const Case cases[] = {
-        {"z, the z axis's label", "30x40+40+440", "#000000", "5%", true},
-        {"no x tick label below the z labels' column", "90x50+40+695", "#808080", "12%", false},
-        {"no x tick label against y's first", "60x40+615+820", "#808080", "12%", false},
-        {"the parting's ring", "30x30+576+589", "#000000", "5%", true},
-        {"the parting's words", "220x26+614+565", "#000000", "5%", true},
+        {"z, the z axis's label", "30x40+40+440", PICTURES_RINGS, "5%", true},
+        {"no x tick label below the z labels' column", "90x50+40+695", PICTURES_FRAME, "12%", false},
+        {"no x tick label against y's first", "60x40+615+820", PICTURES_FRAME, "12%", false},
+        {"the parting's ring", "30x30+576+589", PICTURES_RINGS, "5%", true},
+        {"the parting's words", "220x26+614+565", PICTURES_RINGS, "5%", true},
     };
     for (const Case& c : cases) {
         const double share = share_of(png, c.box, c.colour, c.fuzz);

@@ -13,12 +13,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A copy of plots/ in a new folder.
+// A copy of plots/ in a new folder, beside the records its palette comes
+// from (web/shared/roles.js, read by cmake/looks.cmake): the copy's plots/.
 std::string copy_plots()
 {
-    const std::string dir = make_temp_dir();
-    fs::copy(TWINFLUX_PLOTS_DIR, dir, fs::copy_options::recursive);
-    return dir;
+    const fs::path root = make_temp_dir();
+    const fs::path source = fs::path(TWINFLUX_PLOTS_DIR).parent_path();
+    fs::copy(TWINFLUX_PLOTS_DIR, root / "plots", fs::copy_options::recursive);
+    for (const char* file : {"cmake/looks.cmake", "web/shared/roles.js"}) {
+        fs::create_directories((root / file).parent_path());
+        fs::copy_file(source / file, root / file);
+    }
+    return (root / "plots").string();
 }
 
 struct Assembly {
@@ -57,9 +63,13 @@ struct Change {
 
 const Change changes[] = {
     {"nothing", "setting.plt", "\n", "\n", "", "setting.plt", "\n"},
-    {"a script's copy of a part", "setting2.plt", "blue = \"#0060b0\"", "blue = \"#1060b0\"",
+    {"a script's copy of a part", "setting2.plt", "  # trajectory 0\n", "  # trajectory zero\n",
      "plots/setting2.plt: its copy of parts/palette.plt is not plots/parts/palette.plt", "setting2.plt",
-     "\nblue = \"#0060b0\""},
+     "  # trajectory 0\n"},
+    // The palette's lines are the records': a colour changed there goes into both.
+    {"a role's colour in the records", "../web/shared/roles.js", "\"gnuplot\": \"orange\"", "\"gnuplot\": \"amber\"",
+     "plots/setting.plt: its copy of parts/palette.plt is not plots/parts/palette.plt", "setting2.plt",
+     "\namber = \""},
     {"a part both carry", "parts/picture_checks.plt", "\non_windows = ", "\n# new\non_windows = ",
      "plots/setting.plt: its copy of parts/picture_checks.plt is not plots/parts/picture_checks.plt",
      "setting2.plt", "\n# new\non_windows = "},
@@ -115,7 +125,7 @@ TEST(ScriptPartsTest, TheCheckFindsWhatDriftedAndWritingTheScriptsMendsIt)
             // Only a copy in the script changed: written again, the script is as shipped.
             EXPECT_EQ(read_file(path), read_file(fs::path(TWINFLUX_PLOTS_DIR) / c.file));
         }
-        fs::remove_all(dir);
+        fs::remove_all(fs::path(dir).parent_path());
     }
 }
 

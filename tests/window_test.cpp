@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "descendants.h"
+#include "looks.h"
 #include "pictures.h"
 #include "process.h"
 #include "servers.h"
@@ -587,7 +588,8 @@ TEST_F(LiveWindowTest, TheX11PartingWindowsWordsStayInsideThePanel)
     int outside = 0, leftmost = w;
     for (int y = top - h / 10; y < bottom; ++y) {
         for (int x = 0; x < w; ++x) {
-            const bool grey = is(x, y, 0x60, 0x60, 0x60, 24);
+            const long mark = std::strtol(PICTURES_MARKS + 1, nullptr, 16);  // the moments' words' grey
+            const bool grey = is(x, y, static_cast<int>(mark >> 16), static_cast<int>(mark >> 8 & 0xff), static_cast<int>(mark & 0xff), 24);
             outside += (x < left || x > right) && grey;
             leftmost = grey ? std::min(leftmost, x) : leftmost;
         }

@@ -4,11 +4,11 @@
 //   node make_page.mjs <web sources> <twinflux module> <explorer module> <output folder> <table's SHA-256> <version> <LICENSE> <src>
 // The scripts are ES modules by subject, each served script one entry and
 // what it imports, flattened here:
-//   worker.js          engine/: the program under WASI, the table read back, SHA-256
-//   explore_worker.js  explore/: the explorer's runs
+//   worker.js          engine/engine_worker.js: the program under WASI, the table read back, SHA-256
+//   explore_worker.js  explore/explore_worker.js: the explorer's runs (worker_runs.js)
 //   boot.js (inline)   page/boot.js: starts the engine before the page is laid out
 //   app.js             page/main.js: the page's state, words, controls, player and
-//                      explorer client (page/), its pictures (draw/)
+//                      explorer's page side (page/explorer_client.js), its pictures (draw/)
 // shared/ holds the table's shape and constants, and how workers and modules load.
 // The modules as filled in for the page go to <output folder>-modules, where
 // the node tests import them. Both folders end up holding what this run
@@ -16,6 +16,7 @@
 import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join, posix, resolve } from 'node:path';
 import { argv } from 'node:process';
+import { pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
 
 const [source, program, explorer, out, tableSha256, version, licence, cppSource] = argv.slice(2);
@@ -115,6 +116,30 @@ for (const [name, { value, text }] of Object.entries(parameters)) {
   WORDS[name] = text;
 }
 
+// The records' colour names in words, each role's for @TWINFLUX_COLOUR_<id>@
+// and capitalised for @TWINFLUX_Colour_<id>@.
+const { LOOKS, VARIANTS, look } = await import(pathToFileURL(join(source, 'shared/roles.js')).href);
+for (const { id, page } of LOOKS.roles) {
+  if (!page) continue;
+  const { name } = look(id);
+  WORDS[`COLOUR_${id}`] = name;
+  WORDS[`Colour_${id}`] = name[0].toUpperCase() + name.slice(1);
+}
+// The stylesheet's share of the records: a custom property for each page
+// look (--<id>, kebab-case), its dark value in the dark theme, and each
+// variant's swatch.
+function looksCss() {
+  const kebab = (id) => id.replace(/([a-z])([A-Z0-9])/g, '$1-$2').toLowerCase();
+  const ids = [...LOOKS.roles.filter((r) => r.page).map((r) => r.id), ...VARIANTS.map((v) => v.flag)];
+  const light = ids.map((id) => `  --${kebab(id)}: ${look(id).light};\n`).join('');
+  const dark = ids.filter((id) => look(id).dark).map((id) => `    --${kebab(id)}: ${look(id).dark};\n`).join('');
+  const swatches = VARIANTS.map((v) => `.swatch.${v.flag} { border-top: 3px ${v.swatch} var(--${kebab(v.flag)}); }\n`).join('');
+  return `:root {\n${light}}\n@media (prefers-color-scheme: dark) {\n  :root {\n${dark}  }\n}\n${swatches}`;
+}
+// Each variant's term and description in the page's list of them.
+const variantsHtml = () => VARIANTS.map((v) => `      <dt><span class="swatch ${v.flag}" aria-hidden="true"></span>${v.label}</dt>\n` +
+  `      <dd>${v.about}</dd>\n`).join('');
+
 // A source's text with the build's facts written in where it asks for them:
 // the table's digest and the version inside strings, each of the run's
 // constants for its quoted name ('@TWINFLUX_STEP@') and in words for its
@@ -195,10 +220,12 @@ const boot = flatten('page/boot.js', { registry: PAGE_REGISTRY });
 const scripts = {
   'boot.js': boot.text,
   'app.js': flatten('page/main.js', { registry: PAGE_REGISTRY, done: boot.modules }).text,
-  'worker.js': flatten('engine/worker.js').text,
-  'explore_worker.js': flatten('explore/worker.js').text,
+  'worker.js': flatten('engine/engine_worker.js').text,
+  'explore_worker.js': flatten('explore/explore_worker.js').text,
 };
-const read = (name) => scripts[name] ?? fill(readFileSync(join(source, name), 'utf8'));
+const written = { 'style.css': { '@TWINFLUX_LOOKS@\n': looksCss() }, 'index.html': { '@TWINFLUX_VARIANTS@\n': variantsHtml() } };
+const read = (name) => scripts[name] ?? fill(Object.entries(written[name] ?? {})
+  .reduce((text, [from, to]) => replaceOnce(text, from, to, name), readFileSync(join(source, name), 'utf8')));
 const files = ['index.html', 'style.css', 'boot.js', 'app.js', 'worker.js', 'explore_worker.js'];
 for (const name of files.slice(1)) {
   if (/<\/(style|script)/i.test(read(name))) throw new Error(`${name} would end its inline element early`);

@@ -6,10 +6,17 @@
 
 #include <cfloat>
 
-#include "explore.h"
+#include "explorer_module.h"
 #include "extended.h"
+#include "looks.h"
 #include "lorenz.h"
 #include "rk4_step.h"
+
+// Each variant's number as its record in web/shared/roles.js gives it.
+#define TWINFLUX_CHECK_VARIANT(member, number)                                                                       \
+    static_assert(static_cast<int>(Variant::member) == (number), "web/shared/roles.js numbers Variant::" #member " otherwise");
+TWINFLUX_VARIANT_MEMBERS(TWINFLUX_CHECK_VARIANT)
+#undef TWINFLUX_CHECK_VARIANT
 
 // The page compares these bit for bit with a native build: double and float
 // must be IEEE's, each operation rounded once, as SSE2 and WebAssembly do.
@@ -29,7 +36,7 @@ namespace {
 
 // An IEEE value (T double or float) as an operand of the step: every
 // operation on it is T's own, rounded to T; widening and rounding to
-// "double" leave it as it is.
+// double leave it as it is.
 template <typename T>
 struct Ieee {
     T value;
@@ -115,16 +122,14 @@ void ieee_rows(const double* xyz, int rows, double* out, double sigma, double rh
     }
 }
 
-// The program's step with h / 2, the double nearest 0.0025: two steps a row.
+// The program's step with h / 2, the double nearest 0.0025 (two a row of the table).
 void half_step_rows(const double* xyz, int rows, double* out, double sigma, double rho, double beta)
 {
     double x = xyz[0];
     double y = xyz[1];
     double z = xyz[2];
     for (int r = 0; r < rows; ++r) {
-        for (int s = 0; s < 2; ++s) {
-            rk4_step_sized(x, y, z, sigma, rho, beta, h / 2);
-        }
+        rk4_step_sized(x, y, z, sigma, rho, beta, h / 2);
         out[3 * r] = x;
         out[3 * r + 1] = y;
         out[3 * r + 2] = z;

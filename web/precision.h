@@ -9,12 +9,14 @@ enum class Variant : int {
     program = 0,  // the program's step: every intermediate in Extended, h = 0.005
     binary64 = 1, // every operation and stored value an IEEE double
     binary32 = 2, // every operation and stored value an IEEE single
-    half_step = 3 // the program's Extended step with h = 0.0025, two a row
+    half_step = 3 // the program's Extended step with h = 0.0025
 };
+// Each variant's record (its flag, label, colour, and its steps a row of the
+// table) is in web/shared/roles.js; precision.cpp holds these numbers to it.
 
-// Advances one trajectory from xyz by rows of the table, each row one step
-// (two for half_step), writing each row's x, y, z into out (3 doubles a row;
-// a binary32 state is stored exactly as doubles). False for no such variant.
+// Advances one trajectory from xyz by rows of the variant's own steps,
+// writing each one's x, y, z into out (3 doubles a step; a binary32 state is
+// stored exactly as doubles). False for no such variant.
 bool explore_variant_rows(int variant, const double* xyz, int rows, double* out, double sigma, double rho,
                           double beta);
 

@@ -9,6 +9,7 @@ import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { programTable } from './program_table.mjs';
+import { LOOKS, VARIANTS } from '../../web/shared/roles.js';
 
 const [source, program, runner, tool] = process.argv.slice(2).map((p) => resolve(p));
 const read = (path) => readFileSync(join(source, path), 'utf8').replace(/\s+/g, ' ');
@@ -54,12 +55,13 @@ const readme = read('README.md');
 
 // The precision variants, in the README and docs/page.md, from the native twin.
 const variant = (name) => native('--variant', name).match(/^0\.001 at ([\d.]+), 1 at ([\d.]+)$/).slice(1);
-const [double, single, half] = ['double', 'single', 'half'].map(variant);
+const times = VARIANTS.map((v) => variant(v.flag));
+const [double, single, half] = times;
 assert.deepEqual(figures(readme, /each parting from the program's own run \(by 0\.001 at t = ([\d.]+), ([\d.]+) and ([\d.]+)\)/, 'README'),
                  [double[0], single[0], half[0]]);
 const page = read('docs/page.md');
-for (const [name, times] of [['IEEE double', double], ['IEEE single', single], ['Extended, half the step', half]]) {
-  assert.deepEqual(figures(page, new RegExp(`\\| ${name} \\| ([\\d.]+) \\| ([\\d.]+) \\|`), 'docs/page.md'), times, name);
+for (const [i, { label }] of VARIANTS.entries()) {
+  assert.deepEqual(figures(page, new RegExp(`\\| ${label} \\| ([\\d.]+) \\| ([\\d.]+) \\|`), 'docs/page.md'), times[i], label);
 }
 assert.deepEqual(figures(page, /with its marks at ([\d.]+) and ([\d.]+),/, 'docs/page.md'), [milli, unit]);
 assert.deepEqual(figures(page, /holds them together (\d+) units of time longer than the program's pair; single, 29 bits fewer than double, lets go by ([\d.]+);/, 'docs/page.md'),
@@ -70,7 +72,7 @@ assert.ok(!/\d KB/.test(page), 'docs/page.md gives sizes by hand; the benchmark 
 // README and docs/pictures.md give and the explorer's estimate bears out.
 {
   const published = readFileSync(join(source, 'plots/setting2.plt'), 'utf8').match(/^LYAPUNOV = ([\d.]+)/m)[1];
-  assert.deepEqual(figures(readme, /largest Lyapunov exponent, e\^\(([\d.]+) t\), dotted in purple/, 'README'), [published]);
+  assert.deepEqual(figures(readme, /largest Lyapunov exponent, e\^\(([\d.]+) t\), dotted in \w+/, 'README'), [published]);
   assert.deepEqual(figures(read('docs/pictures.md'), /largest Lyapunov exponent, e\^\(([\d.]+) t\)/, 'docs/pictures.md'), [published]);
   const page = await import(pathToFileURL(join(source, 'web/page/story.js')).href);
   assert.equal(String(page.LITERATURE_LYAPUNOV), published, "the page's published value");
@@ -87,14 +89,13 @@ assert.deepEqual(figures(pictures, /where it first reaches 0\.001 and 1 \(t = ([
   const [d, at] = figures(pictures, /where it is smaller \(([\d.]+) at t = ([\d.]+)\)/, 'docs/pictures.md');
   assert.equal((rows.find((r) => r.t.toFixed(3) === at).units / 1e6).toFixed(6), d);
   // Rec. 709's luma of the gamma-encoded colour, in per cent.
-  const palette = readFileSync(join(source, 'plots/parts/palette.plt'), 'utf8');
-  const luma = (name) => {
-    const hex = palette.match(new RegExp(`^${name} = "#([0-9a-f]{6})"`, 'm'))[1];
+  const luma = (id) => {
+    const hex = LOOKS.roles.find((r) => r.id === id).pictures.colour.slice(1);
     const [r, g, b] = [0, 2, 4].map((i) => parseInt(hex.slice(i, i + 2), 16) / 255);
     return String(Math.round(100 * (0.2126 * r + 0.7152 * g + 0.0722 * b)));
   };
   assert.deepEqual(figures(pictures, /\((\d+) %, (\d+) % and (\d+) % grey by Rec\. 709's luma\)/, 'docs/pictures.md'),
-                   ['together', 'blue', 'orange'].map(luma));
+                   ['together', 'trajectory0', 'trajectory1'].map(luma));
 }
 {
   const gif = gifFrames(readFileSync(join(source, 'docs/parting.gif')));

@@ -16,6 +16,8 @@ import { pathToFileURL } from 'node:url';
 import { answers, browserName, executable, firefoxCannot, FIREFOX, launchBrowser, packageName, plainArgs } from './browsers.mjs';
 import { serve } from './serve.mjs';
 import { threeDigits } from '../../web/page/numbers.js';
+import { COLOUR, COLOUR_NAME, VARIANTS } from '../../web/shared/roles.js';
+import { isRole, rgbOf } from './looks.mjs';
 import { programTable as tableOfProgram } from './program_table.mjs';
 
 const SKIP = 77;
@@ -297,10 +299,8 @@ const cases = {
     const early = await open(browser, onefile('?t=18&pause'));
     const dot = await dotMovedFrom(early, undefined);
     assert.equal(dot, await early.$eval('#view', (e) => e.dataset.ring1));
-    const [r, g, b] = seen.dotPixel;
-    assert.ok(b > 150 && r < 80, `dot pixel ${seen.dotPixel}`);
-    const [r1, g1, b1] = seen.ringPixel;
-    assert.ok(r1 > 170 && b1 < 90 && g1 < 110, `ring pixel ${seen.ringPixel}`);
+    assert.ok(isRole(seen.dotPixel, 'trajectory0', 8), `dot pixel ${seen.dotPixel}`);
+    assert.ok(isRole(seen.ringPixel, 'trajectory1', 40), `ring pixel ${seen.ringPixel}`);
   }),
 
   // axe-core finds nothing wrong, on the wide and the narrow layout.
@@ -980,7 +980,7 @@ Object.assign(cases, {
         assert.equal(await text(page, 'precision-params'), words, url);
         const rows = await page.$$eval('#precision-table tbody tr', (trs) => trs.map((tr) => ({
           variant: tr.dataset.variant, sha256: tr.dataset.sha256, cells: Array.from(tr.cells, (c) => c.textContent) })));
-        assert.deepEqual(rows.map((r) => r.variant), ['double', 'single', 'half'], url);
+        assert.deepEqual(rows.map((r) => r.variant), VARIANTS.map((v) => v.flag), url);
         for (const r of rows) {
           const file = join(dir, `${r.variant}.bin`);
           const times = native(...params, '--variant', r.variant, file);
@@ -992,14 +992,13 @@ Object.assign(cases, {
           assert.equal(r.sha256, createHash('sha256').update(ieeeRows(round, values)).digest('hex'), `${url} ${r.variant}: as defined`);
         }
         // Each variant's line in its colour, and the description naming its times.
-        const seen = await page.evaluate(() => {
+        const seen = await page.evaluate((rgbs) => {
           const c = document.getElementById('precision-chart');
           const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
           const count = (rgb) => { let n = 0; for (let i = 0; i < d.length; i += 4) if (rgb.every((v, k) => Math.abs(d[i + k] - v) < 16)) ++n; return n; };
-          return { double: count([0x1f, 0x5f, 0xbf]), single: count([0xe0, 0x8a, 0x00]), half: count([0x7b, 0x3f, 0xa0]),
-                   label: c.getAttribute('aria-label') };
-        });
-        assert.ok(seen.double > 300 && seen.single > 300 && seen.half > 300, JSON.stringify(seen));
+          return { ...Object.fromEntries(Object.entries(rgbs).map(([flag, rgb]) => [flag, count(rgb)])), label: c.getAttribute('aria-label') };
+        }, Object.fromEntries(VARIANTS.map((v) => [v.flag, rgbOf(v.colour)])));
+        assert.ok(VARIANTS.every((v) => seen[v.flag] > 300), JSON.stringify(seen));
         assert.ok(seen.label.includes(`IEEE single first differs by 0.001 at t = ${rows[1].cells[1]} and by 1 at t = ${rows[1].cells[2]}`), seen.label);
         assert.deepEqual(page.errors, [], url);
         await page.close();
@@ -1030,26 +1029,27 @@ Object.assign(cases, {
       assert.equal(r.current, dy === '1e-9', dy);
     });
     // The chart: its points in red and orange, the current one ringed in blue, at the column of 10^-9.
-    const seen = await page.evaluate(() => {
+    const law = { unit: rgbOf(COLOUR.lawUnit), milli: rgbOf(COLOUR.lawMilli), ring: rgbOf(COLOUR.current), levels: rgbOf(COLOUR.levels) };
+    const seen = await page.evaluate((rgb) => {
       const c = document.getElementById('law-chart');
       const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
       const near = (i, rgb) => rgb.every((v, k) => Math.abs(d[i + k] - v) < 16);
       const columns = { red: new Set(), orange: new Set(), ring: new Set() };
       for (let i = 0; i < d.length; i += 4) {
         const x = Math.floor((i / 4) % c.width / (c.width / 15));  // which fifteenth of the width
-        if (near(i, [0xd9, 0x38, 0x1e])) columns.red.add(x);
-        if (near(i, [0xe0, 0x8a, 0x00])) columns.orange.add(x);
-        if (near(i, [0x0b, 0x57, 0xd0])) columns.ring.add(x);
+        if (near(i, rgb.unit)) columns.red.add(x);
+        if (near(i, rgb.milli)) columns.orange.add(x);
+        if (near(i, rgb.ring)) columns.ring.add(x);
       }
       return { red: columns.red.size, orange: columns.orange.size, ring: [...columns.ring] };
-    });
+    }, law);
     assert.ok(seen.red >= 14 && seen.orange >= 12, JSON.stringify(seen));
     assert.ok(seen.ring.length >= 1 && seen.ring.every((x) => x >= 7 && x <= 9), JSON.stringify(seen));
     // Each decade's two dots where its times are, and the theory's line of slope
     // ln 10 / λ per decade through their mean, between the columns, λ the page's estimate.
     const exponent = Number(await page.$eval('#exponent-words', (e) => e.dataset.exponent));
     assert.ok(Math.abs(exponent - 0.906) < 0.05, `the estimate ${exponent}`);
-    const off = await page.evaluate((times, exponent) => {
+    const off = await page.evaluate((times, exponent, rgb) => {
       const c = document.getElementById('law-chart');
       const dpr = c.width / c.clientWidth;
       const [left, top, w, h] = [48 * dpr, 12 * dpr, c.width - 64 * dpr, c.height - 42 * dpr];
@@ -1066,12 +1066,12 @@ Object.assign(cases, {
         const k = i + 1;
         if (k === 9) return;  // ringed
         // (under the red one where the two times are close)
-        if (y(milli) - y(unit) > 10 * dpr && !near(x(k), y(milli), [0xe0, 0x8a, 0x00], 16)) wrong.push(`orange ${k}`);
-        if (!near(x(k), y(unit), [0xd9, 0x38, 0x1e], 16)) wrong.push(`red ${k}`);
-        if (k < 15 && !near(x(k + 0.5), y(offset + slope * (k + 0.5)), [0x9a, 0x9a, 0x9a], 24)) wrong.push(`line ${k + 0.5}`);
+        if (y(milli) - y(unit) > 10 * dpr && !near(x(k), y(milli), rgb.milli, 16)) wrong.push(`orange ${k}`);
+        if (!near(x(k), y(unit), rgb.unit, 16)) wrong.push(`red ${k}`);
+        if (k < 15 && !near(x(k + 0.5), y(offset + slope * (k + 0.5)), rgb.levels, 24)) wrong.push(`line ${k + 0.5}`);
       });
       return wrong;
-    }, rows.map((r) => [Number(r.cells[1]), Number(r.cells[2])]), exponent);
+    }, rows.map((r) => [Number(r.cells[1]), Number(r.cells[2])]), exponent, law);
     assert.deepEqual(off, []);
   }),
 
@@ -1087,13 +1087,13 @@ Object.assign(cases, {
       const [k, ...xyz] = line.split(' ');
       assert.deepEqual(members[Number(k)].slice(1).map(Number), xyz.map(Number), `member ${k}`);
     }
-    const purple = await page.evaluate(() => {
+    const purple = await page.evaluate((rgb) => {
       const c = document.getElementById('separation');
       const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
       let n = 0;
-      for (let i = 0; i < d.length; i += 4) if (Math.abs(d[i] - 0x7b) < 12 && Math.abs(d[i + 1] - 0x3f) < 12 && Math.abs(d[i + 2] - 0xa0) < 12) ++n;
+      for (let i = 0; i < d.length; i += 4) if (rgb.every((v, k) => Math.abs(d[i + k] - v) < 12)) ++n;
       return n;
-    });
+    }, rgbOf(COLOUR.cloud));
     assert.ok(purple > 200, `${purple} pixels of the diameter's colour`);
   }),
 
@@ -1567,7 +1567,7 @@ Object.assign(cases, {
         Number.isNaN(m.milli) ? `never differ by 0.001 before t = 70: they are at most ${threeDigits(m.most)} apart (at t = ${m.mostAt.toFixed(3)})`
           : at(m.milli, 'first differ by 0.001'),
         ...(Number.isNaN(m.milli) ? [] : [at(m.unit, 'first differ by 1', 'do not part by 1 before t = 70')]),
-        at(m.ring, 'the dot leaves the red ring', 'the dot stays inside the red ring to t = 70'),
+        at(m.ring, `the dot leaves the ${COLOUR_NAME.trajectory1} ring`, `the dot stays inside the ${COLOUR_NAME.trajectory1} ring to t = 70`),
         at(m.wings, 'first on opposite wings', 'never on opposite wings before t = 70'),
         ...(Number.isNaN(m.unit) ? [] : [`tenfold every ${((m.unit - m.milli) / 3).toFixed(2)} units of time`]),
       ]) assert.ok(said.watch.includes(words), `${query}: "${words}" in: ${said.watch}`);
@@ -1575,8 +1575,8 @@ Object.assign(cases, {
       assert.ok(said['moments-words'].includes("more than the ring's 9 pixels apart"), said['moments-words']);
       assert.ok(!/t = not|0\.0 s|\b0 ms/.test(Object.values(said).join(' ')), `${query}: ${JSON.stringify(said)}`);
       const marks = Number.isNaN(m.milli) ? 'It reaches neither 0.001 nor 1 by t = 70;'
-        : Number.isNaN(m.unit) ? `It first reaches 0.001 at t = ${m.milli.toFixed(3)} (a red dot) and does not reach 1 by t = 70;`
-          : `It first reaches 0.001 at t = ${m.milli.toFixed(3)} and 1 at t = ${m.unit.toFixed(3)} (red dots);`;
+        : Number.isNaN(m.unit) ? `It first reaches 0.001 at t = ${m.milli.toFixed(3)} (a ${COLOUR_NAME.marks} dot) and does not reach 1 by t = 70;`
+          : `It first reaches 0.001 at t = ${m.milli.toFixed(3)} and 1 at t = ${m.unit.toFixed(3)} (${COLOUR_NAME.marks} dots);`;
       assert.ok(said.caption.includes(marks), `${query}: "${marks}" in: ${said.caption}`);
       // The exponent: the native twin's, said to the digits its spread allows.
       const [exponent, spread, speed] = native('--params', ...params, '--lyapunov').split(' ').map(Number);
@@ -1615,13 +1615,13 @@ Object.assign(cases, {
         assert.ok(Math.abs(exponent - restingRate(sigma, rho, beta)) < Number(plusMinus), `${query}: ${exponent} against ${restingRate(sigma, rho, beta)}`);
       }
       // The guide in green only where the exponent is positive.
-      const green = await page.evaluate(() => {
+      const green = await page.evaluate((rgb) => {
         const c = document.getElementById('separation');
         const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
         let n = 0;
-        for (let i = 0; i < d.length; i += 4) if (Math.abs(d[i] - 0x2a) < 12 && Math.abs(d[i + 1] - 0x9d) < 12 && Math.abs(d[i + 2] - 0x3a) < 12) ++n;
+        for (let i = 0; i < d.length; i += 4) if (rgb.every((v, k) => Math.abs(d[i + k] - v) < 12)) ++n;
         return n;
-      });
+      }, rgbOf(COLOUR.guide));
       assert.ok(kind === 'positive' ? green > 50 : green === 0, `${query}: ${green} green pixels`);
       await page.close();
     }

@@ -13,7 +13,7 @@
 //   twinflux_parting_times --doubles <dy> <path>
 //     writes the pair's rows to path as the explorer holds them: the time
 //     field and both states, seven little-endian doubles a row.
-//   twinflux_parting_times --variant <double|single|half|program> [<path>]
+//   twinflux_parting_times --variant <program|flag> [<path>]  (flags: web/shared/roles.js)
 //     from (0, 1, 1), prints "0.001 at T1, 1 at T2" where the variant's
 //     state first differs so much from the program's at a row, and writes
 //     its rows' x, y, z to path as little-endian doubles (the page's digest).
@@ -35,8 +35,9 @@
 #include <string>
 #include <vector>
 
-#include "explore.h"
+#include "explorer_module.h"
 #include "fp_env.h"
+#include "looks.h"
 #include "precision.h"
 #include "table.h"
 
@@ -256,12 +257,16 @@ int write_pair_doubles(double y1, const Parameters& p, const char* path)
     return 0;
 }
 
-// The variants by the names the page's tests use.
-bool variant_named(const char* name, int& variant)
+// The variants by the flags of their records (web/shared/roles.js), and the
+// program's own step.
+bool variant_named(const char* name, VariantLook& variant)
 {
-    const char* const names[] = {"program", "double", "single", "half"};
-    for (int v = 0; v < 4; ++v) {
-        if (std::strcmp(name, names[v]) == 0) {
+    if (std::strcmp(name, "program") == 0) {
+        variant = {name, static_cast<int>(Variant::program), 1, name};
+        return true;
+    }
+    for (const VariantLook& v : VARIANT_LOOKS) {
+        if (std::strcmp(name, v.flag) == 0) {
             variant = v;
             return true;
         }
@@ -269,14 +274,21 @@ bool variant_named(const char* name, int& variant)
     return false;
 }
 
-int variant_times(int variant, const Parameters& p, const char* path)
+int variant_times(const VariantLook& variant, const Parameters& p, const char* path)
 {
     constexpr int rows = 14000;
     const double start[3] = {0.0, 1.0, 1.0};
     std::vector<double> program(3 * rows);
-    std::vector<double> other(3 * rows);
+    std::vector<double> steps(3 * static_cast<std::size_t>(rows) * variant.steps);
     explore_variant_rows(static_cast<int>(Variant::program), start, rows, program.data(), p.sigma, p.rho, p.beta);
-    explore_variant_rows(variant, start, rows, other.data(), p.sigma, p.rho, p.beta);
+    explore_variant_rows(variant.number, start, rows * variant.steps, steps.data(), p.sigma, p.rho, p.beta);
+    // The state after each row's last step, where the page compares it.
+    std::vector<double> other(3 * rows);
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            other[3 * r + k] = steps[3 * ((r + 1) * variant.steps - 1) + k];
+        }
+    }
     Moments moments;
     double t = 0.0;
     for (int r = 0; r < rows; ++r, t = explore_next_time(t)) {
@@ -351,9 +363,9 @@ int run(int argc, char** argv)
         return 0;
     }
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--variant") == 0) {
-        int variant = 0;
+        VariantLook variant{};
         if (!variant_named(argv[2], variant)) {
-            std::fprintf(stderr, "%s: no variant %s (program, double, single, half)\n", argv[0], argv[2]);
+            std::fprintf(stderr, "%s: no variant %s (program or a flag in web/shared/roles.js)\n", argv[0], argv[2]);
             return 2;
         }
         return variant_times(variant, p, argc == 4 ? argv[3] : nullptr);

@@ -12,20 +12,32 @@ import process, { argv } from 'node:process';
 import { pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
 
-const [modules, client, wasm, reference] = argv.slice(2);
+const [modules, runs, wasm, reference] = argv.slice(2);
 if (!existsSync(reference)) {
   console.log(`skipped: no ${reference} (it needs an x86-64 host)`);
   process.exit(77);
 }
 const module = (id) => import(pathToFileURL(join(modules, id)).href);
 const { ROWS } = await module('shared/table.js');
-const { VARIANTS, loadExplorer, runPrecision } = await module(client);
+const { VARIANTS } = await module('shared/roles.js');
+const { loadExplorer, runPrecision } = await module(runs);
 // The module as the one-file page carries it, gzipped in base64.
 const explorer = await loadExplorer({ base64: gzipSync(readFileSync(wasm)).toString('base64') });
 
-// The reference's order of variants, by the module's numbers (web/precision.h).
+// The reference's order of variants, by the module's numbers (web/precision.h),
+// and the steps each takes a row.
 const NUMBERS = { program: 0, double: 1, single: 2, half: 3 };
 const ORDER = ['program', 'double', 'single', 'half'];
+const STEPS = { program: 1, ...Object.fromEntries(VARIANTS.map((v) => [v.flag, v.steps])) };
+assert.deepEqual(VARIANTS.map((v) => [v.flag, v.number]), ORDER.slice(1).map((n) => [n, NUMBERS[n]]));
+// A variant's rows: the state after the last of its steps in each row.
+function rowsOf(name, params) {
+  const per = STEPS[name];
+  const steps = explorer.variantRows(NUMBERS[name], [0, 1, 1], ROWS * per, params);
+  const rows = new Float64Array(3 * ROWS);
+  for (let n = 0; n < ROWS; ++n) rows.set(steps.subarray(3 * ((n + 1) * per - 1), 3 * (n + 1) * per), 3 * n);
+  return rows;
+}
 const sha = (bytes) => createHash('sha256').update(bytes).digest('hex');
 
 for (const params of [{ sigma: 10, rho: 28, beta: 8 / 3 }, { sigma: 16, rho: 45.92, beta: 4 }]) {
@@ -33,7 +45,7 @@ for (const params of [{ sigma: 10, rho: 28, beta: 8 / 3 }, { sigma: 16, rho: 45.
   assert.equal(out.length, ORDER.length * ROWS * 3 * 8, 'the reference wrote every row');
   const expected = Object.fromEntries(ORDER.map((name, n) => [name, out.subarray(n * ROWS * 24, (n + 1) * ROWS * 24)]));
   for (const name of ORDER) {
-    const got = Buffer.from(explorer.variantRows(NUMBERS[name], [0, 1, 1], params).buffer);
+    const got = Buffer.from(rowsOf(name, params).buffer);
     if (!got.equals(expected[name])) {
       const row = Math.floor(got.findIndex((b, i) => b !== expected[name][i]) / 24);
       const at = (b) => Array.from(new Float64Array(b.buffer, b.byteOffset + row * 24, 3));
@@ -42,7 +54,7 @@ for (const params of [{ sigma: 10, rho: 28, beta: 8 / 3 }, { sigma: 16, rho: 45.
   }
   // What the page shows of each: the digest of its rows.
   const shown = runPrecision(explorer, params);
-  assert.deepEqual(shown.map((v) => v.name), VARIANTS.map((v) => v.name));
+  assert.deepEqual(shown.map((v) => v.name), VARIANTS.map((v) => v.flag));
   for (const v of shown) {
     assert.equal(v.sha256, sha(expected[v.name]), `${v.name} with ${JSON.stringify(params)}: the digest shown`);
   }

@@ -1,8 +1,8 @@
 // The 3D view: the attractor drawn once on a backdrop canvas, the two
 // trajectories with their trails (and the cloud) drawn over it each frame.
 import { COLUMNS, FIRST, SECOND } from '../shared/table.js';
-import { BLUE, FONT, INK, PURPLE, RED } from './colours.js';
-import { pixelRatio, polyline } from './canvas.js';
+import { COLOUR } from '../shared/roles.js';
+import { FONT, pixelRatio, polyline } from './canvas.js';
 
 export const DEFAULT_VIEW = Object.freeze({ rotX: 68, rotZ: 38 });  // as attractor.png: set view 68, 38
 const TRAIL = 150;  // rows: 0.75 units of time
@@ -63,7 +63,7 @@ export function defaultViewApart() {
 // The box, its axes' names and trajectory 0's whole path.
 function drawBackdrop(c, toScreen, { values, rows }, dpr) {
   // The box, as gnuplot's border 4095, faint.
-  c.strokeStyle = '#d0d0d0';
+  c.strokeStyle = COLOUR.box;
   c.lineWidth = dpr;
   c.beginPath();
   for (let i = 0; i < 8; ++i) for (let j = i + 1; j < 8; ++j) {
@@ -73,7 +73,7 @@ function drawBackdrop(c, toScreen, { values, rows }, dpr) {
     c.lineTo(...toScreen(...b));
   }
   c.stroke();
-  c.fillStyle = INK;
+  c.fillStyle = COLOUR.muted;
   c.font = `${13 * dpr}px ${FONT}`;
   c.textAlign = 'center';
   c.textBaseline = 'middle';
@@ -83,7 +83,7 @@ function drawBackdrop(c, toScreen, { values, rows }, dpr) {
   c.fillText('x', ...inside(toScreen(0, -34, 0)));
   c.fillText('y', ...inside(toScreen(23, 0, 0)));
   c.fillText('z', ...inside(toScreen(-23, -33, 25)));
-  c.strokeStyle = 'rgba(120, 120, 120, 0.55)';
+  c.strokeStyle = COLOUR.attractor;
   c.lineWidth = 0.9 * dpr;
   polyline(c, 0, rows - 1, (r) => {
     const b = r * COLUMNS + FIRST;
@@ -110,7 +110,7 @@ class Bounds {
 function drawCloud(ctx, toScreen, cloud, r, dpr, bounds) {
   const snapshot = Math.round((r + 1) / cloud.stride);
   if (snapshot >= cloud.ready) return;
-  ctx.fillStyle = PURPLE;
+  ctx.fillStyle = COLOUR.cloud;
   const base = snapshot * cloud.members * 3;
   const size = 3.5 * dpr;  // large enough to see at a glance, small enough to see the wings through
   ctx.beginPath();
@@ -137,17 +137,17 @@ function drawTrail(ctx, toScreen, values, r, offset, color, width, bounds) {
   ctx.stroke();
 }
 
-// The blue dot inside the red ring at row r.
+// Trajectory 0's dot inside trajectory 1's ring at row r.
 function drawPair(ctx, values, r, toScreen, dpr) {
   const b = r * COLUMNS;
   const [x1, y1] = toScreen(values[b + SECOND], values[b + SECOND + 1], values[b + SECOND + 2]);
   const [x0, y0] = toScreen(values[b + FIRST], values[b + FIRST + 1], values[b + FIRST + 2]);
-  ctx.strokeStyle = RED;
+  ctx.strokeStyle = COLOUR.trajectory1;
   ctx.lineWidth = 2.5 * dpr;
   ctx.beginPath();
   ctx.arc(x1, y1, RING_RADIUS * dpr, 0, 2 * Math.PI);
   ctx.stroke();
-  ctx.fillStyle = BLUE;
+  ctx.fillStyle = COLOUR.trajectory0;
   ctx.beginPath();
   ctx.arc(x0, y0, 4.5 * dpr, 0, 2 * Math.PI);
   ctx.fill();
@@ -188,8 +188,8 @@ export function createAttractor(canvas, backdrop) {
     else ctx.clearRect(0, 0, canvas.width, canvas.height);
     const bounds = new Bounds();
     if (cloud) drawCloud(ctx, toScreen, cloud, r, dpr, bounds);
-    drawTrail(ctx, toScreen, data.values, r, SECOND, RED, 2.5 * dpr, bounds);
-    drawTrail(ctx, toScreen, data.values, r, FIRST, BLUE, 1.5 * dpr, bounds);
+    drawTrail(ctx, toScreen, data.values, r, SECOND, COLOUR.trajectory1, 2.5 * dpr, bounds);
+    drawTrail(ctx, toScreen, data.values, r, FIRST, COLOUR.trajectory0, 1.5 * dpr, bounds);
     drawn = bounds.padded(14 * dpr);
     drawPair(ctx, data.values, r, toScreen, dpr);
   }

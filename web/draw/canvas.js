@@ -1,6 +1,8 @@
 // What every picture draws with.
 
-import { FONT, GRID, INK } from './colours.js';
+import { COLOUR } from '../shared/roles.js';
+
+export const FONT = 'system-ui, sans-serif';
 
 // The one way the pictures draw a line through points: point(i) for i from
 // first to last gives each [x, y]; the path is begun here and left to stroke.
@@ -36,8 +38,8 @@ export function fitToLayout(canvas) {
 export function axisStyle(c, dpr) {
   c.font = `${11 * dpr}px ${FONT}`;
   c.lineWidth = dpr;
-  c.strokeStyle = GRID;
-  c.fillStyle = INK;
+  c.strokeStyle = COLOUR.grid;
+  c.fillStyle = COLOUR.muted;
   c.textAlign = 'right';
   c.textBaseline = 'middle';
 }

@@ -3,8 +3,8 @@
 // over the chart.
 import { COLUMNS, FIRST, PLACES, SECOND, STEP, T_END } from '../shared/table.js';
 import { decade } from '../shared/notation.js';
-import { BLUE, DARK_RED, FONT, GREEN, GRID, INK, PURPLE, RED } from './colours.js';
-import { polyline, segment } from './canvas.js';
+import { COLOUR } from '../shared/roles.js';
+import { FONT, polyline, segment } from './canvas.js';
 import { chartFrame, rowTick, timeAxis } from './frame.js';
 
 // A chart on canvas: paint(c, frame) draws it whenever its key (what it
@@ -69,9 +69,9 @@ export function createSeparationChart(canvas) {
 function paintSeparation(c, f, data, cloud, guide) {
   const { low, floor, y, level } = separationScale(data);
   c.font = `${11 * f.dpr}px ${FONT}`;
-  c.fillStyle = '#ececec';
+  c.fillStyle = COLOUR.floor;
   c.fillRect(f.margin.left, y(f, floor), f.w, y(f, low) - y(f, floor));
-  c.fillStyle = INK;
+  c.fillStyle = COLOUR.muted;
   c.textAlign = 'right';
   c.textBaseline = 'middle';
   // The band's words at its right end, past the curve's rise from it: shorter where the full words would reach it.
@@ -82,7 +82,7 @@ function paintSeparation(c, f, data, cloud, guide) {
       .find((w) => c.measureText(w).width <= clear);
     if (words) c.fillText(words, right, (y(f, floor) + y(f, low)) / 2);
   }
-  c.strokeStyle = GRID;
+  c.strokeStyle = COLOUR.grid;
   c.lineWidth = f.dpr;
   for (let e = low; e <= HIGH; ++e) {
     rowTick(c, f, y(f, e), e % 3 === 0 ? decade(e) : undefined);
@@ -90,18 +90,18 @@ function paintSeparation(c, f, data, cloud, guide) {
   timeAxis(c, f);
   // The cloud's diameter: the largest difference of a coordinate among its members.
   if (cloud && cloud.ready > 1) {
-    c.strokeStyle = PURPLE;
+    c.strokeStyle = COLOUR.cloud;
     c.lineWidth = 1.5 * f.dpr;
     polyline(c, 1, cloud.ready - 1, (k) => [f.x(k * cloud.stride * STEP), y(f, level(cloud.diameter[k]))]);
     c.stroke();
   }
   // The guide is placed by the marks, which only the whole table gives.
   if (!data.growing && !data.failed && guide !== null) lyapunovGuide(c, f, data.marks, y, guide);
-  c.strokeStyle = '#303030';
+  c.strokeStyle = COLOUR.separation;
   c.lineWidth = f.dpr;
   polyline(c, 0, data.rows - 1, (r) => [f.x(r * STEP), y(f, level(data.separation[r]))]);
   c.stroke();
-  c.fillStyle = RED;
+  c.fillStyle = COLOUR.marks;
   c.textAlign = 'right';
   c.textBaseline = 'bottom';
   for (const [t, e, text] of [[data.marks.milli, -3, `0.001 at t = ${data.marks.milli.toFixed(3)}`],
@@ -110,7 +110,7 @@ function paintSeparation(c, f, data, cloud, guide) {
     c.beginPath();
     c.arc(f.x(t), y(f, e), 4.5 * f.dpr, 0, 2 * Math.PI);
     c.fill();
-    c.fillStyle = DARK_RED;
+    c.fillStyle = COLOUR.marksWords;
     // Above and left of its dot; where that would reach the axis's numbers,
     // below and right of it, where the rising curve is not.
     if (f.x(t) - 7 * f.dpr - c.measureText(text).width > f.margin.left + 4 * f.dpr) {
@@ -122,7 +122,7 @@ function paintSeparation(c, f, data, cloud, guide) {
       c.textAlign = 'right';
       c.textBaseline = 'bottom';
     }
-    c.fillStyle = RED;
+    c.fillStyle = COLOUR.marks;
   }
 }
 
@@ -134,7 +134,7 @@ function lyapunovGuide(c, f, marks, y, exponent) {
   c.beginPath();
   c.rect(f.margin.left, f.margin.top, f.w, f.h);
   c.clip();
-  c.strokeStyle = GREEN;
+  c.strokeStyle = COLOUR.guide;
   c.lineWidth = 2 * f.dpr;
   c.setLineDash([2 * f.dpr, 4 * f.dpr]);
   segment(c, f.x(0), y(f, -1.5 + exponent * (0 - mid) / Math.LN10),
@@ -149,8 +149,8 @@ export function createStrip(canvas) {
   const chart = createChart(canvas, { left: 48, right: 12, top: 8, bottom: 22 }, (c, f) => {
     const { values, rows } = shown;
     c.font = `${11 * f.dpr}px ${FONT}`;
-    c.strokeStyle = GRID;
-    c.fillStyle = INK;
+    c.strokeStyle = COLOUR.grid;
+    c.fillStyle = COLOUR.muted;
     c.textAlign = 'right';
     c.textBaseline = 'middle';
     c.lineWidth = f.dpr;
@@ -162,7 +162,7 @@ export function createStrip(canvas) {
     c.fillText('x', 0, 0);
     c.restore();
     timeAxis(c, f);
-    for (const [offset, color] of [[FIRST, BLUE], [SECOND, RED]]) {
+    for (const [offset, color] of [[FIRST, COLOUR.trajectory0], [SECOND, COLOUR.trajectory1]]) {
       c.strokeStyle = color;
       c.globalAlpha = 0.8;
       c.lineWidth = 1.2 * f.dpr;

@@ -1,7 +1,7 @@
 // The one frame every chart is drawn in: the plot area inside its margins in
 // device pixels, the run's time across it (or up its side) and its ticks.
 import { T_END } from '../shared/table.js';
-import { GRID, INK } from './colours.js';
+import { COLOUR } from '../shared/roles.js';
 import { pixelRatio, segment } from './canvas.js';
 
 // The plot area inside margins (CSS pixels), with time across it.
@@ -30,10 +30,10 @@ export function rowTick(c, f, y, label) {
 
 // The time axis along the bottom: a line and a number every 10.
 export function timeAxis(c, f) {
-  c.fillStyle = INK;
+  c.fillStyle = COLOUR.muted;
   c.textAlign = 'center';
   c.textBaseline = 'top';
-  c.strokeStyle = GRID;
+  c.strokeStyle = COLOUR.grid;
   c.lineWidth = f.dpr;
   const bottom = c.canvas.height - f.margin.bottom;
   for (let t = 0; t <= T_END; t += 10) {

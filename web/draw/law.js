@@ -2,7 +2,7 @@
 // reaches 0.001 and 1, with the theory's slope, and the current Δy ringed.
 import { DECADES, T_END } from '../shared/table.js';
 import { decade } from '../shared/notation.js';
-import { INK, ORANGE, RED, RING } from './colours.js';
+import { COLOUR } from '../shared/roles.js';
 import { axisStyle, segment } from './canvas.js';
 import { chartFrame, rowTick } from './frame.js';
 
@@ -22,7 +22,7 @@ export function drawLaw(canvas, law, current, exponent = null) {
   const known = law.map((p, i) => [i + 1, p]).filter(([, p]) => p && p.apart && !Number.isNaN(p.unit));
   if (known.length && exponent !== null) {
     const offset = known.reduce((sum, [k, p]) => sum + p.unit - slope * k, 0) / known.length;
-    c.strokeStyle = '#9a9a9a';
+    c.strokeStyle = COLOUR.levels;
     c.lineWidth = 2 * dpr;
     segment(c, f.x(0.5), f.y(offset + slope * 0.5), f.x(DECADES + 0.5), f.y(offset + slope * (DECADES + 0.5)));
   }
@@ -32,7 +32,7 @@ export function drawLaw(canvas, law, current, exponent = null) {
   if (current.times && !Number.isNaN(current.times.unit)) {
     const k = -Math.log10(current.dy);
     if (k >= 0.5 && k <= DECADES + 0.5) {
-      c.strokeStyle = RING;
+      c.strokeStyle = COLOUR.current;
       c.lineWidth = 2 * dpr;
       for (const t of [current.times.milli, current.times.unit]) {
         if (Number.isNaN(t)) continue;
@@ -65,14 +65,14 @@ function axes(f) {
 // A decade's two times as dots, or words where there are none.
 function point({ c, dpr, x, y }, k, p) {
   if (!p.apart || Number.isNaN(p.unit)) {
-    c.fillStyle = INK;
+    c.fillStyle = COLOUR.muted;
     c.save();
     c.translate(x(k), y(35));
     c.rotate(-Math.PI / 2);
     c.fillText(!p.apart ? '1 + Δy = 1' : `no parting by ${T_END}`, 0, 0);
     c.restore();
   }
-  for (const [t, color] of [[p.milli, ORANGE], [p.unit, RED]]) {
+  for (const [t, color] of [[p.milli, COLOUR.lawMilli], [p.unit, COLOUR.lawUnit]]) {
     if (!p.apart || Number.isNaN(t)) continue;
     c.fillStyle = color;
     c.beginPath();

@@ -3,12 +3,10 @@
 // and 1.
 import { STEP } from '../shared/table.js';
 import { decade } from '../shared/notation.js';
-import { BLUE, ORANGE, PURPLE } from './colours.js';
+import { COLOUR, VARIANTS } from '../shared/roles.js';
 import { axisStyle, polyline } from './canvas.js';
 import { chartFrame, rowTick, timeAxis } from './frame.js';
 
-// Each variant's colour and dash, so that neither alone tells them apart.
-export const VARIANT_STYLES = { double: [BLUE, []], single: [ORANGE, [6, 3]], half: [PURPLE, [2, 2]] };
 const LOW = -17;  // the bottom edge: below the least difference of two doubles near 1
 const HIGH = 3;
 
@@ -26,13 +24,14 @@ export function drawPrecision(canvas, precision) {
   c.fillText('0', f.margin.left - 6 * dpr, y(LOW));
   timeAxis(c, f);
   // 0.001 and 1, the two levels whose times the table lists.
-  c.strokeStyle = '#9a9a9a';
+  c.strokeStyle = COLOUR.levels;
   c.setLineDash([4 * dpr, 4 * dpr]);
   for (const e of [-3, 0]) rowTick(c, f, y(e));
   c.setLineDash([]);
   if (!precision) return;
   for (const v of precision.variants) {
-    const [colour, dash] = VARIANT_STYLES[v.name];
+    // Each variant's colour and dash, so that neither alone tells them apart.
+    const { colour, dash } = VARIANTS.find((r) => r.flag === v.name);
     c.strokeStyle = colour;
     c.lineWidth = 1.5 * dpr;
     c.setLineDash(dash.map((d) => d * dpr));

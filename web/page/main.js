@@ -8,7 +8,7 @@ import { createArrival } from './arrival.js';
 import { listen } from './boot.js';
 import { CONTROLS, listenToControls, listenToWholeControls } from './controls.js';
 import { listenToClassroom } from './classroom.js';
-import { createExplorer } from './explorer.js';
+import { createExplorer } from './explorer_client.js';
 import { listenToLesson } from './lesson.js';
 import { PARAMETERS, PROGRAM_PARAMS, dyRefusal, linkTime, parseDy, parseParameter, shortened } from './numbers.js';
 import { createPictures } from './pictures.js';

@@ -1,6 +1,7 @@
 // What happens in a run, from its rows: the moments the page's words name,
 // and the largest Lyapunov exponent as the page reads the explorer's estimate.
 // Pure, so that the tests can recompute the words from a table.
+import { COLOUR_NAME } from '../shared/roles.js';
 import { COLUMNS, FIRST, SECOND, T_END } from '../shared/table.js';
 import { RING_RADIUS, VIEW_SIZE, defaultViewApart } from '../draw/attractor.js';
 import { duration, threeDigits } from './numbers.js';
@@ -109,7 +110,7 @@ export function watchWords(m, exponent) {
     parts.push(`the two first differ by 0.001 at ${atTime(m.milli)}`);
     parts.push(Number.isNaN(m.unit) ? `they do not part by 1 before t = ${end}` : `they first differ by 1 at ${atTime(m.unit)}`);
   }
-  parts.push(Number.isNaN(m.ring) ? `the dot stays inside the red ring to t = ${end}` : `the dot leaves the red ring at ${atTime(m.ring)}`);
+  parts.push(Number.isNaN(m.ring) ? `the dot stays inside the ${COLOUR_NAME.trajectory1} ring to t = ${end}` : `the dot leaves the ${COLOUR_NAME.trajectory1} ring at ${atTime(m.ring)}`);
   if (!Number.isNaN(m.wingHalf)) {
     parts.push(Number.isNaN(m.wings) ? `they are never on opposite wings before t = ${end}` : `they are first on opposite wings at ${atTime(m.wings)}`);
   }

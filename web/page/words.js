@@ -1,6 +1,7 @@
 // The page's words: every text the page writes, and the listener that
 // writes those that follow the state.
 import { decade } from '../shared/notation.js';
+import { COLOUR_NAME, VARIANTS } from '../shared/roles.js';
 import { COLUMNS, DECADES, PROGRAM_Y1, ROWS, STEP, T_END } from '../shared/table.js';
 import { viewQuery } from './address.js';
 import { PARAMETERS, PROGRAM_PARAMS, duration, isProgramPair, isProgramParams, paramsText, parseDy, sameParams, shortened, threeDigits, timeText } from './numbers.js';
@@ -19,6 +20,9 @@ const grouped = (n) => String(n).replace(/\B(?=(\d{3})+$)/g, ',');
 
 // The explorer's estimate of the exponent when it is for the parameters of the run on screen.
 export const estimateFor = (state) => (state.lyapunov && sameParams(state.lyapunov.params, state.current.params) ? state.lyapunov : null);
+
+// How many precision variants the records hold, in words.
+const VARIANT_COUNT = ['two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine'][VARIANTS.length - 2] ?? String(VARIANTS.length);
 
 export const words = {
   failed: 'The table could not be computed here.',
@@ -59,8 +63,8 @@ export const words = {
     : `All ${DECADES} decades computed in ${duration(ms)}.`),
   lawWithoutExplorer: 'Without the explorer the law cannot be computed here.',
   precisionWaiting: 'Computed once the law is done…',
-  precisionStarted: 'Computing the three variants…',
-  precisionDone: (ms) => `The three variants computed in ${duration(ms)}.`,
+  precisionStarted: `Computing the ${VARIANT_COUNT} variants…`,
+  precisionDone: (ms) => `The ${VARIANT_COUNT} variants computed in ${duration(ms)}.`,
   precisionWithoutExplorer: 'Without the explorer the variants cannot be computed here.',
   cloudComputing: 'computing…',
   cloudProgress: (cloud, workers) => (cloud.ready < cloud.total
@@ -85,8 +89,8 @@ function writeDataWords(state) {
     $(`mark-${id}`).textContent = markText(t);
     $(`mark-${id}-at`).textContent = !part && Number.isNaN(t) ? '' : ' at t = ';
   }
-  const [lead, middle, tail] = part || !Number.isNaN(data.marks.unit) ? ['It first reaches', ' and', ' (red dots);']
-    : !Number.isNaN(data.marks.milli) ? ['It first reaches', ' (a red dot) and does not reach', ` by t = ${T_END};`]
+  const [lead, middle, tail] = part || !Number.isNaN(data.marks.unit) ? ['It first reaches', ' and', ` (${COLOUR_NAME.marks} dots);`]
+    : !Number.isNaN(data.marks.milli) ? ['It first reaches', ` (a ${COLOUR_NAME.marks} dot) and does not reach`, ` by t = ${T_END};`]
       : ['It reaches neither', ' nor', ` by t = ${T_END};`];
   $('marks-lead').textContent = lead;
   $('marks-middle').textContent = middle;
@@ -95,7 +99,7 @@ function writeDataWords(state) {
   writeStory(state, m);
   $('sep-note').textContent = data.exact
     ? 'Measured on the stored doubles of this run, not on printed digits.'
-    : "Here as the table prints them: below 10⁻⁶, its last digit, the two print alike (grey band).";
+    : `Here as the table prints them: below 10⁻⁶, its last digit, the two print alike (${COLOUR_NAME.floor} band).`;
   $('row-note').textContent = data.exact
     ? `No table is written for ${runName(current)}: the row's time and the two states one step later, as stored doubles.`
     : 'The row at this time, as its bytes: the time, then x, y, z of trajectory 0 and of trajectory 1 one step ' +
@@ -158,8 +162,8 @@ function writeStory(state, m) {
   $('exponent-words').dataset.kind = reading.kind;  // for the tests, with the estimate in full
   $('exponent-words').dataset.exponent = reading.exponent === undefined ? '' : String(reading.exponent);
   $('guide-words').textContent = reading.kind === 'positive'
-    ? `the dotted green line grows as e^(${reading.value} t), at the largest Lyapunov exponent estimated for these parameters;`
-    : reading.kind === 'computing' ? 'the dotted green guide waits for the exponent\'s estimate;'
+    ? `the dotted ${COLOUR_NAME.guide} line grows as e^(${reading.value} t), at the largest Lyapunov exponent estimated for these parameters;`
+    : reading.kind === 'computing' ? `the dotted ${COLOUR_NAME.guide} guide waits for the exponent's estimate;`
       : reading.kind === 'unknown' ? 'no exponential guide is drawn, as the largest Lyapunov exponent cannot be estimated here;'
         : 'no exponential guide is drawn, as the largest Lyapunov exponent is not clearly positive here;';
 }
@@ -183,9 +187,9 @@ function writeLawWords(state) {
       : 'A rounding in the last digit fares like any other difference of the start: with these parameters it does not grow exponentially.';
   $('law-words').textContent = (reading.kind === 'positive'
     ? `Each tenfold smaller starting difference buys about ln 10 / λ ≈ ${(Math.LN10 / reading.exponent).toFixed(2)} more units of ` +
-      `predictable time at the exponent estimated for these parameters, λ = ${reading.value} (grey line), irregularly: no realistic measurement lets you predict far.`
-    : reading.kind === 'computing' && !state.explorerFailed && !state.table.failed ? 'The grey line of ln 10 / λ a decade waits for the exponent\'s estimate.'
-      : reading.kind === 'computing' ? 'Without the explorer the exponent, and the grey line of ln 10 / λ a decade, cannot be computed here.'
+      `predictable time at the exponent estimated for these parameters, λ = ${reading.value} (${COLOUR_NAME.levels} line), irregularly: no realistic measurement lets you predict far.`
+    : reading.kind === 'computing' && !state.explorerFailed && !state.table.failed ? `The ${COLOUR_NAME.levels} line of ln 10 / λ a decade waits for the exponent's estimate.`
+      : reading.kind === 'computing' ? `Without the explorer the exponent, and the ${COLOUR_NAME.levels} line of ln 10 / λ a decade, cannot be computed here.`
         : reading.kind === 'unknown' ? 'Here the largest Lyapunov exponent cannot be estimated, so no slope of ln 10 / λ a decade is drawn.'
           : 'Here the largest Lyapunov exponent is not clearly positive, so no slope of ln 10 / λ a decade is drawn.') + gain;
 }
@@ -238,12 +242,11 @@ function writeLawTable({ law, current, explorerFailed, lawParams }) {
 // The precision variants as a table, a row each, the times where each first
 // differs from the program's run by 0.001 and by 1 (data-sha256: its rows'
 // digest, for the tests).
-const VARIANT_NAMES = { double: 'IEEE double', single: 'IEEE single', half: 'Extended, half the step' };
 function writePrecisionTable({ precision, lawParams, explorerFailed }) {
   $('precision-params').textContent = paramsText(precision ? precision.params : lawParams);
   const body = $('precision-table').tBodies[0];
   body.textContent = '';
-  for (const name of Object.keys(VARIANT_NAMES)) {
+  for (const { flag: name, label } of VARIANTS) {
     const v = precision && precision.variants.find((p) => p.name === name);
     const tr = body.insertRow();
     tr.dataset.variant = name;
@@ -252,7 +255,7 @@ function writePrecisionTable({ precision, lawParams, explorerFailed }) {
     const swatch = document.createElement('span');
     swatch.className = `swatch ${name}`;
     swatch.setAttribute('aria-hidden', 'true');
-    head.append(swatch, VARIANT_NAMES[name]);
+    head.append(swatch, label);
     tr.append(head);
     if (v) tr.dataset.sha256 = v.sha256;
     if (v && Number.isNaN(v.overflow)) {
@@ -267,7 +270,7 @@ function writePrecisionTable({ precision, lawParams, explorerFailed }) {
   const shown = precision && precision.variants.filter((v) => Number.isNaN(v.overflow));
   $('precision-chart').setAttribute('aria-label', shown
     ? 'The separation of each variant from the program\'s run against time on a logarithmic scale: ' +
-      shown.map((v) => `${VARIANT_NAMES[v.name]} first differs by 0.001 at t = ${timeText(v.milli)} and by 1 at t = ${timeText(v.unit)}`).join('; ') +
+      shown.map((v) => `${VARIANTS.find((r) => r.flag === v.name).label} first differs by 0.001 at t = ${timeText(v.milli)} and by 1 at t = ${timeText(v.unit)}`).join('; ') +
       '; the table below holds the same times.'
     : 'The separation of each variant from the program\'s run against time on a logarithmic scale, once computed.');
 }

@@ -1,4 +1,4 @@
-// The explorer's client: the pair for the Δy and the parameters chosen, the
+// The explorer, its page side: the pair for the Δy and the parameters chosen, the
 // law's fifteen decades and the cloud for those parameters, each run by the
 // explorer's workers, their results put into the page's state.
 import { moduleSource, startWorker } from '../shared/load.js';

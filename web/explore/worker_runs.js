@@ -1,13 +1,14 @@
-// The explorer: the program's integrator (the core, as the module
+// The explorer, its worker side: the program's integrator (the core, as the module
 // twinflux_explore) for other starts. Separations here are on the stored
 // doubles, not on printed digits.
+import { VARIANTS } from '../shared/roles.js';
 import { COLUMNS, FIRST, ROWS, STEP, T_END, separation } from '../shared/table.js';
 import { moduleBytes } from '../shared/load.js';
 import { sha256 } from '../engine/sha256.js';
 
 const FORMAT_CHUNK = 500;  // rows formatted a call
 const FIELD_MAX = 317;     // the longest field the formatter writes (format_field.h)
-const LYAPUNOV_STRETCHES = 10;  // the estimate's stretches (explore.h)
+const LYAPUNOV_STRETCHES = 10;  // the estimate's stretches (explorer_module.h)
 
 // The explorer's module, compiled and started: advance() runs the core's
 // steps for any number of trajectories with the parameters given (sigma,
@@ -22,7 +23,7 @@ export async function loadExplorer(source) {
   e._initialize();
   const buffer = e.explore_alloc(3 * 512);
   let rowsIn = 0, rowsOut = 0;  // the buffers for formatRows, made at its first call
-  let variantIn = 0, variantOut = 0;  // and for variantRows
+  let variantIn = 0, variantOut = 0, variantSize = 0;  // and for variantRows
   let lyapunovOut = 0;
   return {
     // count trajectories' x, y, z, advanced by steps each.
@@ -34,7 +35,7 @@ export async function loadExplorer(source) {
     },
     nextTime: e.explore_next_time,
     // The largest Lyapunov exponent for the parameters, by the module's
-    // Benettin estimate (web/explore.h): { exponent, spread, stretches, speed, overflow,
+    // Benettin estimate (web/explorer_module.h): { exponent, spread, stretches, speed, overflow,
     // method: its times and first distance }.
     lyapunov({ sigma, rho, beta }) {
       lyapunovOut ||= e.explore_alloc(LYAPUNOV_STRETCHES + 8);
@@ -44,14 +45,19 @@ export async function loadExplorer(source) {
       return { exponent: v[0], spread: v[1], stretches: Array.from(v.subarray(2, 2 + n)), speed: v[2 + n], overflow: v[3 + n],
                method: { transient: v[4 + n] * STEP, renorm: v[5 + n] * STEP, stretch: v[5 + n] * v[6 + n] * STEP, d0: v[7 + n] } };
     },
-    // One trajectory from xyz by ROWS rows of the table in a variant's
-    // arithmetic (web/precision.h): x, y, z a row.
-    variantRows(variant, xyz, { sigma, rho, beta }) {
+    // One trajectory from xyz by steps of a variant's own in its arithmetic
+    // (web/precision.h): x, y, z a step.
+    variantRows(variant, xyz, steps, { sigma, rho, beta }) {
       variantIn ||= e.explore_alloc(3);
-      variantOut ||= e.explore_alloc(3 * ROWS);
+      // Grown to the longest run asked for (the module frees nothing: the few
+      // smaller ones before it stay).
+      if (steps > variantSize) {
+        variantOut = e.explore_alloc(3 * steps);
+        variantSize = steps;
+      }
       new Float64Array(e.memory.buffer, variantIn, 3).set(xyz);
-      if (!e.explore_variant_rows(variant, variantIn, ROWS, variantOut, sigma, rho, beta)) throw new Error(`no variant ${variant}`);
-      return new Float64Array(e.memory.buffer, variantOut, 3 * ROWS).slice();
+      if (!e.explore_variant_rows(variant, variantIn, steps, variantOut, sigma, rho, beta)) throw new Error(`no variant ${variant}`);
+      return new Float64Array(e.memory.buffer, variantOut, 3 * steps).slice();
     },
     // The rows of values (COLUMNS doubles each) as CSV text in the table's
     // own fields, by the program's formatter: bytes.
@@ -106,21 +112,21 @@ export function runPair(explorer, y1, params, stopAtUnit) {
   return { values: values.slice(0, rows * COLUMNS), separation: separations.slice(0, rows), rows, milli, unit, overflow };
 }
 
-// The precision variants, by the numbers of the module's (web/precision.h):
-// the program's own step is 0.
-export const VARIANTS = [{ name: 'double', variant: 1 }, { name: 'single', variant: 2 }, { name: 'half', variant: 3 }];
-
-// The program's first trajectory, from (0, 1, 1), and each variant of it:
+// The program's first trajectory, from (0, 1, 1), and each variant of it
+// (web/shared/roles.js; the program's own step is the module's variant 0):
 // each variant's separation from the program's run at every row, the row
-// times where it first reaches 0.001 and 1, and the SHA-256 of its rows'
-// doubles (little-endian, as the native twin writes them). A variant whose
-// values overflow stops there.
+// times where it first reaches 0.001 and 1, and the SHA-256 of its state at
+// the rows' times (x, y, z doubles a row, little-endian, as the native twin
+// writes them). A variant that takes `steps` steps a row is compared after
+// each row's last. A variant whose values overflow stops there.
 export function runPrecision(explorer, params) {
   const start = [0, 1, 1];
-  const program = explorer.variantRows(0, start, params);
+  const program = explorer.variantRows(0, start, ROWS, params);
   const pair = new Float64Array(6);
-  return VARIANTS.map(({ name, variant }) => {
-    const rows = explorer.variantRows(variant, start, params);
+  return VARIANTS.map(({ flag: name, number, steps: perRow }) => {
+    const steps = explorer.variantRows(number, start, ROWS * perRow, params);
+    const rows = new Float64Array(3 * ROWS);
+    for (let n = 0; n < ROWS; ++n) rows.set(steps.subarray(3 * ((n + 1) * perRow - 1), 3 * (n + 1) * perRow), 3 * n);
     const separations = new Float64Array(ROWS);
     let milli = NaN, unit = NaN, overflow = NaN;
     let t = 0, n = 0;

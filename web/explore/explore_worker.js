@@ -1,7 +1,7 @@
 // The explorer's worker: jobs from the page, run one at a time. A new job
 // stops the one running (each yields between its messages).
 import { DECADES, ROWS, STEP } from '../shared/table.js';
-import { cloudStarts, loadExplorer, runPair, runPrecision } from './explorer.js';
+import { cloudStarts, loadExplorer, runPair, runPrecision } from './worker_runs.js';
 
 const CLOUD_STRIDE = 10;  // steps between the cloud's stored states (0.05 units of time)
 const CLOUD_CHUNK = 40;   // stored states per message

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "explore.h"
+#include "explorer_module.h"
 #include "extended.h"
 #include "format_field.h"
 #include "lorenz.h"

@@ -223,8 +223,8 @@ const scripts = {
   'worker.js': flatten('engine/engine_worker.js').text,
   'explore_worker.js': flatten('explore/explore_worker.js').text,
 };
-const written = { 'style.css': { '@TWINFLUX_LOOKS@\n': looksCss() }, 'index.html': { '@TWINFLUX_VARIANTS@\n': variantsHtml() } };
-const read = (name) => scripts[name] ?? fill(Object.entries(written[name] ?? {})
+const generated = { 'style.css': { '@TWINFLUX_LOOKS@\n': looksCss() }, 'index.html': { '@TWINFLUX_VARIANTS@\n': variantsHtml() } };
+const read = (name) => scripts[name] ?? fill(Object.entries(generated[name] ?? {})
   .reduce((text, [from, to]) => replaceOnce(text, from, to, name), readFileSync(join(source, name), 'utf8')));
 const files = ['index.html', 'style.css', 'boot.js', 'app.js', 'worker.js', 'explore_worker.js'];
 for (const name of files.slice(1)) {

@@ -24,12 +24,13 @@ const { loadExplorer, runPrecision } = await module(runs);
 // The module as the one-file page carries it, gzipped in base64.
 const explorer = await loadExplorer({ base64: gzipSync(readFileSync(wasm)).toString('base64') });
 
-// The reference's order of variants, by the module's numbers (web/precision.h),
-// and the steps each takes a row.
-const NUMBERS = { program: 0, double: 1, single: 2, half: 3 };
-const ORDER = ['program', 'double', 'single', 'half'];
+// The reference writes the program's run and then each variant, in the order
+// of the module's numbers (web/precision.h): 0, 1, 2, 3.
+const byNumber = [...VARIANTS].sort((a, b) => a.number - b.number);
+const ORDER = ['program', ...byNumber.map((v) => v.flag)];
+const NUMBERS = { program: 0, ...Object.fromEntries(VARIANTS.map((v) => [v.flag, v.number])) };
 const STEPS = { program: 1, ...Object.fromEntries(VARIANTS.map((v) => [v.flag, v.steps])) };
-assert.deepEqual(VARIANTS.map((v) => [v.flag, v.number]), ORDER.slice(1).map((n) => [n, NUMBERS[n]]));
+assert.deepEqual(ORDER.map((name) => NUMBERS[name]), [0, 1, 2, 3], 'the reference knows the variants 1 to 3');
 // A variant's rows: the state after the last of its steps in each row.
 function rowsOf(name, params) {
   const per = STEPS[name];

@@ -282,9 +282,19 @@ TEST_F(UsersMachineTest, TheWindowsFitAnyWorkAreaAndNoToolHangsThem)
     const std::string hangs = "exec sleep 600";
     const AreaCase cases[] = {
         {"neither answers", "exit 1", "exit 1", laptop},
-        {"a work area", "echo '_NET_WORKAREA = 10, 20, 1000, 700'", screen, " size 484,445 position 10,20 position 510,20"},
+        // Under 1024 pixels wide: narrow windows, taller than wide.
+        {"a work area", "echo '_NET_WORKAREA = 10, 20, 1000, 700'", screen, " size 484,552 position 10,20 position 510,20"},
         {"a work area of each desktop", "echo '_NET_WORKAREA = 10, 20, 1000, 700, 0, 0, 5, 5'", screen,
-         " size 484,445 position 10,20 position 510,20"},
+         " size 484,552 position 10,20 position 510,20"},
+        {"a panel on the left", "echo '_NET_WORKAREA = 100, 0, 700, 600'", "echo '  Width: 800'; echo '  Height: 600'",
+         " size 334,434 position 100,0 position 450,0"},
+        // Where the height, not the width, bounds the windows: their status lines stay on the screen.
+        {"a short screen", "exit 1", "echo '  Width: 1366'; echo '  Height: 600'", " size 667,488 position 0,0 position 683,0"},
+        {"a short work area", "echo '_NET_WORKAREA = 0, 0, 1024, 500'", "echo '  Width: 1024'; echo '  Height: 768'",
+         " size 496,388 position 0,0 position 512,0"},
+        // Taller than wide: one above the other.
+        {"a screen on its side", "exit 1", "echo '  Width: 768'; echo '  Height: 1024'",
+         " size 752,400 position 0,0 position 0,512"},
         {"a work area of zero", "echo '_NET_WORKAREA = 0, 0, 0, 0'", screen, on_the_screen},
         {"a work area too small", "echo '_NET_WORKAREA = 0, 0, 200, 100'", screen, on_the_screen},
         {"a work area too low", "echo '_NET_WORKAREA = 0, 0, 1280, 111'", screen, on_the_screen},

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -261,6 +262,62 @@ const CheckCase check_cases[] = {
     {"junk on a Wayland socket",
      [](Servers& s, int, const std::string& dir) {
          s.serve(listen_unix(dir + "/wayland-tf"), Reply::junk_after_request);
+         s.env = {"WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
+     },
+     "d"},
+    // Replies that start as a display server's would, but are not its answer
+    // to what was asked: X's setup header is "accepted" (1) for protocol 11 in
+    // the byte order asked for (MSB first), 8 bytes whole; a Wayland event's
+    // header is from the display (1) or the sync's callback (2), its size in
+    // whole words, at least the header's.
+    {"an X reply accepted for another protocol",
+     [](Servers& s, int n, const std::string&) {
+         s.serve(listen_unix(x_socket(n)), Reply::given, std::string("\1\0\0\x0c\0\0\0\0", 8));
+         s.env = {"DISPLAY=:" + number(n)};
+     },
+     ""},
+    {"an X reply accepted in the other byte order",
+     [](Servers& s, int n, const std::string&) {
+         s.serve(listen_unix(x_socket(n)), Reply::given, std::string("\1\0\x0b\0\0\0\0\0", 8));
+         s.env = {"DISPLAY=:" + number(n)};
+     },
+     ""},
+    {"an X reply asking to authenticate further",
+     [](Servers& s, int n, const std::string&) {
+         s.serve(listen_tcp(6000 + n), Reply::given, std::string("\2\0\0\x0b\0\0\0\2", 8));
+         s.env = {"DISPLAY=127.0.0.1:" + number(n)};
+     },
+     ""},
+    {"half an X reply, then nothing",
+     [](Servers& s, int n, const std::string&) {
+         s.serve(listen_unix(x_socket(n)), Reply::given, std::string("\1\0\0\x0b", 4));
+         s.env = {"DISPLAY=:" + number(n)};
+     },
+     ""},
+    {"half an X reply, then the end",
+     [](Servers& s, int n, const std::string&) {
+         s.serve(listen_unix(x_socket(n)), Reply::given_then_closes, std::string("\1\0\0\x0b", 4));
+         s.env = {"DISPLAY=:" + number(n)};
+     },
+     ""},
+    {"a Wayland event from another object",
+     [](Servers& s, int, const std::string& dir) {
+         const std::uint32_t words[3] = {3, 12u << 16, 2};
+         s.serve(listen_unix(dir + "/wayland-tf"), Reply::given, std::string(reinterpret_cast<const char*>(words), 12));
+         s.env = {"WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
+     },
+     "d"},
+    {"a Wayland event shorter than its header",
+     [](Servers& s, int, const std::string& dir) {
+         const std::uint32_t words[2] = {2, 4u << 16};
+         s.serve(listen_unix(dir + "/wayland-tf"), Reply::given, std::string(reinterpret_cast<const char*>(words), 8));
+         s.env = {"WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
+     },
+     "d"},
+    {"a Wayland event of part of a word",
+     [](Servers& s, int, const std::string& dir) {
+         const std::uint32_t words[3] = {2, 10u << 16, 2};
+         s.serve(listen_unix(dir + "/wayland-tf"), Reply::given, std::string(reinterpret_cast<const char*>(words), 12));
          s.env = {"WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
      },
      "d"},

@@ -344,6 +344,91 @@ TEST_F(UsersMachineTest, TheWindowsTakeTheScreenWhereTheWorkAreaIsZero)
     waitpid(xvfb, nullptr, 0);
 }
 
+// The processes whose working directory is dir.
+std::vector<pid_t> processes_working_in(const std::string& dir)
+{
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") == std::string::npos
+            && fs::read_symlink(entry.path() / "cwd", error) == fs::path(dir)) {
+            found.push_back(std::stoi(name));
+        }
+    }
+    return found;
+}
+
+struct NoDisplayCase {
+    const char* name;
+    const char* given;  // gnuplot's arguments before the script, or GNUTERM=x11's
+    const char* says;   // the script's line, after its name
+};
+
+// x11 picked by hand where no X display answers (none named, one that is
+// silent, a socket left behind): each script says so in its line, or
+// nothing of its own when GNUTERM names x11, ends, and leaves nothing
+// running, also not the gnuplot that would hold its window; gnuplot's x11
+// would wait for good on a display that never answers.
+TEST_F(UsersMachineTest, X11PickedByHandWithoutADisplayEndsAndLeavesNothingRunning)
+{
+    if (capture("gnuplot -e 'print GPVAL_TERMINALS' 2>&1").find(" x11") == std::string::npos) {
+        GTEST_SKIP() << "this gnuplot has no x11 terminal";
+    }
+    const NoDisplayCase picks[] = {
+        {"window='x11'", "-e \"window='x11'\"", ": no X display answers, so no x11 window opens\n"},
+        {"GNUTERM=x11", "GNUTERM=x11", ""},
+    };
+    const DisplayClaim claim;
+    ASSERT_GE(claim.number, 0) << "no display number from " << FIRST_CLAIMED_DISPLAY << " on is free";
+    for (const char* display : {"none", "silent", "stale"}) {
+        for (const NoDisplayCase& pick : picks) {
+            for (const char* script : {"setting.plt", "setting2.plt"}) {
+                SCOPED_TRACE(std::string(pick.name) + ", display " + display + ", " + script);
+                DisplaySetup setup;
+                std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY -u GNUTERM";
+                if (std::string(display) != "none") {
+                    if (std::string(display) == "silent") {
+                        setup.serve(listen_unix(x_socket_path(claim.number)), false);
+                    } else {
+                        setup.stale(x_socket_path(claim.number));
+                    }
+                    env += " DISPLAY=:" + std::to_string(claim.number);
+                }
+                const bool by_gnuterm = std::string(pick.given).rfind("GNUTERM", 0) == 0;
+                const std::string dir = fs::canonical(plot_dir()).string();
+                int status = 0;
+                capture("cd " + shell_quote(dir) + " && " + env + (by_gnuterm ? std::string(" ") + pick.given : "") +
+                            " timeout -s KILL " + std::to_string(static_cast<int>(wait_seconds())) + " gnuplot -persist " +
+                            (by_gnuterm ? "" : pick.given) + " " + script + " </dev/null >/dev/null 2>../" +
+                            fs::path(dir).filename().string() + ".err",
+                        &status);
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+                const std::string err = read_file(dir + ".err");
+                if (*pick.says != '\0') {
+                    EXPECT_EQ(err, script + std::string(pick.says));
+                } else {
+                    for (const std::string& line : lines_of(err)) {
+                        EXPECT_EQ(line.rfind("setting", 0), std::string::npos) << err;
+                    }
+                }
+                // A gnuplot that the script started in the background (to hold
+                // the window), given the time it takes to give up.
+                std::vector<pid_t> left;
+                eventually([&] { return (left = processes_working_in(dir)).empty(); }, 5);
+                std::string named;
+                for (const pid_t pid : left) {
+                    named += " " + read_file("/proc/" + std::to_string(pid) + "/comm");
+                    kill(pid, SIGKILL);
+                }
+                EXPECT_TRUE(left.empty()) << "left running:" << named;
+                fs::remove(dir + ".err");
+                fs::remove(x_socket_path(claim.number));
+            }
+        }
+    }
+}
+
 // A Twinflux.dat that is no table of two trajectories, run by hand: the one
 // line that says so, nothing drawn, status 1, from each script.
 TEST_F(UsersMachineTest, ATableOfNoTrajectoriesGetsOneLine)

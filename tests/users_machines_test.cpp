@@ -429,6 +429,37 @@ TEST_F(UsersMachineTest, X11PickedByHandWithoutADisplayEndsAndLeavesNothingRunni
     }
 }
 
+#ifdef TWINFLUX_SHELL_FAILS_SHIM
+// A shell that cannot start (its exec failing on a busy machine) answers
+// nothing, which is no answer about the table: with each of a script's
+// first shells failing in turn (the table's check among them), run by hand
+// beside a whole table, neither script says the table is missing or odd,
+// and each draws its picture.
+TEST_F(UsersMachineTest, AShellThatCannotStartIsNoMissingTable)
+{
+    for (const char* script : {"setting.plt", "setting2.plt"}) {
+        for (int n = 1; n <= 4; ++n) {
+            SCOPED_TRACE(std::string(script) + ", shell " + std::to_string(n) + " fails");
+            const std::string dir = fs::canonical(plot_dir()).string();
+            const std::string counter = dirs.emplace_back(make_temp_dir()) + "/shells";
+            int status = 0;
+            capture("cd " + shell_quote(dir) + " && env -u DISPLAY -u WAYLAND_DISPLAY LD_PRELOAD=" TWINFLUX_SHELL_FAILS_SHIM
+                    " TWINFLUX_SHELL_COUNTER=" + shell_quote(counter) + " TWINFLUX_FAILED_SHELLS=" + std::to_string(n) +
+                        " timeout -s KILL " + std::to_string(static_cast<int>(wait_seconds())) + " gnuplot " + script +
+                        " </dev/null >/dev/null 2>../" + fs::path(dir).filename().string() + ".err",
+                    &status);
+            const std::string err = read_file(dir + ".err");
+            fs::remove(dir + ".err");
+            EXPECT_TRUE(WIFEXITED(status)) << "wait status " << status;
+            EXPECT_EQ(err.find("there is no Twinflux.dat"), std::string::npos) << err;
+            EXPECT_EQ(err.find("holds no table"), std::string::npos) << err;
+            expect_png(dir + (std::string(script) == "setting.plt" ? "/attractor.png" : "/parting.png"), 1200, 900);
+            EXPECT_GE(fs::exists(counter) ? fs::file_size(counter) : 0, static_cast<std::uintmax_t>(n)) << "fewer shells";
+        }
+    }
+}
+#endif
+
 // A Twinflux.dat that is no table of two trajectories, run by hand: the one
 // line that says so, nothing drawn, status 1, from each script.
 TEST_F(UsersMachineTest, ATableOfNoTrajectoriesGetsOneLine)

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -315,6 +316,28 @@ TEST_F(UsersMachineTest, TheWindowsFitAnyWorkAreaAndNoToolHangsThem)
         }
         EXPECT_EQ(windows_placed(bin), std::string(c.placed) + "\n");
     }
+}
+
+// The windows' sizes that docs/pictures.md gives ("667×613 plots on
+// 1366×768, ...") are those the window part makes of each screen.
+TEST_F(UsersMachineTest, TheWindowSizesTheDocsGiveAreThoseTheScreensGet)
+{
+    const std::string docs = read_file((fs::path(TWINFLUX_PLOTS_DIR) / ".." / "docs" / "pictures.md").string());
+    const std::regex sizes("([0-9]+)×([0-9]+)(?: plots)? on\\s+([0-9]+)×([0-9]+)");
+    int said = 0;
+    for (auto m = std::sregex_iterator(docs.begin(), docs.end(), sizes); m != std::sregex_iterator(); ++m, ++said) {
+        const std::string screen = (*m)[3].str() + "x" + (*m)[4].str();
+        SCOPED_TRACE(m->str());
+        const std::string bin = dirs.emplace_back(make_temp_dir());
+        write_file(bin + "/xprop", "#!/bin/sh\nexit 1\n");
+        write_file(bin + "/xwininfo", "#!/bin/sh\necho '  Width: " + (*m)[3].str() + "'; echo '  Height: " + (*m)[4].str() + "'\n");
+        for (const char* tool : {"/xprop", "/xwininfo"}) {
+            fs::permissions(bin + tool, fs::perms::owner_all);
+        }
+        const std::string placed = windows_placed(bin);
+        EXPECT_EQ(placed.substr(0, placed.find(" position")), " size " + (*m)[1].str() + "," + (*m)[2].str()) << screen;
+    }
+    EXPECT_GE(said, 5) << "docs/pictures.md gives fewer sizes than it did";
 }
 
 // The same with the real tools, on a real X server whose window manager

@@ -896,7 +896,7 @@ if (window eq "windows" && !exists("showing")) {
             } else {
                 growth_title = "Lyapunov, e^{%.3f t}"
                 floor_title = "rounding: up to 5 units of the last digit (10^{-6})"
-                upper_key_width = -7; lower_key_width = -4
+                upper_key_width = -7; lower_key_width = -1
             }
         }
         title_font = window eq "x11" ? "" : window_title_font

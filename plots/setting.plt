@@ -20,6 +20,7 @@
 # An error as gnuplot started (a GNUTERM naming a terminal it lacks, a
 # startup file's) would make it end with status 1 though all is drawn.
 start_failed = GPVAL_ERRNO != 0
+terminal_at_start = GPVAL_TERM
 reset
 unset decimalsign
 set datafile nocolumnheaders
@@ -140,7 +141,8 @@ if (!exists("animation")) {
 }
 # <<< parts/moments.plt
 
-set title "The Lorenz attractor, traced from two starts 0.000001 apart in y" font ",20"
+attractor_title = "The Lorenz attractor, traced from two starts 0.000001 apart in y"
+set title attractor_title font ",20"
 set xlabel "x"
 set ylabel "y"
 set zlabel "z" rotate parallel
@@ -401,9 +403,23 @@ is_window(name) = name eq "wxt" || name eq "qt" || name eq "x11" || name eq "win
 # A qt or x11 window given by hand where no X display answers cannot open,
 # and gnuplot would wait for it for good: said in one line, and not drawn.
 if ((window eq "qt" || window eq "x11") && !exists("holding") && !exists("live")) {
-    if (strstrt(system(live_displays), "x") == 0) {
+    live = system(live_displays)
+    if (strstrt(live, "x") == 0) {
         print sprintf("%s: no X display answers, so no %s window opens", base_name(ARG0), window)
         window = ""
+    }
+}
+# Under GNUTERM=x11 (or a startup file's x11) gnuplot starts its x11 helper
+# as it starts; where no X display answers, the helper waits on it for
+# good, long after gnuplot has ended: this gnuplot's own is ended.
+if (exists("terminal_at_start") && !exists("holding")) {
+    if (terminal_at_start eq "x11") {
+        if (!exists("live")) {
+            live = system(live_displays)
+        }
+        if (strstrt(live, "x") == 0) {
+            system("(ps -o pid= -o comm= --ppid $PPID) 2>/dev/null | awk '$2 == \"gnuplot_x11\" { print $1 }' | xargs -r kill 2>/dev/null")
+        }
     }
 }
 # <<< parts/display_check.plt
@@ -414,9 +430,11 @@ if (window ne "" && (window ne "qt" && window ne "x11" || exists("holding"))) {
     # on: its work area (the root window's _NET_WORKAREA, short of the panels of
     # the window manager that sets it; else the root window's size), read with
     # x11-utils' xprop and xwininfo, or a 1366x768 laptop's screen where neither
-    # answers (Windows, Wayland alone). Each window takes half the area's width,
-    # the attractor's the left and the parting's the right; window_size is the
-    # plot's, inside a frame, a title bar, a toolbar and a status line.
+    # answers (Windows, Wayland alone). Each window takes half the area, the
+    # attractor's the left (or upper) and the parting's the right (or lower):
+    # side by side, or one above the other where that leaves each picture more
+    # room (a screen taller than wide). window_size is the plot's, inside a
+    # frame, a title bar, a toolbar and a status line (112 pixels in all).
     # Each tool is asked once, and given 3 seconds (with coreutils' timeout,
     # where there is one): one that hangs costs no more. A work area that could
     # not hold both windows (a window manager's 0,0,0,0, one under 232x192) or
@@ -437,15 +455,33 @@ if (window ne "" && (window ne "qt" && window ne "x11" || exists("holding"))) {
             && int(word(a, 2)) + int(word(a, 4)) <= int(word(screen, 4)))
     area = fits(area) ? area : screen
     area_x = int(word(area, 1)); area_y = int(word(area, 2))
-    half_width = int(word(area, 3)) / 2
+    area_width = int(word(area, 3)); area_height = int(word(area, 4))
+    # The side of a picture of about 4:3 that a half of w x h holds.
+    room(w, h) = min(w - 16, (h - 112) / 0.92)
+    stacked = room(area_width, area_height / 2) > room(area_width / 2, area_height)
+    half_width = stacked ? area_width : area_width / 2
+    half_height = stacked ? area_height / 2 : area_height
     window_width = max(64, min(1000, half_width - 16))
-    window_height = max(48, min(int(word(area, 4)) - 112, int(0.92 * window_width)))
+    # A narrow window (a screen under about 1024 pixels wide) is drawn taller
+    # than wide where the area allows, up to 552 pixels: the parting's two
+    # panels keep their words apart and the attractor's key fits below it.
+    window_height = max(48, min(half_height - 112, \
+        max(int(0.92 * window_width), min(int(1.3 * window_width), 552))))
     window_size = sprintf(" size %d,%d", window_width, window_height)
     attractor_place = sprintf(" position %d,%d", area_x, area_y)
-    parting_place = sprintf(" position %d,%d", area_x + half_width, area_y)
+    parting_place = stacked ? sprintf(" position %d,%d", area_x, area_y + half_height) \
+        : sprintf(" position %d,%d", area_x + half_width, area_y)
+    # Text sized to the window: in one under 560 pixels wide, smaller, and each
+    # title in two lines (broken at the first space from its middle on).
+    narrow = window_width < 560
+    window_font = narrow ? ' font "Sans,8"' : ""
+    window_title_font = narrow ? ",10" : ",13"
+    fold_at(s, i) = i >= strlen(s) ? 0 : s[i:i] eq " " ? i : fold_at(s, i + 1)
+    folded(s) = (fold_i = fold_at(s, strlen(s) / 2), fold_i == 0 ? s : s[1:fold_i - 1] . "\n" . s[fold_i + 1:])
+    window_title(s) = narrow ? folded(s) : s
     # x11's own default font draws a period as a comma ("1,000001"); of the X
-    # server's fonts (xfonts-base) 9x15 draws it round.
-    x11_font = ' font "9x15"'
+    # server's fonts (xfonts-base) 9x15 draws it round, and 6x13 in a narrow window.
+    x11_font = narrow ? ' font "6x13"' : ' font "9x15"'
     # <<< parts/window_place.plt
 }
 
@@ -475,13 +511,21 @@ if ((window eq "qt" || window eq "x11" || window eq "windows") && !exists("holdi
         }
         in_ranges = sprintf("splot [%.17g:%.17g] [%.17g:%.17g] [%.17g:%.17g]", \
             GPVAL_X_MIN, GPVAL_X_MAX, GPVAL_Y_MIN, GPVAL_Y_MAX, GPVAL_Z_MIN, GPVAL_Z_MAX)
-        set title font ",13"
+        set title window_title(attractor_title) font window_title_font
+        # The key below the box, clear of the curves: a column of four, or
+        # two rows in a window of 800 pixels or more. (gnuplot 5.4 draws no
+        # key "below" a splot whose first entry is a keyentry: placed instead.)
+        key_rows = window_width < 800 ? 4 : 2
+        key_top = (key_rows * (narrow ? 14 : 20) + 12.0) / window_height
+        eval sprintf("set key at screen 0.5, screen %.4f center top noopaque %s", key_top, \
+            key_rows == 4 ? "vertical maxcols 1" : "horizontal maxrows 2")
+        set bmargin at screen key_top + 24.0 / window_height
         if (window eq "x11") {
             # 9x15 alone, whose key needs the width gnuplot reckons for it.
             set title font ""
             set key width 1
         }
-        eval "set terminal " . window . (window eq "x11" ? x11_font : "") . window_size . (is_window(window) ? attractor_place \
+        eval "set terminal " . window . (window eq "x11" ? x11_font : window_font) . window_size . (is_window(window) ? attractor_place \
             . ' title "twinflux: the attractor (drag to rotate)"' : "")
         eval in_ranges . plot_attractor[6:]
         if (exists("holding")) {

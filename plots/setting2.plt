@@ -22,6 +22,7 @@
 # An error as gnuplot started (a GNUTERM naming a terminal it lacks, a
 # startup file's) would make it end with status 1 though all is drawn.
 start_failed = GPVAL_ERRNO != 0
+terminal_at_start = GPVAL_TERM
 reset
 unset decimalsign
 set datafile nocolumnheaders
@@ -480,6 +481,10 @@ separation_top = 1e3
 # window a last, empty plot with no axes leaves it nothing to read.
 last_panel = ""
 title_font = ",20"
+parting_title = "Two Lorenz trajectories that start 0.000001 apart in y"
+# The keys' widths past what gnuplot reckons for their words.
+upper_key_width = 2; lower_key_width = 2
+difference_title = "largest coordinate difference"; rings_title = "first reaches 0.001 and 1"
 no_readout = "unset arrow; unset label; unset object; unset key; unset border; unset tics; unset grid; unset xlabel; unset ylabel; unset logscale y; plot [0:1] [0:1] NaN notitle"
 # The time axis starts a little before 0, so that the first spike (t = 0.2
 # to 0.5) stands clear of the x axis; the band's words start a character in
@@ -491,10 +496,10 @@ no_readout = "unset arrow; unset label; unset object; unset key; unset border; u
 # separation comes from every fourth row, three or four to a pixel of
 # parting.png: a row costs gnuplot some 15000 instructions.
 parting = "\
-set multiplot layout 2, 1 title \"Two Lorenz trajectories that start 0.000001 apart in y\" font title_font;\
+set multiplot layout 2, 1 title parting_title font title_font;\
 set lmargin 13; set rmargin 4;\
 unset logscale y; set xrange [-1.5:70]; set yrange [-22:38];\
-set ylabel \"x\"; unset xlabel; set grid; set key at graph 0.01, graph 0.98 left top vertical Left reverse box opaque samplen 2.5 width 2;\
+set ylabel \"x\"; unset xlabel; set grid; set key at graph 0.01, graph 0.98 left top vertical Left reverse box opaque samplen 2.5 width upper_key_width;\
 unset arrow; unset label; unset object;\
 set arrow 1 from t_milli, graph 0 to t_milli, graph 1 nohead dt 2 lc rgb mark_grey;\
 set arrow 2 from t_unit, graph 0 to t_unit, graph 1 nohead dt 2 lc rgb mark_grey;\
@@ -503,7 +508,7 @@ plot \"Twinflux.dat\" every ::0::row_apart using 1:2 with lines lw 2 lc rgb toge
      keyentry with lines lw 1.5 lc rgb orange title \"trajectory 1, from (0, 1.000001, 1)\",\
      \"Twinflux.dat\" every ::row_apart using 1:5 with lines lw 1.5 lc rgb orange notitle,\
      \"\" every ::row_apart using 1:2 with lines lw 1.5 lc rgb blue notitle;\
-set logscale y; set format y power_format; set yrange [1e-7:separation_top]; set key at graph 0.99, first 2e-5 right bottom vertical noreverse Right;\
+set logscale y; set format y power_format; set yrange [1e-7:separation_top]; set key at graph 0.99, first 2e-5 right bottom vertical noreverse Right width lower_key_width;\
 set ylabel \"separation\"; set xlabel \"time\";\
 set arrow 1 from t_milli, first FLOOR to t_milli, graph 1 nohead dt 2 lc rgb mark_grey;\
 set arrow 2 from t_unit, first FLOOR to t_unit, graph 1 nohead dt 2 lc rgb mark_grey;\
@@ -511,9 +516,9 @@ set label 1 sprintf(milli_words, t_milli) at t_milli, graph 0.93 right offset -0
 set label 2 sprintf(unit_words, t_unit) at t_unit, graph 0.93 left offset 0.5, 0 tc rgb mark_grey;\
 set object 1 rectangle from graph 0, first 1e-7 to graph 1, first FLOOR behind fc rgb floor_grey fs solid noborder;\
 set label 3 floor_title at graph 0, first 7e-7 offset 1, 0 tc rgb mark_grey;\
-plot \"Twinflux.dat\" every 4 using 1:(d = separation($2, $3, $4, $5, $6, $7), d > FLOOR ? d : NaN) with lines lw 1.5 lc rgb separation_grey title \"largest coordinate difference\",\
+plot \"Twinflux.dat\" every 4 using 1:(d = separation($2, $3, $4, $5, $6, $7), d > FLOOR ? d : NaN) with lines lw 1.5 lc rgb separation_grey title difference_title,\
      [t=guide_from:guide_to] \"+\" using (t):(guide(t)) with lines dt 3 lw 3 lc rgb guide_purple title sprintf(growth_title, LYAPUNOV),\
-     \"+\" using (t_milli):(0.001) with points pt 6 ps 2 lw 2.5 lc rgb black title \"first reaches 0.001 and 1\",\
+     \"+\" using (t_milli):(0.001) with points pt 6 ps 2 lw 2.5 lc rgb black title rings_title,\
      \"+\" using (t_unit):(1) with points pt 6 ps 2 lw 2.5 lc rgb black notitle;\
 eval last_panel;\
 unset multiplot;\
@@ -767,9 +772,23 @@ is_window(name) = name eq "wxt" || name eq "qt" || name eq "x11" || name eq "win
 # A qt or x11 window given by hand where no X display answers cannot open,
 # and gnuplot would wait for it for good: said in one line, and not drawn.
 if ((window eq "qt" || window eq "x11") && !exists("holding") && !exists("live")) {
-    if (strstrt(system(live_displays), "x") == 0) {
+    live = system(live_displays)
+    if (strstrt(live, "x") == 0) {
         print sprintf("%s: no X display answers, so no %s window opens", base_name(ARG0), window)
         window = ""
+    }
+}
+# Under GNUTERM=x11 (or a startup file's x11) gnuplot starts its x11 helper
+# as it starts; where no X display answers, the helper waits on it for
+# good, long after gnuplot has ended: this gnuplot's own is ended.
+if (exists("terminal_at_start") && !exists("holding")) {
+    if (terminal_at_start eq "x11") {
+        if (!exists("live")) {
+            live = system(live_displays)
+        }
+        if (strstrt(live, "x") == 0) {
+            system("(ps -o pid= -o comm= --ppid $PPID) 2>/dev/null | awk '$2 == \"gnuplot_x11\" { print $1 }' | xargs -r kill 2>/dev/null")
+        }
     }
 }
 # <<< parts/display_check.plt
@@ -786,9 +805,11 @@ if (window eq "windows" && !exists("showing")) {
         # on: its work area (the root window's _NET_WORKAREA, short of the panels of
         # the window manager that sets it; else the root window's size), read with
         # x11-utils' xprop and xwininfo, or a 1366x768 laptop's screen where neither
-        # answers (Windows, Wayland alone). Each window takes half the area's width,
-        # the attractor's the left and the parting's the right; window_size is the
-        # plot's, inside a frame, a title bar, a toolbar and a status line.
+        # answers (Windows, Wayland alone). Each window takes half the area, the
+        # attractor's the left (or upper) and the parting's the right (or lower):
+        # side by side, or one above the other where that leaves each picture more
+        # room (a screen taller than wide). window_size is the plot's, inside a
+        # frame, a title bar, a toolbar and a status line (112 pixels in all).
         # Each tool is asked once, and given 3 seconds (with coreutils' timeout,
         # where there is one): one that hangs costs no more. A work area that could
         # not hold both windows (a window manager's 0,0,0,0, one under 232x192) or
@@ -809,17 +830,35 @@ if (window eq "windows" && !exists("showing")) {
                 && int(word(a, 2)) + int(word(a, 4)) <= int(word(screen, 4)))
         area = fits(area) ? area : screen
         area_x = int(word(area, 1)); area_y = int(word(area, 2))
-        half_width = int(word(area, 3)) / 2
+        area_width = int(word(area, 3)); area_height = int(word(area, 4))
+        # The side of a picture of about 4:3 that a half of w x h holds.
+        room(w, h) = min(w - 16, (h - 112) / 0.92)
+        stacked = room(area_width, area_height / 2) > room(area_width / 2, area_height)
+        half_width = stacked ? area_width : area_width / 2
+        half_height = stacked ? area_height / 2 : area_height
         window_width = max(64, min(1000, half_width - 16))
-        window_height = max(48, min(int(word(area, 4)) - 112, int(0.92 * window_width)))
+        # A narrow window (a screen under about 1024 pixels wide) is drawn taller
+        # than wide where the area allows, up to 552 pixels: the parting's two
+        # panels keep their words apart and the attractor's key fits below it.
+        window_height = max(48, min(half_height - 112, \
+            max(int(0.92 * window_width), min(int(1.3 * window_width), 552))))
         window_size = sprintf(" size %d,%d", window_width, window_height)
         attractor_place = sprintf(" position %d,%d", area_x, area_y)
-        parting_place = sprintf(" position %d,%d", area_x + half_width, area_y)
+        parting_place = stacked ? sprintf(" position %d,%d", area_x, area_y + half_height) \
+            : sprintf(" position %d,%d", area_x + half_width, area_y)
+        # Text sized to the window: in one under 560 pixels wide, smaller, and each
+        # title in two lines (broken at the first space from its middle on).
+        narrow = window_width < 560
+        window_font = narrow ? ' font "Sans,8"' : ""
+        window_title_font = narrow ? ",10" : ",13"
+        fold_at(s, i) = i >= strlen(s) ? 0 : s[i:i] eq " " ? i : fold_at(s, i + 1)
+        folded(s) = (fold_i = fold_at(s, strlen(s) / 2), fold_i == 0 ? s : s[1:fold_i - 1] . "\n" . s[fold_i + 1:])
+        window_title(s) = narrow ? folded(s) : s
         # x11's own default font draws a period as a comma ("1,000001"); of the X
-        # server's fonts (xfonts-base) 9x15 draws it round.
-        x11_font = ' font "9x15"'
+        # server's fonts (xfonts-base) 9x15 draws it round, and 6x13 in a narrow window.
+        x11_font = narrow ? ' font "6x13"' : ' font "9x15"'
         # <<< parts/window_place.plt
-        eval "set terminal " . window . " enhanced" . (window eq "x11" ? x11_font : "") . window_size . (is_window(window) ? parting_place \
+        eval "set terminal " . window . " enhanced" . (window eq "x11" ? x11_font : window_font) . window_size . (is_window(window) ? parting_place \
             . ' title "twinflux: how the two part"' : "")
         # A redraw (wheel, zoom, a hot key, the toolbar) would show only the last
         # panel of the two. Mouse and hot keys act on gnuplot's current window
@@ -840,7 +879,28 @@ if (window eq "windows" && !exists("showing")) {
         } else {
             eval superscripts
         }
-        title_font = window eq "x11" ? "" : ",13"
+        # Under 800 pixels the moments' words take two lines as x11's, clear
+        # of the axis.
+        if (window_width < 800) {
+            milli_words = "0.001 at\nt = %.3f"; unit_words = "1 at\nt = %.3f"
+            separation_top = 1e4
+        }
+        if (narrow) {
+            # A narrow window's smaller text: the band's words fewer, and the
+            # lower key's, so that it stays clear of the guide and the first
+            # ring; wxt and qt reckon small words wider than they draw them.
+            difference_title = "largest difference"; rings_title = "reaches 0.001 and 1"
+            if (window eq "x11") {
+                growth_title = "Lyapunov, exp(%.3f t)"
+                floor_title = "rounding: up to 5 units of 1e-6"
+            } else {
+                growth_title = "Lyapunov, e^{%.3f t}"
+                floor_title = "rounding: up to 5 units of the last digit (10^{-6})"
+                upper_key_width = -7; lower_key_width = -1
+            }
+        }
+        title_font = window eq "x11" ? "" : window_title_font
+        parting_title = window_title(parting_title)
         # An empty plot opens the window first: a qt window whose first plot
         # is the multiplot may open cut short under a window manager.
         plot [0:1] [0:1] NaN notitle

@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -263,6 +265,62 @@ const CheckCase check_cases[] = {
          s.env = {"WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
      },
      "d"},
+    // Replies that start as a display server's would, but are not its answer
+    // to what was asked: X's setup header is "accepted" (1) for protocol 11 in
+    // the byte order asked for (MSB first), 8 bytes whole; a Wayland event's
+    // header is from the display (1) or the sync's callback (2), its size in
+    // whole words, at least the header's.
+    {"an X reply accepted for another protocol",
+     [](Servers& s, int n, const std::string&) {
+         s.serve(listen_unix(x_socket(n)), Reply::given, std::string("\1\0\0\x0c\0\0\0\0", 8));
+         s.env = {"DISPLAY=:" + number(n)};
+     },
+     ""},
+    {"an X reply accepted in the other byte order",
+     [](Servers& s, int n, const std::string&) {
+         s.serve(listen_unix(x_socket(n)), Reply::given, std::string("\1\0\x0b\0\0\0\0\0", 8));
+         s.env = {"DISPLAY=:" + number(n)};
+     },
+     ""},
+    {"an X reply asking to authenticate further",
+     [](Servers& s, int n, const std::string&) {
+         s.serve(listen_tcp(6000 + n), Reply::given, std::string("\2\0\0\x0b\0\0\0\2", 8));
+         s.env = {"DISPLAY=127.0.0.1:" + number(n)};
+     },
+     ""},
+    {"half an X reply, then nothing",
+     [](Servers& s, int n, const std::string&) {
+         s.serve(listen_unix(x_socket(n)), Reply::given, std::string("\1\0\0\x0b", 4));
+         s.env = {"DISPLAY=:" + number(n)};
+     },
+     ""},
+    {"half an X reply, then the end",
+     [](Servers& s, int n, const std::string&) {
+         s.serve(listen_unix(x_socket(n)), Reply::given_then_closes, std::string("\1\0\0\x0b", 4));
+         s.env = {"DISPLAY=:" + number(n)};
+     },
+     ""},
+    {"a Wayland event from another object",
+     [](Servers& s, int, const std::string& dir) {
+         const std::uint32_t words[3] = {3, 12u << 16, 2};
+         s.serve(listen_unix(dir + "/wayland-tf"), Reply::given, std::string(reinterpret_cast<const char*>(words), 12));
+         s.env = {"WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
+     },
+     "d"},
+    {"a Wayland event shorter than its header",
+     [](Servers& s, int, const std::string& dir) {
+         const std::uint32_t words[2] = {2, 4u << 16};
+         s.serve(listen_unix(dir + "/wayland-tf"), Reply::given, std::string(reinterpret_cast<const char*>(words), 8));
+         s.env = {"WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
+     },
+     "d"},
+    {"a Wayland event of part of a word",
+     [](Servers& s, int, const std::string& dir) {
+         const std::uint32_t words[3] = {2, 10u << 16, 2};
+         s.serve(listen_unix(dir + "/wayland-tf"), Reply::given, std::string(reinterpret_cast<const char*>(words), 12));
+         s.env = {"WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
+     },
+     "d"},
     {"a live X beside a Wayland socket that answers junk at once",
      [](Servers& s, int n, const std::string& dir) {
          s.serve(listen_tcp(6000 + n), true);
@@ -323,6 +381,128 @@ INSTANTIATE_TEST_SUITE_P(, DisplayCheckCaseTest, testing::ValuesIn(check_cases),
                              }
                              return name;
                          });
+
+#ifdef TWINFLUX_WAITS_LOGGED_SHIM
+// What a case sets up, and the most the display check may wait on it.
+struct BoundCase {
+    const char* name;
+    std::function<void(Servers&, int n, const std::string& dir)> setup;
+    double seconds;
+};
+
+// A server that never answers, or answers junk now and then, costs each
+// script one second at most (a name lookup that hangs one more): its one
+// check (one perl) allows itself no more. Read from the limits the check
+// gives its waits (its selects' time-outs, its alarms), written down by
+// waits_logged.cpp, not from a clock, which a busy machine runs late: a
+// check of five seconds would pass any bound on the time taken that such a
+// machine also passes.
+TEST(DisplayCheckTimeTest, AServerThatNeverAnswersCostsEachScriptASecondAtMost)
+{
+    if (capture("command -v gnuplot").empty()) {
+        if (std::getenv("TWINFLUX_REQUIRE_GNUPLOT") != nullptr) {
+            FAIL() << "gnuplot is required here but not on PATH";
+        }
+        GTEST_SKIP() << "gnuplot is not on PATH";
+    }
+    const DisplayClaim claim;
+    const int n = claim.number;
+    ASSERT_GE(n, 0) << "no display number from " << FIRST_CLAIMED_DISPLAY << " on is free";
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/window.plt",
+               read_file((fs::path(TWINFLUX_PLOTS_DIR) / "parts" / "display_check.plt").string()) +
+                   "set print \"-\"\nprint \"window=\" . window\n");
+    // What the scripts' startup defines, for the check's message.
+    write_file(dir + "/window.plt", "base_name(s) = s\n" + read_file(dir + "/window.plt"));
+    const BoundCase cases[] = {
+        {"a silent X socket",
+         [](Servers& s, int n, const std::string&) {
+             s.serve(listen_unix(x_socket(n)), false);
+             s.env = {"DISPLAY=:" + number(n)};
+         },
+         1},
+        {"a silent TCP listener",
+         [](Servers& s, int n, const std::string&) {
+             s.serve(listen_tcp(6000 + n), false);
+             s.env = {"DISPLAY=127.0.0.1:" + number(n)};
+         },
+         2},
+        {"a TCP port whose accept queue is full",
+         [](Servers& s, int n, const std::string&) {
+             s.full_ports.push_back(std::make_unique<FullPort>(6000 + n));
+             ASSERT_TRUE(s.full_ports.back()->ready());
+             s.env = {"DISPLAY=127.0.0.1:" + number(n)};
+         },
+         2},
+        {"junk on an X port a little later",
+         [](Servers& s, int n, const std::string&) {
+             s.serve(listen_tcp(6000 + n), Reply::junk_later);
+             s.env = {"DISPLAY=127.0.0.1:" + number(n)};
+         },
+         2},
+        {"a silent X socket beside a silent Wayland",
+         [](Servers& s, int n, const std::string& dir) {
+             s.serve(listen_unix(x_socket(n)), false);
+             s.serve(listen_unix(dir + "/wayland-tf"), false);
+             s.env = {"DISPLAY=:" + number(n), "WAYLAND_DISPLAY=wayland-tf", "XDG_RUNTIME_DIR=" + dir};
+         },
+         1},
+#ifdef TWINFLUX_LOOKUP_HANGS_SHIM
+        {"an X host whose name lookup hangs",
+         [](Servers& s, int n, const std::string&) {
+             s.env = {"DISPLAY=display.hangs.invalid:" + number(n), "LD_PRELOAD=" TWINFLUX_LOOKUP_HANGS_SHIM ":" TWINFLUX_WAITS_LOGGED_SHIM};
+         },
+         2},
+#endif
+    };
+    for (const BoundCase& c : cases) {
+        // The window picked by the scripts, and one picked by hand, which the check also judges.
+        for (const char* given : {"", " -e \"window='x11'\""}) {
+            SCOPED_TRACE(std::string(c.name) + (*given != '\0' ? ", x11 by hand" : ""));
+            const std::string log = dir + "/waits.log";
+            fs::remove(log);
+            Servers setup;
+            c.setup(setup, n, dir);
+            ASSERT_FALSE(HasFatalFailure());
+            std::string command = "cd " + shell_quote(dir) + " && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR HOME=" +
+                                  shell_quote(dir) + " LD_PRELOAD=" TWINFLUX_WAITS_LOGGED_SHIM " TWINFLUX_WAITS_LOG=" + shell_quote(log);
+            for (const std::string& entry : setup.env) {
+                command += " " + shell_quote(entry);
+            }
+            const std::string said = capture(command + " timeout 60 gnuplot" + given + " window.plt 2>&1");
+            EXPECT_NE(said.find("window=\n"), std::string::npos) << said;
+            // Per process: the first select's limit (the later ones get what is left of it), and the alarms.
+            std::map<long, std::vector<double>> selects;
+            int checks = 0;
+            double allowed = 0;
+            std::istringstream lines(fs::exists(log) ? read_file(log) : "");
+            for (std::string line; std::getline(lines, line);) {
+                std::istringstream words(line);
+                long pid = 0;
+                std::string what;
+                double seconds = 0;
+                words >> pid >> what >> seconds;
+                EXPECT_GE(seconds, 0) << "a wait without a limit: " << line;
+                if (what == "started") {
+                    ++checks;
+                } else if (what == "alarm") {
+                    allowed += seconds;
+                } else {
+                    std::vector<double>& limits = selects[pid];
+                    EXPECT_TRUE(limits.empty() || seconds <= limits.back()) << "a wait that starts its second again: " << line;
+                    allowed += limits.empty() ? seconds : 0;
+                    limits.push_back(seconds);
+                }
+            }
+            EXPECT_EQ(checks, 1) << "checks run: " << read_file(log);
+            EXPECT_LE(allowed, c.seconds + 0.001) << read_file(log);
+            fs::remove(x_socket_path(n));
+            fs::remove(dir + "/wayland-tf");
+        }
+    }
+    fs::remove_all(dir);
+}
+#endif
 
 struct WindowCase {
     const char* name;

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 #include "process.h"
 
@@ -31,7 +32,7 @@
 // hold a listening socket open after its server has gone, where a later
 // client would connect and wait on a queue that nobody takes from.
 
-Listener::Listener(int fd, Reply reply) : fd(fd), reply(reply)
+Listener::Listener(int fd, Reply reply, std::string bytes) : fd(fd), reply(reply), bytes(std::move(bytes))
 {
     if (pipe2(stop, O_CLOEXEC) != 0) {
         stop[0] = stop[1] = -1;
@@ -126,8 +127,10 @@ void Listener::serve()
                 if (!closed && reply == Reply::junk_later) {
                     later.emplace_back(fds[i].fd, Clock::now() + std::chrono::milliseconds(300));
                 } else if (!closed) {
-                    const std::string answer = answer_for(reply, got);
-                    closed = send(fds[i].fd, answer.data(), answer.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(answer.size());
+                    const bool given = reply == Reply::given || reply == Reply::given_then_closes;
+                    const std::string answer = given ? bytes : answer_for(reply, got);
+                    closed = send(fds[i].fd, answer.data(), answer.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(answer.size())
+                             || reply == Reply::given_then_closes;
                 }
             }
             if (closed) {
@@ -320,12 +323,12 @@ void DisplaySetup::serve(int fd, bool answers)
     serve(fd, answers ? Reply::as_a_server : Reply::silent);
 }
 
-void DisplaySetup::serve(int fd, Reply reply)
+void DisplaySetup::serve(int fd, Reply reply, const std::string& bytes)
 {
     if (fd < 0) {
         throw std::runtime_error("the test's socket is taken");
     }
-    listeners.push_back(std::make_unique<Listener>(fd, reply));
+    listeners.push_back(std::make_unique<Listener>(fd, reply, bytes));
 }
 
 void DisplaySetup::stale(const std::string& path)

@@ -23,13 +23,15 @@ enum class Reply {
     junk_after_request,  // the same, to the first request
     junk_later,          // the same, 0.3 s after the first request
     closes_at_once,      // accepts and closes, as a stale ssh forwarding of X does
+    given,               // the bytes given, to the first request, and then nothing
+    given_then_closes,   // the same, then closes
 };
 
 // A listening socket served by a thread of its own: it accepts every
 // connection and keeps it open, and answers as reply says.
 class Listener {
 public:
-    Listener(int fd, Reply reply);
+    Listener(int fd, Reply reply, std::string bytes = "");
     ~Listener();
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
@@ -42,6 +44,7 @@ private:
 
     int fd;
     Reply reply;
+    std::string bytes;  // for Reply::given
     int stop[2] = {-1, -1};
     std::vector<int> clients;
     std::string request;
@@ -122,7 +125,7 @@ struct DisplaySetup {
     // Serves fd (a listening socket from listen_tcp or listen_unix): as a
     // server when answers, else silent.
     void serve(int fd, bool answers);
-    void serve(int fd, Reply reply);
+    void serve(int fd, Reply reply, const std::string& bytes = "");
     // Leaves a socket file at path with nothing behind it, as a server that died does.
     void stale(const std::string& path);
 

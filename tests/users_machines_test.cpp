@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -282,9 +283,19 @@ TEST_F(UsersMachineTest, TheWindowsFitAnyWorkAreaAndNoToolHangsThem)
     const std::string hangs = "exec sleep 600";
     const AreaCase cases[] = {
         {"neither answers", "exit 1", "exit 1", laptop},
-        {"a work area", "echo '_NET_WORKAREA = 10, 20, 1000, 700'", screen, " size 484,445 position 10,20 position 510,20"},
+        // Under 1024 pixels wide: narrow windows, taller than wide.
+        {"a work area", "echo '_NET_WORKAREA = 10, 20, 1000, 700'", screen, " size 484,552 position 10,20 position 510,20"},
         {"a work area of each desktop", "echo '_NET_WORKAREA = 10, 20, 1000, 700, 0, 0, 5, 5'", screen,
-         " size 484,445 position 10,20 position 510,20"},
+         " size 484,552 position 10,20 position 510,20"},
+        {"a panel on the left", "echo '_NET_WORKAREA = 100, 0, 700, 600'", "echo '  Width: 800'; echo '  Height: 600'",
+         " size 334,434 position 100,0 position 450,0"},
+        // Where the height, not the width, bounds the windows: their status lines stay on the screen.
+        {"a short screen", "exit 1", "echo '  Width: 1366'; echo '  Height: 600'", " size 667,488 position 0,0 position 683,0"},
+        {"a short work area", "echo '_NET_WORKAREA = 0, 0, 1024, 500'", "echo '  Width: 1024'; echo '  Height: 768'",
+         " size 496,388 position 0,0 position 512,0"},
+        // Taller than wide: one above the other.
+        {"a screen on its side", "exit 1", "echo '  Width: 768'; echo '  Height: 1024'",
+         " size 752,400 position 0,0 position 0,512"},
         {"a work area of zero", "echo '_NET_WORKAREA = 0, 0, 0, 0'", screen, on_the_screen},
         {"a work area too small", "echo '_NET_WORKAREA = 0, 0, 200, 100'", screen, on_the_screen},
         {"a work area too low", "echo '_NET_WORKAREA = 0, 0, 1280, 111'", screen, on_the_screen},
@@ -305,6 +316,28 @@ TEST_F(UsersMachineTest, TheWindowsFitAnyWorkAreaAndNoToolHangsThem)
         }
         EXPECT_EQ(windows_placed(bin), std::string(c.placed) + "\n");
     }
+}
+
+// The windows' sizes that docs/pictures.md gives ("667×613 plots on
+// 1366×768, ...") are those the window part makes of each screen.
+TEST_F(UsersMachineTest, TheWindowSizesTheDocsGiveAreThoseTheScreensGet)
+{
+    const std::string docs = read_file((fs::path(TWINFLUX_PLOTS_DIR) / ".." / "docs" / "pictures.md").string());
+    const std::regex sizes("([0-9]+)×([0-9]+)(?: plots)? on\\s+([0-9]+)×([0-9]+)");
+    int said = 0;
+    for (auto m = std::sregex_iterator(docs.begin(), docs.end(), sizes); m != std::sregex_iterator(); ++m, ++said) {
+        const std::string screen = (*m)[3].str() + "x" + (*m)[4].str();
+        SCOPED_TRACE(m->str());
+        const std::string bin = dirs.emplace_back(make_temp_dir());
+        write_file(bin + "/xprop", "#!/bin/sh\nexit 1\n");
+        write_file(bin + "/xwininfo", "#!/bin/sh\necho '  Width: " + (*m)[3].str() + "'; echo '  Height: " + (*m)[4].str() + "'\n");
+        for (const char* tool : {"/xprop", "/xwininfo"}) {
+            fs::permissions(bin + tool, fs::perms::owner_all);
+        }
+        const std::string placed = windows_placed(bin);
+        EXPECT_EQ(placed.substr(0, placed.find(" position")), " size " + (*m)[1].str() + "," + (*m)[2].str()) << screen;
+    }
+    EXPECT_GE(said, 5) << "docs/pictures.md gives fewer sizes than it did";
 }
 
 // The same with the real tools, on a real X server whose window manager
@@ -333,6 +366,122 @@ TEST_F(UsersMachineTest, TheWindowsTakeTheScreenWhereTheWorkAreaIsZero)
     kill(xvfb, SIGTERM);
     waitpid(xvfb, nullptr, 0);
 }
+
+// The processes whose working directory is dir.
+std::vector<pid_t> processes_working_in(const std::string& dir)
+{
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") == std::string::npos
+            && fs::read_symlink(entry.path() / "cwd", error) == fs::path(dir)) {
+            found.push_back(std::stoi(name));
+        }
+    }
+    return found;
+}
+
+struct NoDisplayCase {
+    const char* name;
+    const char* given;  // gnuplot's arguments before the script, or GNUTERM=x11's
+    const char* says;   // the script's line, after its name
+};
+
+// x11 picked by hand where no X display answers (none named, one that is
+// silent, a socket left behind): each script says so in its line, or
+// nothing of its own when GNUTERM names x11, ends, and leaves nothing
+// running, also not the gnuplot that would hold its window; gnuplot's x11
+// would wait for good on a display that never answers.
+TEST_F(UsersMachineTest, X11PickedByHandWithoutADisplayEndsAndLeavesNothingRunning)
+{
+    if (capture("gnuplot -e 'print GPVAL_TERMINALS' 2>&1").find(" x11") == std::string::npos) {
+        GTEST_SKIP() << "this gnuplot has no x11 terminal";
+    }
+    const NoDisplayCase picks[] = {
+        {"window='x11'", "-e \"window='x11'\"", ": no X display answers, so no x11 window opens\n"},
+        {"GNUTERM=x11", "GNUTERM=x11", ""},
+    };
+    const DisplayClaim claim;
+    ASSERT_GE(claim.number, 0) << "no display number from " << FIRST_CLAIMED_DISPLAY << " on is free";
+    for (const char* display : {"none", "silent", "stale"}) {
+        for (const NoDisplayCase& pick : picks) {
+            for (const char* script : {"setting.plt", "setting2.plt"}) {
+                SCOPED_TRACE(std::string(pick.name) + ", display " + display + ", " + script);
+                DisplaySetup setup;
+                std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY -u GNUTERM";
+                if (std::string(display) != "none") {
+                    if (std::string(display) == "silent") {
+                        setup.serve(listen_unix(x_socket_path(claim.number)), false);
+                    } else {
+                        setup.stale(x_socket_path(claim.number));
+                    }
+                    env += " DISPLAY=:" + std::to_string(claim.number);
+                }
+                const bool by_gnuterm = std::string(pick.given).rfind("GNUTERM", 0) == 0;
+                const std::string dir = fs::canonical(plot_dir()).string();
+                int status = 0;
+                capture("cd " + shell_quote(dir) + " && " + env + (by_gnuterm ? std::string(" ") + pick.given : "") +
+                            " timeout -s KILL " + std::to_string(static_cast<int>(wait_seconds())) + " gnuplot -persist " +
+                            (by_gnuterm ? "" : pick.given) + " " + script + " </dev/null >/dev/null 2>../" +
+                            fs::path(dir).filename().string() + ".err",
+                        &status);
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+                const std::string err = read_file(dir + ".err");
+                if (*pick.says != '\0') {
+                    EXPECT_EQ(err, script + std::string(pick.says));
+                } else {
+                    for (const std::string& line : lines_of(err)) {
+                        EXPECT_EQ(line.rfind("setting", 0), std::string::npos) << err;
+                    }
+                }
+                // A gnuplot that the script started in the background (to hold
+                // the window), given the time it takes to give up.
+                std::vector<pid_t> left;
+                eventually([&] { return (left = processes_working_in(dir)).empty(); }, 5);
+                std::string named;
+                for (const pid_t pid : left) {
+                    named += " " + read_file("/proc/" + std::to_string(pid) + "/comm");
+                    kill(pid, SIGKILL);
+                }
+                EXPECT_TRUE(left.empty()) << "left running:" << named;
+                fs::remove(dir + ".err");
+                fs::remove(x_socket_path(claim.number));
+            }
+        }
+    }
+}
+
+#ifdef TWINFLUX_SHELL_FAILS_SHIM
+// A shell that cannot start (its exec failing on a busy machine) answers
+// nothing, which is no answer about the table: with each of a script's
+// first shells failing in turn (the table's check among them), run by hand
+// beside a whole table, neither script says the table is missing or odd,
+// and each draws its picture.
+TEST_F(UsersMachineTest, AShellThatCannotStartIsNoMissingTable)
+{
+    for (const char* script : {"setting.plt", "setting2.plt"}) {
+        for (int n = 1; n <= 4; ++n) {
+            SCOPED_TRACE(std::string(script) + ", shell " + std::to_string(n) + " fails");
+            const std::string dir = fs::canonical(plot_dir()).string();
+            const std::string counter = dirs.emplace_back(make_temp_dir()) + "/shells";
+            int status = 0;
+            capture("cd " + shell_quote(dir) + " && env -u DISPLAY -u WAYLAND_DISPLAY LD_PRELOAD=" TWINFLUX_SHELL_FAILS_SHIM
+                    " TWINFLUX_SHELL_COUNTER=" + shell_quote(counter) + " TWINFLUX_FAILED_SHELLS=" + std::to_string(n) +
+                        " timeout -s KILL " + std::to_string(static_cast<int>(wait_seconds())) + " gnuplot " + script +
+                        " </dev/null >/dev/null 2>../" + fs::path(dir).filename().string() + ".err",
+                    &status);
+            const std::string err = read_file(dir + ".err");
+            fs::remove(dir + ".err");
+            EXPECT_TRUE(WIFEXITED(status)) << "wait status " << status;
+            EXPECT_EQ(err.find("there is no Twinflux.dat"), std::string::npos) << err;
+            EXPECT_EQ(err.find("holds no table"), std::string::npos) << err;
+            expect_png(dir + (std::string(script) == "setting.plt" ? "/attractor.png" : "/parting.png"), 1200, 900);
+            EXPECT_GE(fs::exists(counter) ? fs::file_size(counter) : 0, static_cast<std::uintmax_t>(n)) << "fewer shells";
+        }
+    }
+}
+#endif
 
 // A Twinflux.dat that is no table of two trajectories, run by hand: the one
 // line that says so, nothing drawn, status 1, from each script.

@@ -296,16 +296,30 @@ TEST_F(LiveWindowTest, BothWindowsOpenTheRunReturnsAndTheAttractorStillTurns)
     EXPECT_EQ(plot_area(dir + "/still.png"), plot_area(dir + "/used.png"));
 }
 
-// Under a window manager (openbox), on screens of two sizes: each window
-// opens whole, as large as half the screen allows, the two side by side
-// inside the screen with their frames. (A qt parting window once opened cut
-// short, and fixed sizes overlapped on a small screen and filled a corner of
-// a large one.)
-class ManagedWindowTest : public LiveWindowTest, public testing::WithParamInterface<std::pair<int, int>> {
+// A screen under a window manager (openbox), with a panel on its left
+// (a window whose strut the work area leaves out) where panel > 0.
+struct Screen {
+    const char* name;
+    int width, height, panel;
+};
+
+void PrintTo(const Screen& s, std::ostream* os)
+{
+    *os << s.name;
+}
+
+// Under a window manager (openbox), on screens of several sizes, some with
+// a panel on the left: each window opens whole, as large as half the work
+// area allows, the two side by side inside it with their frames, each with
+// nothing drawn at its edges (a title, a key or a word cut there). (A qt
+// parting window once opened cut short, fixed sizes overlapped on a small
+// screen and filled a corner of a large one, and at 800x600 the titles ran
+// off both ends.)
+class ManagedWindowTest : public LiveWindowTest, public testing::WithParamInterface<Screen> {
 protected:
     std::string screen_size() const override
     {
-        return std::to_string(GetParam().first) + "x" + std::to_string(GetParam().second);
+        return std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height);
     }
 
     // The frame's widths as the window manager gives them: left, right, top, bottom.
@@ -320,26 +334,58 @@ protected:
         }
         return sides;
     }
+
+    // The dark pixels of a window's picture in its outer three columns, from
+    // below its toolbar to above its status line: text or a box cut by the edge.
+    int dark_at_the_edges(const std::string& png, int width, int height)
+    {
+        int dark = 0;
+        for (const int left : {0, width - 3}) {
+            const std::string crop = "3x" + std::to_string(height - 80) + "+" + std::to_string(left) + "+50";
+            dark += std::atoi(capture("convert " + shell_quote(png) + " -crop " + crop +
+                                      " +repage -colorspace Gray -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info:")
+                                  .c_str());
+        }
+        return dark;
+    }
 };
 
-TEST_P(ManagedWindowTest, BothWindowsFitTheScreenSideBySideAndWhole)
+TEST_P(ManagedWindowTest, BothWindowsFitTheWorkAreaSideBySideAndWhole)
 {
-    if (const std::string gone = missing({"openbox", "xprop"}); !gone.empty()) {
+    if (const std::string gone = missing({"openbox", "xprop", "xmessage"}); !gone.empty()) {
         if (std::getenv("TWINFLUX_REQUIRE_DISPLAY") != nullptr) {
             FAIL() << gone << " required here but not on PATH";
         }
         GTEST_SKIP() << gone << " not on PATH (Debian: openbox, x11-utils)";
     }
+    const Screen screen = GetParam();
     const std::string dir = plot_dir();
     // The window manager, ended with the test's other processes; it is ready
     // once the root window names it.
     start_by_hand(dir, "DISPLAY=" + display + " exec openbox");
     ASSERT_TRUE(eventually([&] { return x("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }))
         << "openbox did not start within " << wait_seconds() << " s";
+    if (screen.panel > 0) {
+        // A panel: a window that keeps its strut's width of the screen's left.
+        start_by_hand(dirs.emplace_back(make_temp_dir()), "DISPLAY=" + display + " exec xmessage -name twinflux-panel -geometry " +
+                                                   std::to_string(screen.panel) + "x200+0+0 panel");
+        std::string panel;
+        ASSERT_TRUE(eventually([&] {
+            panel = x("xdotool search --classname '^twinflux-panel$' 2>/dev/null", 10);
+            return !panel.empty();
+        })) << "no panel within " << wait_seconds() << " s";
+        panel = panel.substr(0, panel.find('\n'));
+        x("xprop -id " + panel + " -f _NET_WM_STRUT 32c -set _NET_WM_STRUT '" + std::to_string(screen.panel) + ", 0, 0, 0'");
+        const std::string area = "_NET_WORKAREA(CARDINAL) = " + std::to_string(screen.panel) + ", 0, " +
+                                 std::to_string(screen.width - screen.panel) + ", " + std::to_string(screen.height);
+        ASSERT_TRUE(eventually([&] { return x("xprop -root _NET_WORKAREA").rfind(area, 0) == 0; }))
+            << "openbox left the panel out of its work area within " << wait_seconds() << " s: "
+            << x("xprop -root _NET_WORKAREA");
+    }
     const RunResult r = run_on_display(dir, display);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    const auto [width, height] = GetParam();
+    const int area_width = screen.width - screen.panel;
     struct Outer {
         int left, right, top, bottom;
     };
@@ -360,12 +406,15 @@ TEST_P(ManagedWindowTest, BothWindowsFitTheScreenSideBySideAndWhole)
             return same && g.width > 0;
         }, wait_seconds(), 0.5);
         const Outer o{g.x - sides[0], g.x + g.width + sides[1], g.y - sides[2], g.y + g.height + sides[3]};
-        EXPECT_GE(o.left, 0);
+        EXPECT_GE(o.left, screen.panel);
         EXPECT_GE(o.top, 0);
-        EXPECT_LE(o.right, width);
-        EXPECT_LE(o.bottom, height);
-        EXPECT_GE(g.width, 0.45 * width) << "narrower than half the screen allows";
-        EXPECT_GE(g.height, 0.8 * height) << "cut short";
+        EXPECT_LE(o.right, screen.width);
+        EXPECT_LE(o.bottom, screen.height) << "the status line runs off the screen";
+        EXPECT_GE(g.width, 0.45 * area_width) << "narrower than half the work area allows";
+        EXPECT_GE(g.height, 0.75 * screen.height) << "cut short";
+        const std::string png = dir + "/" + std::to_string(outers.size()) + ".png";
+        drawn(id, png);
+        EXPECT_EQ(dark_at_the_edges(png, g.width, g.height), 0) << "drawn up to the window's edge: " << png;
         outers.push_back(o);
     }
     ASSERT_EQ(outers.size(), 2u);
@@ -373,10 +422,11 @@ TEST_P(ManagedWindowTest, BothWindowsFitTheScreenSideBySideAndWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ManagedWindowTest,
-                         testing::Values(std::pair{1280, 720}, std::pair{1920, 1080}),
-                         [](const testing::TestParamInfo<std::pair<int, int>>& info) {
-                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
-                         });
+                         testing::Values(Screen{"800x600", 800, 600, 0}, Screen{"1024x768", 1024, 768, 0},
+                                         Screen{"1280x720", 1280, 720, 0}, Screen{"1920x1080", 1920, 1080, 0},
+                                         Screen{"1024x768_panel_left", 1024, 768, 120},
+                                         Screen{"1366x600", 1366, 600, 0}),
+                         [](const testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
 
 class LiveDisplayFormTest : public LiveWindowTest, public testing::WithParamInterface<const char*> {};
 

@@ -146,8 +146,22 @@ is_window(name) = name eq "wxt" || name eq "qt" || name eq "x11" || name eq "win
 # A qt or x11 window given by hand where no X display answers cannot open,
 # and gnuplot would wait for it for good: said in one line, and not drawn.
 if ((window eq "qt" || window eq "x11") && !exists("holding") && !exists("live")) {
-    if (strstrt(system(live_displays), "x") == 0) {
+    live = system(live_displays)
+    if (strstrt(live, "x") == 0) {
         print sprintf("%s: no X display answers, so no %s window opens", base_name(ARG0), window)
         window = ""
+    }
+}
+# Under GNUTERM=x11 (or a startup file's x11) gnuplot starts its x11 helper
+# as it starts; where no X display answers, the helper waits on it for
+# good, long after gnuplot has ended: this gnuplot's own is ended.
+if (exists("terminal_at_start") && !exists("holding")) {
+    if (terminal_at_start eq "x11") {
+        if (!exists("live")) {
+            live = system(live_displays)
+        }
+        if (strstrt(live, "x") == 0) {
+            system("(ps -o pid= -o comm= --ppid $PPID) 2>/dev/null | awk '$2 == \"gnuplot_x11\" { print $1 }' | xargs -r kill 2>/dev/null")
+        }
     }
 }

@@ -8,6 +8,7 @@
 # An error as gnuplot started (a GNUTERM naming a terminal it lacks, a
 # startup file's) would make it end with status 1 though all is drawn.
 start_failed = GPVAL_ERRNO != 0
+terminal_at_start = GPVAL_TERM
 reset
 unset decimalsign
 set datafile nocolumnheaders

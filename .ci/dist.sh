@@ -240,7 +240,7 @@ test_source() {
 test_page() {
     local browser status=0
     for browser in chromium firefox; do
-        TWINFLUX_VERSION=$version node "$repo/tests/page/page_test.mjs" --browser=$browser open-file "$dist" "$dist/.twinflux.wasm" \
+        TWINFLUX_VERSION=$version node "$repo/tests/page/opening_test.mjs" --browser=$browser open-file "$dist" "$dist/.twinflux.wasm" \
             "$repo/cmake/toolchains/wasi-run.mjs" "$table_sha" || { echo "dist: twinflux.html in $browser failed" >&2; status=1; }
     done
     [ "$status" != 0 ] || echo "dist: twinflux.html opened from file:// in chromium and Firefox: the exact table, its download's bytes, no request beyond the file"

@@ -73,7 +73,7 @@ TEST_F(PictureTest, TheMovingDotsKeepOffTheCaptionAndTheLegend)
     const Drawn drawn = draw("-e animation=1 setting2.plt 2>/dev/null");
     ASSERT_EQ(drawn.status, 0) << drawn.shown;
     expect_animation(drawn.dir + "/parting.gif");
-    for (const auto& [what, box] : {std::pair{"the caption", "680x81+0+0"}, {"the together entry", "220x24+455+278"}}) {
+    for (const auto& [what, box] : {std::pair{"the caption", "680x68+0+0"}, {"the together entry", "250x20+425+302"}}) {
         // One line per frame that holds a dot's blue or a ring's red there.
         const std::string found = capture("convert " + shell_quote(drawn.dir + "/parting.gif") + " -coalesce -crop " + box +
                                           " +repage -format '%s: %c\\n' histogram:info: | grep -i -e E07800 -e 0060B0");
@@ -202,9 +202,8 @@ TEST_F(PictureTest, TheAnimationsFramesFollowTheStorysPace)
         {"the start, held", 1, 200, 200, 0},
         {"the years together, quickly", 8, 25, 25, 16},
         {"to the first moment, held on it", 5, 12, 100, 18.425},
-        {"the parting, slowly, held on the second moment", 33, 10, 100, 23.925},
-        {"apart, to t = 30", 30, 10, 10, 30},
-        {"the rest, quickly, held at the end", 8, 25, 300, 70},
+        {"the parting, slowly, held on the second moment", 28, 10, 100, 23.925},
+        {"apart, evenly to the end, held there", 31, 15, 300, 70},
     };
     ASSERT_EQ(frames.size(), gif.delays.size());
     std::size_t f = 0;
@@ -371,11 +370,11 @@ TEST_F(PictureTest, TheAnimationsCaptionsGiveTheDistanceInItsDigits)
     const Caption cases[] = {
         {1, "apart by 0.000005 or less, the table's last digit", "0"},
         {8, "apart by 0.000028 in y, under 1 % of the attractor's extent in y", "0"},
-        {15, "apart by 0.00820 in y, under 1 % of the attractor's extent in y", "1"},
-        {47, "apart by 5.77 in z, 12 % of the attractor's extent in z", "2"},
-        {84, "apart by 25.0 in z, 53 % of the attractor's extent in z", "2"},
+        {15, "apart by 0.00482 in y, under 1 % of the attractor's extent in y", "1"},
+        {44, "apart by 2.38 in z, 5 % of the attractor's extent in z", "2"},
+        {72, "apart by 25.0 in z, 53 % of the attractor's extent in z", "2"},
     };
-    ASSERT_EQ(frames.size(), 85u);
+    ASSERT_EQ(frames.size(), 73u);
     for (const Caption& c : cases) {
         ASSERT_EQ(frames[c.frame].size(), 4u);
         EXPECT_EQ(frames[c.frame][2], c.distance) << "frame " << c.frame << ", " << frames[c.frame][1];
@@ -383,7 +382,8 @@ TEST_F(PictureTest, TheAnimationsCaptionsGiveTheDistanceInItsDigits)
     }
     const auto rows = table_rows(dir + "/Twinflux.dat");
     ASSERT_EQ(rows.size(), 14000u);
-    EXPECT_EQ(frames.back()[1], "t = 69.995");
+    // The last frame says how it ended, from the table: apart since the parting.
+    EXPECT_EQ(frames.back()[1], "t = 69.995, the end: from t = 23.68 never again under 0.1 apart");
     for (std::size_t f = 1; f < frames.size(); ++f) {
         const double t = caption_time(frames[f][1]);
         ASSERT_GE(t, 0) << frames[f][1];
@@ -393,41 +393,209 @@ TEST_F(PictureTest, TheAnimationsCaptionsGiveTheDistanceInItsDigits)
     }
 }
 
-// The animation's last frame, as a viewer sees it: the x strip one line in
-// the together colour up to the parting at t = 23.68, then blue and orange;
-// below, the band of rounding up to 5.5e-6 on the strip's scale.
+// The animation's frames as a viewer sees them (gifsicle's frames hold only
+// what changed), each as RGB bytes, and where the table's numbers fall in
+// them: the attractor's panel (h -31 to 32, v -2 to 47 over x 10 to 670, y
+// 70 to 300) and the strips (t 0 to 70 over x 92 to 666; x -22 to 22 over
+// y 350 to 428; log10 of the separation -7 to 1.7 over y 440 to 574).
+struct Frames {
+    static constexpr int w = 680, h = 600;
+    std::string rgb;
+    std::size_t count() const { return rgb.size() / (3u * w * h); }
+    // Whether the pixel is this colour exactly (a GIF's colours are).
+    bool is(std::size_t f, int x, int y, unsigned colour) const
+    {
+        if (x < 0 || y < 0 || x >= w || y >= h) {
+            return false;
+        }
+        const std::size_t at = 3 * (f * w * h + static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x));
+        const auto c = [&](std::size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(rgb[at + k])); };
+        return (c(0) << 16 | c(1) << 8 | c(2)) == colour;
+    }
+    // The pixels of this colour in the box from (x0, y0) to (x1, y1), both included.
+    int count_in(std::size_t f, int x0, int y0, int x1, int y1, unsigned colour) const
+    {
+        int n = 0;
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                n += is(f, x, y, colour);
+            }
+        }
+        return n;
+    }
+};
+
+Frames animation_frames(const std::string& gif)
+{
+    Frames frames{capture("convert " + shell_quote(gif) + " -coalesce rgb:-")};
+    EXPECT_EQ(frames.rgb.size() % (3u * Frames::w * Frames::h), 0u);
+    return frames;
+}
+
+const unsigned BLUE = 0x0060b0, ORANGE = 0xe07800, TOGETHER = 0x202020, BLACK = 0x000000;
+
+int strip_column(double t) { return static_cast<int>(std::lround(92 + 574 * t / 70)); }
+int x_strip_row(double x) { return static_cast<int>(std::lround(350 + 78 * (22 - x) / 44)); }
+int separation_row(double log_d) { return static_cast<int>(std::lround(440 + 134 * (1.7 - log_d) / 8.7)); }
+
+// Trajectory k's state in a table row, where the attractor's panel draws it.
+std::pair<int, int> panel_pixel(const std::array<double, 7>& row, int k)
+{
+    const double x = row[1 + 3 * k], y = row[2 + 3 * k], z = row[3 + 3 * k];
+    const double cz = std::cos(38 * M_PI / 180), sz = std::sin(38 * M_PI / 180);
+    const double cx = std::cos(68 * M_PI / 180), sx = std::sin(68 * M_PI / 180);
+    const double h = x * cz + y * sz, v = (y * cz - x * sz) * cx + z * sx;
+    return {static_cast<int>(std::lround(10 + 660 * (h + 31) / 63)), static_cast<int>(std::lround(70 + 230 * (47 - v) / 49))};
+}
+
+// The animation's last frame: the x strip one line in the together colour
+// up to the parting at t = 23.68, then blue and orange, each column drawing
+// the highest and lowest x of its rows (every oscillation at its height, not
+// a saw-tooth of samples); the strips tall enough to read (15 pixels a
+// decade); below, the band of rounding up to 5.5e-6 on the strip's scale.
 TEST_F(PictureTest, TheAnimationsStripsPartWhereTheTrajectoriesDo)
 {
     const Drawn drawn = draw("-e animation=1 setting2.plt 2>/dev/null");
     ASSERT_EQ(drawn.status, 0) << drawn.shown;
-    const std::string frame = drawn.dir + "/last.png";
-    // The last frame as shown: gifsicle's frames hold only what changed.
-    capture("convert " + shell_quote(drawn.dir + "/parting.gif") + " -coalesce -delete 0-83 " + shell_quote(frame));
-    // The strips span x 0.12 to 0.97 of 680 pixels for t 0 to 70; the x strip
-    // y 316 to 388, the separation's 403 to 469 for log10 -8.2 to 1.5.
-    auto column = [](double t) { return static_cast<int>(680 * (0.12 + 0.85 * t / 70)); };
-    const std::string before = std::to_string(column(23) - column(3)) + "x70+" + std::to_string(column(3)) + "+317";
-    const std::string after = std::to_string(column(40) - column(24.5)) + "x70+" + std::to_string(column(24.5)) + "+317";
+    const Frames frames = animation_frames(drawn.dir + "/parting.gif");
+    ASSERT_EQ(frames.count(), 73u);
+    const std::size_t last = frames.count() - 1;
+    struct Ink {
+        const char* where;
+        double from, to;  // times
+        unsigned colour;
+        bool shows;
+    };
     const Ink cases[] = {
-        {"together, before", before.c_str(), "#202020", true},
-        {"trajectory 0, before", before.c_str(), "#0060b0", false},
-        {"trajectory 1, before", before.c_str(), "#e07800", false},
-        {"trajectory 0, after", after.c_str(), "#0060b0", true},
-        {"trajectory 1, after", after.c_str(), "#e07800", true},
-        {"together, after", after.c_str(), "#202020", false},
+        {"together, before", 3, 23, TOGETHER, true},
+        {"trajectory 0, before", 3, 23, BLUE, false},
+        {"trajectory 1, before", 3, 23, ORANGE, false},
+        {"trajectory 0, after", 24.5, 40, BLUE, true},
+        {"trajectory 1, after", 24.5, 40, ORANGE, true},
+        {"together, after", 24.5, 40, TOGETHER, false},
     };
     for (const Ink& c : cases) {
-        const double share = share_of(frame, c.box, c.colour);
+        const int n = frames.count_in(last, strip_column(c.from), 351, strip_column(c.to), 427, c.colour);
         if (c.shows) {
-            EXPECT_GT(share, 0.01) << c.where;
+            EXPECT_GT(n, 200) << c.where;
         } else {
-            EXPECT_EQ(share, 0) << c.where;
+            EXPECT_EQ(n, 0) << c.where;
         }
     }
-    // The band's height in a column clear of its words: (log10 5.5e-6 + 8.2)
-    // of the strip's 9.7, about 20 of its 66 pixels. A GIF's colours are exact.
-    const std::string band = "1x90+" + std::to_string(column(60)) + "+395";
-    EXPECT_NEAR(share_of(frame, band.c_str(), "#e4e4e4", "0") * 90, 66.3 * (std::log10(5.5e-6) + 8.2) / 9.7, 2.5);
+    // Each column's blue reaches trajectory 0's highest and lowest x over
+    // the rows it spans (from t = 25 to 65), to a pixel or two.
+    const auto rows = table_rows(drawn.dir + "/Twinflux.dat");
+    ASSERT_EQ(rows.size(), 14000u);
+    int columns = 0, reached = 0;
+    for (int col = strip_column(25); col < strip_column(65); ++col) {
+        double lo = 1e9, hi = -1e9;
+        for (const auto& row : rows) {
+            if (strip_column(row[0]) == col) {
+                lo = std::min(lo, row[1]);
+                hi = std::max(hi, row[1]);
+            }
+        }
+        int top = 1000, bottom = -1;
+        for (int y = 345; y <= 433; ++y) {
+            for (int x = col - 1; x <= col + 1; ++x) {
+                if (frames.is(last, x, y, BLUE)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        ++columns;
+        reached += top <= x_strip_row(hi) + 2 && bottom >= x_strip_row(lo) - 2;
+    }
+    EXPECT_GE(reached, columns * 95 / 100) << reached << " of " << columns << " columns reach their rows' extremes";
+    // Strips tall enough to read: the rings at 0.001 and 1 three decades
+    // apart, at least 15 pixels a decade; x's curves over 55 pixels.
+    const auto ring_row = [&](double t) {
+        long sum = 0, n = 0;
+        for (int y = 440; y <= 574; ++y) {
+            for (int x = strip_column(t) - 9; x <= strip_column(t) + 9; ++x) {
+                if (frames.is(last, x, y, BLACK)) {
+                    sum += y;
+                    ++n;
+                }
+            }
+        }
+        return n == 0 ? -1.0 : static_cast<double>(sum) / static_cast<double>(n);
+    };
+    EXPECT_GE(ring_row(18.425) - ring_row(23.925), 3 * 15);
+    EXPECT_NEAR(ring_row(18.425), separation_row(-3), 2);
+    EXPECT_NEAR(ring_row(23.925), separation_row(0), 2);
+    int x_top = 1000, x_bottom = -1;
+    for (int y = 340; y <= 440; ++y) {
+        for (int x = strip_column(1); x <= strip_column(69); ++x) {
+            if (frames.is(last, x, y, BLUE) || frames.is(last, x, y, ORANGE) || frames.is(last, x, y, TOGETHER)) {
+                x_top = std::min(x_top, y);
+                x_bottom = std::max(x_bottom, y);
+            }
+        }
+    }
+    EXPECT_GE(x_bottom - x_top, 55);
+    // The band's height in a column clear of its words, and no border on it.
+    const int band = frames.count_in(last, strip_column(60), 440, strip_column(60), 574, 0xe4e4e4);
+    EXPECT_NEAR(band, 134 * (std::log10(5.5e-6) + 7) / 8.7, 2);
+    EXPECT_EQ(frames.count_in(last, strip_column(1), separation_row(std::log10(5.5e-6)) - 1, strip_column(69),
+                              separation_row(std::log10(5.5e-6)) - 1, BLACK), 0) << "a line along the band's top";
+    EXPECT_EQ(frames.count_in(last, strip_column(70) - 1, separation_row(std::log10(5.5e-6)), strip_column(70) + 1, 573, BLACK), 0)
+        << "a line along the band's right";
+}
+
+// The trails against the table, frame by frame: until the two part (t = 23.68)
+// one line in the together colour behind the dots, with no trajectory's own
+// colour but the dots'; from then on each in its own, none together; and
+// after the parting each frame's trail reaches back to where the frame
+// before had its dot, so that the trails join as the frames go evenly on.
+// The rings on the moments in the separation's strip from their frames on.
+TEST_F(PictureTest, TheAnimationsTrailsAndRingsFollowTheTable)
+{
+    const std::string dir = plot_dir();
+    Gif gif;
+    const auto captions = animation_captions(dir, &gif);
+    const Frames frames = animation_frames(dir + "/parting.gif");
+    const auto rows = table_rows(dir + "/Twinflux.dat");
+    ASSERT_EQ(frames.count(), captions.size());
+    ASSERT_EQ(rows.size(), 14000u);
+    const auto row_of = [&](std::size_t f) { return static_cast<std::size_t>(std::lround(caption_time(captions[f][1]) / 0.005)); };
+    int joined = 0, after = 0;
+    double step = -1;
+    for (std::size_t f = 1; f < frames.count(); ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f) + ", " + captions[f][1]);
+        const double t = caption_time(captions[f][1]);
+        const int blue = frames.count_in(f, 10, 70, 670, 300, BLUE);
+        const int together = frames.count_in(f, 10, 70, 670, 300, TOGETHER);
+        if (t < 23.68) {
+            // The dot alone, some 12 pixels across.
+            EXPECT_LT(blue, 200);
+            EXPECT_GT(together, 100);
+        } else if (t > 25.5) {
+            EXPECT_GT(blue, 100);
+            EXPECT_LT(together, 20);  // no trail, a few hundred pixels
+        }
+        if (t > 24 && f + 1 < frames.count()) {
+            // Evenly: the same step from each frame to the next.
+            const double next = caption_time(captions[f + 1][1]);
+            if (step < 0) {
+                step = next - t;
+            }
+            EXPECT_NEAR(next - t, step, 0.011);
+            const auto [x, y] = panel_pixel(rows[row_of(f)], 0);
+            ++after;
+            joined += frames.count_in(f + 1, x - 3, y - 3, x + 3, y + 3, BLUE) > 0;
+        }
+        // The ring at 0.001 from its moment on, the one at 1 from its own.
+        const auto ring = [&](double t_mark, double log_d) {
+            const int x = strip_column(t_mark), y = separation_row(log_d);
+            return frames.count_in(f, x - 9, y - 9, x + 9, y + 9, BLACK);
+        };
+        EXPECT_EQ(ring(18.425, -3) > 10, t >= 18.425) << ring(18.425, -3);
+        EXPECT_EQ(ring(23.925, 0) > 10, t >= 23.925) << ring(23.925, 0);
+    }
+    EXPECT_GT(step, 0);
+    EXPECT_GE(joined, after * 9 / 10) << joined << " of " << after << " trails reach back to the dot before";
 }
 
 // One "# Curve title" line of a set table file per curve, and its points.
@@ -827,7 +995,7 @@ TEST_F(PictureTest, APictureThatIsNotWrittenWholeIsSaidAndFailsTheRun)
          [](const std::string& dir, RunOptions&) { return fs::create_directory(dir + "/parting.gif"); },
          {},
          "setting2.plt: parting.gif cannot be written (Is a directory)"},
-        // The table fits; the animation, 1.08 MB, does not.
+        // The table fits; the animation as gd writes it, over a megabyte, does not.
         {"a file-size limit that cuts the animation",
          [](const std::string&, RunOptions& options) {
              options.file_size_limit = 1000000;

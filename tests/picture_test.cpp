@@ -735,6 +735,50 @@ TEST_F(PictureTest, Parting_pngsTickLabelsStandClearOfEachOther)
     }
 }
 
+// parting.png's words at the moments stand where no curve runs: "1 at t =
+// 23.925" (found as what parting.png has that the same picture without those
+// words lacks) over none of the separation's curve or the guide.
+TEST_F(PictureTest, Parting_pngsMomentWordsStandClearOfTheCurves)
+{
+    const Drawn drawn = draw("-e 'window=\"\"' setting2.plt -e 'unit_words = \" \"; set output \"without.png\"; @parting;"
+                             " set output' 2>/dev/null");
+    ASSERT_EQ(drawn.status, 0) << drawn.shown;
+    const int w = 1200, h = 900;
+    const auto pixels = [&](const char* name) {
+        return capture("convert " + shell_quote(drawn.dir + "/" + name) + " -depth 8 rgb:-");
+    };
+    const std::string with = pixels("parting.png"), without = pixels("without.png");
+    ASSERT_EQ(with.size(), static_cast<std::size_t>(3 * w * h));
+    ASSERT_EQ(without.size(), with.size());
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::size_t at = 3 * (static_cast<std::size_t>(y) * w + x);
+            if (with.compare(at, 3, without, at, 3) != 0) {
+                x0 = std::min(x0, x); y0 = std::min(y0, y); x1 = std::max(x1, x); y1 = std::max(y1, y);
+            }
+        }
+    }
+    ASSERT_GE(x1, 0) << "no words at 1";
+    EXPECT_LE(y1 - y0, 30) << "one line of words";
+    const auto near = [&](int x, int y, unsigned colour, int by) {
+        for (int k = 0; k < 3; ++k) {
+            const int c = static_cast<unsigned char>(without[3 * (static_cast<std::size_t>(y) * w + x) + k]);
+            if (std::abs(c - static_cast<int>((colour >> (16 - 8 * k)) & 0xff)) > by) {
+                return false;
+            }
+        }
+        return true;
+    };
+    int curve = 0;
+    for (int y = std::max(0, y0 - 2); y <= std::min(h - 1, y1 + 2); ++y) {
+        for (int x = std::max(0, x0 - 2); x <= std::min(w - 1, x1 + 2); ++x) {
+            curve += near(x, y, 0x404040, 24) || near(x, y, 0x8a3fc0, 40);
+        }
+    }
+    EXPECT_EQ(curve, 0) << "a curve runs through \"1 at\"'s words, box " << x0 << "," << y0 << " to " << x1 << "," << y1;
+}
+
 struct Ending {
     const char* name;
     std::string bytes;  // the file's

@@ -218,7 +218,8 @@ if (exists("animation")) {
     array A0[COLS]; array B0[COLS]; array AI0[COLS]; array BI0[COLS]; array A1[COLS]; array B1[COLS]
     array AI1[COLS]; array BI1[COLS]; array AL[COLS]; array BL[COLS]; array AIL[COLS]; array BIL[COLS]
     col_of(i) = min(COLS, int(2 * STEP * i * COLS / 70.0) + 1)
-    fresh(c) = (A0[c] = NaN, B0[c] = NaN, A1[c] = NaN, B1[c] = NaN, AL[c] = NaN, BL[c] = NaN, AIL[c] = 0, BIL[c] = 0)
+    fresh(c) = (A0[c] = NaN, B0[c] = NaN, A1[c] = NaN, B1[c] = NaN, AL[c] = NaN, BL[c] = NaN, \
+        AI0[c] = 0, BI0[c] = 0, AI1[c] = 0, BI1[c] = 0, AIL[c] = 0, BIL[c] = 0)
     extremes(c, i, l) = (!(X0[i] >= A0[c]) ? (A0[c] = X0[i], AI0[c] = i) : 0, !(X0[i] <= B0[c]) ? (B0[c] = X0[i], BI0[c] = i) : 0, \
         !(X1[i] >= A1[c]) ? (A1[c] = X1[i], AI1[c] = i) : 0, !(X1[i] <= B1[c]) ? (B1[c] = X1[i], BI1[c] = i) : 0, \
         l != l ? 0 : (!(l >= AL[c]) ? (AL[c] = l, AIL[c] = i) : 0, !(l <= BL[c]) ? (BL[c] = l, BIL[c] = i) : 0))
@@ -234,6 +235,10 @@ if (exists("animation")) {
         moments_last < 0 && D[i] >= 1 ? moments_last = 2 * i - 1 : 0):(0) every 2::1::(2 * N - 1) with table if (0)
     unset table
     N = i
+    # Columns past a short table's end draw nothing.
+    do for [c = c_last + 1:COLS] {
+        c_last = fresh(c)
+    }
     if (!exists("moments")) {
         @find_moments
     }

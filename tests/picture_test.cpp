@@ -1137,6 +1137,27 @@ TEST_F(PictureTest, ANarrowMachineGetsTheWholePicturesItCanAndTrueWordsForTheRes
              return true;
          },
          0, "", {"attractor.png", "parting.png", "parting.gif"}},
+        // The animation's messages and status never reach setting2.plt (a
+        // cat that reads nothing of their file): its GIF, whole, decides.
+        {"a cat that reads nothing",
+         [](const std::string& dir, const std::string&, RunOptions& options) {
+             const std::string bin = dir + "/bin";
+             fs::create_directory(bin);
+             for (const char* folder : {"/usr/bin", "/bin"}) {
+                 for (const auto& entry : fs::directory_iterator(folder)) {
+                     const std::string name = entry.path().filename().string();
+                     std::error_code error;
+                     if (name != "cat") {
+                         fs::create_symlink(entry.path(), bin + "/" + name, error);
+                     }
+                 }
+             }
+             write_file(bin + "/cat", "#!/bin/sh\nexit 1\n");
+             fs::permissions(bin + "/cat", fs::perms::owner_all);
+             options.path = bin;
+             return true;
+         },
+         0, "", {"attractor.png", "parting.png", "parting.gif"}},
         // The status is the second script's.
         {"attractor.png a folder",
          [](const std::string& dir, const std::string&, RunOptions&) { return fs::create_directory(dir + "/attractor.png"); },

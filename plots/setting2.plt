@@ -236,8 +236,10 @@ if (exists("animation")) {
     unset table
     N = i
     # Columns past a short table's end draw nothing.
-    do for [c = c_last + 1:COLS] {
-        c_last = fresh(c)
+    if (c_last < COLS) {
+        set table $SCRATCH
+        plot sample [c=c_last + 1:COLS:1] "+" using (fresh(c)):(0) with table
+        unset table
     }
     if (!exists("moments")) {
         @find_moments
@@ -288,13 +290,12 @@ if (exists("animation")) {
     x1_row(k) = (c = int(k / 2) + 1, in_order(A1[c], B1[c], AI1[c], BI1[c], int(k) % 2))
     log_row(k) = (c = int(k / 2) + 1, in_order(AL[c], BL[c], AIL[c], BIL[c], int(k) % 2))
     column_time(k) = 70.0 * (int(k / 2) + 0.5) / COLS
-    above_from = 0
-    do for [c = COLS:1:-1] {
-        if (AL[c] == AL[c]) {
-            above_from = c
-        }
-    }
-    above_from = above_from == 0 ? COLS + 1 : above_from
+    # (Passes over "+" rather than do for loops, each of whose turns costs
+    # gnuplot a copy of the text around it here, 25 million instructions
+    # for a thousand turns.)
+    above_from = COLS + 1
+    set table $SCRATCH
+    plot sample [c=1:COLS:1] "+" using (above_from > COLS && AL[c] == AL[c] ? above_from = c : 0):(0) with table
     # $APART and $ABOVE start with an empty row, which a frame before their
     # first column reads alone.
     set table $APART
@@ -322,9 +323,10 @@ if (exists("animation")) {
     share(d, k) = d / (HI[k] - LO[k]) >= 0.01 ? sprintf("%.0f %%", 100 * d / (HI[k] - LO[k])) : "under 1 %"
     # Whether they stay APART or more from the parting on, for the last words.
     closest_after = 1e9
-    do for [j = min(N, i_apart):N] {
-        closest_after = D[j] < closest_after ? D[j] : closest_after
-    }
+    set table $SCRATCH
+    plot sample [j=min(N, i_apart):N:1] "+" using (closest_after = min(closest_after, D[j])):(0) with table
+    unset table
+    undefine $SCRATCH
     if (exists("caption_log")) {
         set print caption_log
     }

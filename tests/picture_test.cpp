@@ -1487,17 +1487,11 @@ std::string fixture_table(int parting = 0, int lone = -1)
     return table;
 }
 
-TEST_F(PictureTest, TheAttractorDrawsEachTrajectoryFromItsOwnColumns)
+// The curves of attractor.png as gnuplot's table gives them, each as lines
+// "x y z type".
+std::vector<std::vector<double>> attractor_curves(const std::string& path)
 {
-    const Drawn drawn = draw_from(fixture_table(),
-                                  "-e 'window=\"\"' setting.plt -e 'set table \"curves.txt\"; @plot_attractor; unset table'"
-                                  " 2>/dev/null");
-    ASSERT_EQ(drawn.status, 0) << drawn.shown;
-    // The curves, each as lines "x y z type": the together line columns 2-4
-    // up to row 200, where the fixture first parts by 0.1 or more, then
-    // trajectory 0 columns 2-4 and trajectory 1 columns 5-7 from that row on
-    // (then the start).
-    std::istringstream in(read_file(drawn.dir + "/curves.txt"));
+    std::istringstream in(read_file(path));
     std::vector<std::vector<double>> curves;
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("# Surface", 0) == 0) {  // a curve, titled or not
@@ -1509,16 +1503,28 @@ TEST_F(PictureTest, TheAttractorDrawsEachTrajectoryFromItsOwnColumns)
             curves.back().insert(curves.back().end(), {x, y, z});
         }
     }
+    return curves;
+}
+
+// The order drawn: the key's two entries (nothing), the loops from 4 units
+// of time after the parting on, paler, behind (trajectory 1's, then 0's);
+// the together line, columns 2-4 up to the first row 0.1 apart, over them;
+// then, over it, trajectory 1 (columns 5-7) and over that trajectory 0
+// (columns 2-4) from that row for 4 units of time (800 rows), as in
+// parting.png and the animation; then the start.
+TEST_F(PictureTest, TheAttractorDrawsEachTrajectoryFromItsOwnColumns)
+{
+    const std::string curves_of = "-e 'window=\"\"' setting.plt -e 'set table \"curves.txt\"; @plot_attractor; unset table' 2>/dev/null";
+    const Drawn drawn = draw_from(fixture_table(), curves_of);
+    ASSERT_EQ(drawn.status, 0) << drawn.shown;
+    // The fixture first parts by 0.1 or more at row 200, and ends before 4 units after.
+    const auto curves = attractor_curves(drawn.dir + "/curves.txt");
     const int apart = 200;
-    ASSERT_GE(curves.size(), 3u);
-    // The key's two entries first, drawing nothing; then trajectory 1 and
-    // over it trajectory 0, as in parting.png and the animation; the
-    // together line last, over the loops that cross it.
-    ASSERT_GE(curves.size(), 5u);
-    EXPECT_TRUE(curves[0].empty() && curves[1].empty());
+    ASSERT_GE(curves.size(), 7u);
+    EXPECT_TRUE(curves[0].empty() && curves[1].empty() && curves[2].empty() && curves[3].empty());
     ASSERT_EQ(curves[4].size(), 3u * (apart + 1));
-    ASSERT_EQ(curves[3].size(), 3u * (FIXTURE_ROWS - apart));
-    ASSERT_EQ(curves[2].size(), 3u * (FIXTURE_ROWS - apart));
+    ASSERT_EQ(curves[5].size(), 3u * (FIXTURE_ROWS - apart));
+    ASSERT_EQ(curves[6].size(), 3u * (FIXTURE_ROWS - apart));
     for (int i = 0; i < FIXTURE_ROWS; i += 19) {
         const double t = i * 0.005;
         const double off = i < 50 ? 0 : 0.0004;
@@ -1530,11 +1536,26 @@ TEST_F(PictureTest, TheAttractorDrawsEachTrajectoryFromItsOwnColumns)
             }
             if (i >= apart) {
                 const std::size_t at = 3 * static_cast<std::size_t>(i - apart) + k;
-                EXPECT_NEAR(curves[3][at], zero[k], 1e-9) << i;
-                EXPECT_NEAR(curves[2][at], one[k], 1e-9) << i;
+                EXPECT_NEAR(curves[6][at], zero[k], 1e-9) << i;
+                EXPECT_NEAR(curves[5][at], one[k], 1e-9) << i;
             }
         }
     }
+    // The real table: apart at row 4736, full colour to row 5536, paler from there to its end.
+    const Drawn real = draw(curves_of);
+    ASSERT_EQ(real.status, 0) << real.shown;
+    const auto full = attractor_curves(real.dir + "/curves.txt");
+    ASSERT_GE(full.size(), 7u);
+    const std::size_t sizes[] = {0, 0, 14000 - 5536, 14000 - 5536, 4737, 801, 801};
+    for (std::size_t c = 0; c < 7; ++c) {
+        EXPECT_EQ(full[c].size(), 3 * sizes[c]) << "curve " << c;
+    }
+    const auto rows = table_rows(real.dir + "/Twinflux.dat");
+    ASSERT_EQ(rows.size(), 14000u);
+    EXPECT_NEAR(full[2][0], rows[5536][4], 1e-4);
+    EXPECT_NEAR(full[3][0], rows[5536][1], 1e-4);
+    EXPECT_NEAR(full[5][0], rows[4736][4], 1e-4);
+    EXPECT_NEAR(full[6][0], rows[4736][1], 1e-4);
 }
 
 // attractor.png as a reader meets it: z labelled left of its tick labels,
@@ -1556,6 +1577,7 @@ TEST_F(PictureTest, TheAttractorIsLabelledAndMarksTheParting)
     };
     const Case cases[] = {
         {"z, the z axis's label", "30x40+40+440", "#000000", "5%", true},
+        {"z's top tick label, 50, clear of the key above it", "40x22+98+205", "#808080", "12%", true},
         {"no x tick label below the z labels' column", "90x50+40+695", "#808080", "12%", false},
         {"no x tick label against y's first", "60x40+615+820", "#808080", "12%", false},
         {"the parting's ring", "30x30+576+589", "#000000", "5%", true},

@@ -64,6 +64,20 @@ TEST_F(PictureTest, TheDocsPicturesAreTheOnesARunDraws)
         EXPECT_TRUE(read_file(dir + "/" + name) == read_file(std::string(TWINFLUX_PLOTS_DIR) + "/../docs/" + name))
             << "docs/" << name << " is not what a run draws; refresh it: ./run.sh && cp out/" << name << " docs/";
     }
+    // The cost docs/speed.md cites is a run's of today's scripts: their
+    // digests and the animation's bytes and frames as this run draws them.
+    const std::string cost = read_file(std::string(TWINFLUX_PLOTS_DIR) + "/../docs/pictures-cost.txt");
+    const std::string refresh = "; refresh it: bench/pictures.sh --record";
+    for (const char* script : {"setting.plt", "setting2.plt"}) {
+        const std::string digest = capture("cd " + shell_quote(TWINFLUX_PLOTS_DIR) + " && sha256sum " + script);
+        EXPECT_NE(cost.find(digest), std::string::npos) << "docs/pictures-cost.txt is not of today's " << script << refresh;
+    }
+    if (shrunk) {
+        const std::string gif = read_file(dir + "/parting.gif");
+        const std::string line = "parting.gif: " + std::to_string(gif.size()) + " bytes, " +
+                                 std::to_string(read_gif(gif).frames) + " frames\n";
+        EXPECT_NE(cost.find(line), std::string::npos) << line << "is not in docs/pictures-cost.txt" << refresh;
+    }
 }
 
 // In every frame the dots, rings and trails keep off the caption and the
@@ -542,6 +556,39 @@ TEST_F(PictureTest, TheAnimationsStripsPartWhereTheTrajectoriesDo)
                               separation_row(std::log10(5.5e-6)) - 1, BLACK), 0) << "a line along the band's top";
     EXPECT_EQ(frames.count_in(last, strip_column(70) - 1, separation_row(std::log10(5.5e-6)), strip_column(70) + 1, 573, BLACK), 0)
         << "a line along the band's right";
+}
+
+// No words of the animation touch others, and nothing crosses the band of
+// rounding or its words, in any frame: left of the strips a white gap
+// between x's lowest tick label and the separation strip's labels; the
+// band's rows above and below its words only the band's grey, with no
+// border (its words a character in, 7 pixels below its top); and the
+// frame's time marked above the strips, not by a line through them.
+TEST_F(PictureTest, TheAnimationsWordsStandClearAndNothingCrossesTheBand)
+{
+    const Drawn drawn = draw("-e animation=1 setting2.plt 2>/dev/null");
+    ASSERT_EQ(drawn.status, 0) << drawn.shown;
+    const Frames frames = animation_frames(drawn.dir + "/parting.gif");
+    ASSERT_EQ(frames.count(), 73u);
+    // The band's rows clear of its words (from 7 pixels below its top) and
+    // of the time tics' marks (3 pixels above its bottom).
+    const int band_top = separation_row(std::log10(5.5e-6)) + 3;
+    const int x0 = strip_column(0) + 2, x1 = strip_column(70) - 3;
+    const auto white_in = [&](std::size_t f, int left, int top, int right, int bottom) {
+        return frames.count_in(f, left, top, right, bottom, 0xffffff) == (right - left + 1) * (bottom - top + 1);
+    };
+    for (std::size_t f = 0; f < frames.count(); ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        EXPECT_TRUE(white_in(f, 0, x_strip_row(-20) + 10, 88, separation_row(0) - 10)) << "ink between -20 and the separation's labels";
+        for (const int y : {band_top, band_top + 1}) {
+            EXPECT_EQ(frames.count_in(f, x0, y, x1, y, 0xe4e4e4), x1 - x0 + 1) << "row " << y << " of the band";
+        }
+        // Its bottom, between two time tics right of its words.
+        const int left = strip_column(40) + 2, right = strip_column(50) - 2;
+        EXPECT_EQ(frames.count_in(f, left, 554, right, 572, 0xe4e4e4), (right - left + 1) * (572 - 554 + 1));
+        EXPECT_EQ(frames.count_in(f, x0, band_top - 4, x1 + 3, 572, BLACK), 0) << "a border on the band";
+        EXPECT_TRUE(white_in(f, x0, 431, x1, 437)) << "something between the strips";
+    }
 }
 
 // The trails against the table, frame by frame: until the two part (t = 23.68)

@@ -453,7 +453,7 @@ int x_strip_row(double x) { return static_cast<int>(std::lround(350 + 78 * (22 -
 int separation_row(double log_d) { return static_cast<int>(std::lround(440 + 134 * (1.7 - log_d) / 8.7)); }
 
 // Trajectory k's state in a table row, where the attractor's panel draws it.
-std::pair<int, int> panel_pixel(const std::array<double, 7>& row, int k)
+std::pair<int, int> panel_pixel(const std::array<double, 7>& row, std::size_t k)
 {
     const double x = row[1 + 3 * k], y = row[2 + 3 * k], z = row[3 + 3 * k];
     const double cz = std::cos(38 * M_PI / 180), sz = std::sin(38 * M_PI / 180);
@@ -800,7 +800,7 @@ TEST_F(PictureTest, Parting_pngsMomentWordsStandClearOfTheCurves)
     int x0 = w, y0 = h, x1 = -1, y1 = -1;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            const std::size_t at = 3 * (static_cast<std::size_t>(y) * w + x);
+            const std::size_t at = 3 * static_cast<std::size_t>(y * w + x);
             if (with.compare(at, 3, without, at, 3) != 0) {
                 x0 = std::min(x0, x); y0 = std::min(y0, y); x1 = std::max(x1, x); y1 = std::max(y1, y);
             }
@@ -810,7 +810,7 @@ TEST_F(PictureTest, Parting_pngsMomentWordsStandClearOfTheCurves)
     EXPECT_LE(y1 - y0, 30) << "one line of words";
     const auto near = [&](int x, int y, unsigned colour, int by) {
         for (int k = 0; k < 3; ++k) {
-            const int c = static_cast<unsigned char>(without[3 * (static_cast<std::size_t>(y) * w + x) + k]);
+            const int c = static_cast<unsigned char>(without[3 * static_cast<std::size_t>(y * w + x) + static_cast<std::size_t>(k)]);
             if (std::abs(c - static_cast<int>((colour >> (16 - 8 * k)) & 0xff)) > by) {
                 return false;
             }

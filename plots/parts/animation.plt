@@ -2,13 +2,14 @@
 # which setting2.plt starts itself; the palette, STEP, FLOOR, min, max,
 # separation and find_moments come from there. Above, the attractor seen as in
 # attractor.png, trajectory 0 a blue dot inside trajectory 1's orange ring,
-# each with a short trail; below, x of both against time and their separation
-# on a log scale, drawn up to a cursor at the frame's time. Paced by what
+# each with a trail; below, x of both against time and their separation on a
+# log scale, drawn up to the frame's time, marked above them. Paced by what
 # happens: a hold on the start, the together-years in a few frames, a hold on
-# each moment that parting.png marks, the parting slowly, the rest fast, and
-# a hold on the end. Encoding a frame costs gd some 17 million instructions,
-# and every row that gnuplot reads and every point it draws a few thousand,
-# so the frames are small and draw little more than a thousand.
+# each moment that parting.png marks, the parting slowly, the rest evenly,
+# and a hold on the end. gd encodes every pixel of every frame, FreeType
+# hints every glyph of every string gnuplot measures or draws, and gnuplot
+# spends a few thousand instructions on every row it reads and every point
+# it draws: so each frame draws a few thousand points at most.
 # With caption_log set to a file's name, each frame's delay and words are
 # written there too, one line a frame, as "delay|time|distance|marks".
 if (exists("animation")) {
@@ -28,10 +29,11 @@ if (exists("animation")) {
     NUMBER_END = 162; SHARE_END = 292
     # The strips have a column of pixels for each COLS-th of the run.
     COLS = STRIP_RIGHT - STRIP_LEFT
-    # After the parting each frame moves on by AFTER_STEP; a trail is TRAIL
-    # entries (0.01 apart) long, a little more, so that each frame's trails
-    # reach back past the dots of the frame before. (The trails' pixels are
-    # most of the GIF's bytes, as many for few long steps as for many short.)
+    # After the parting each frame moves on by about AFTER_STEP (the rest of
+    # the run in as many whole frames); a trail is TRAIL entries (0.01 apart)
+    # long, a little more, so that each frame's trails reach back past the
+    # dots of the frame before. (The trails' pixels are most of the GIF's
+    # bytes, as many for few long steps as for many short.)
     AFTER_STEP = 1.5; TRAIL = 160
 
     # Every other row is enough for a dot and its trail: the table (14000

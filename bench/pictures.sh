@@ -3,11 +3,19 @@
 # runs) of the program alone, each script, the animation and a whole
 # headless run with the real gnuplot; then the instructions of every process
 # of a whole run, counted by callgrind with --trace-children=yes.
-#   [RUNS=5] [PLOTS=plots] bench/pictures.sh [path/to/twinflux]    (default: build/twinflux)
+#   [RUNS=5] [PLOTS=plots] bench/pictures.sh [--record[=FILE]] [path/to/twinflux]    (default: build/twinflux)
 # Needs gnuplot and, for the counts, valgrind. Wall times are noisy; the
-# counts repeat to a few parts in a thousand.
+# counts repeat to a few parts in a thousand. --record also writes the
+# counts, the animation's bytes and frames and the scripts' SHA-256 (which a
+# test compares with the shipped scripts') to docs/pictures-cost.txt, the
+# figures docs/speed.md cites, or to FILE.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+record=
+case ${1:-} in
+    --record) record=$here/docs/pictures-cost.txt; shift ;;
+    --record=*) record=$(realpath -m "${1#--record=}"); shift ;;
+esac
 program=$(realpath "${1:-$here/build/twinflux}")
 runs=${RUNS:-5}
 work=$(mktemp -d)
@@ -36,6 +44,11 @@ median() {
 
 # The program writes the table the scripts read.
 PATH="$work/standin:$PATH" "$program"
+# What a whole headless run leaves, for the record.
+mkdir whole
+(cd whole && cp ../setting.plt ../setting2.plt . && "$program" >/dev/null 2>&1)
+gif_bytes=$(wc -c <whole/parting.gif)
+gif_frames=$(gifsicle --info whole/parting.gif 2>/dev/null | sed -n 's/^\* .* \([0-9]*\) images$/\1/p')
 
 echo "wall time, median of $runs runs (s):"
 printf '  %-42s %s\n' "program alone (a gnuplot that does nothing)" \
@@ -55,14 +68,27 @@ mkdir counts
 valgrind --tool=callgrind --trace-children=yes --callgrind-out-file="$work/counts/%p" \
     "$program" >/dev/null 2>counts.log || true
 echo "instructions, whole headless run, by process (callgrind --trace-children=yes):"
+# Each process's count and command; the temporary files' names made alike.
 for f in counts/*; do
     # "cmd:" names the process; "totals:" (or "summary:") holds its count.
     awk '/^cmd:/ { sub(/^cmd: */, ""); cmd = $0 } /^(totals|summary):/ { n = $2 }
          END { printf "%s\t%s\n", n, cmd }' "$f"
-done | sort -t "$(printf '\t')" -k1,1nr | awk -F '\t' '
+done | sed -e 's/parting\.gif\.[0-9]*\.part/parting.gif.<pid>.part/g' -e 's#/tmp/tmp\.[A-Za-z0-9]*#/tmp/tmp.X#g' \
+    -e "s#$program#twinflux#g" | sort -t "$(printf '\t')" -k1,1nr | awk -F '\t' '
     function grouped(n,   s, out) { s = sprintf("%.0f", n); out = ""
         while (length(s) > 3) { out = "," substr(s, length(s) - 2) out; s = substr(s, 1, length(s) - 3) }
         return s out }
     { total += $1; cmd = $2; if (length(cmd) > 72) cmd = substr(cmd, 1, 69) "..."
       printf "  %15s  %s\n", grouped($1), cmd }
-    END { printf "  %15s  all %d processes\n", grouped(total), NR }'
+    END { printf "  %15s  all %d processes\n", grouped(total), NR }' >counts.txt
+cat counts.txt
+if [ -n "$record" ]; then
+    {
+        echo "# bench/pictures.sh --record: a whole headless run of these scripts"
+        (cd "$work" && sha256sum setting.plt setting2.plt)
+        echo "$(gnuplot --version); $(gifsicle --version 2>/dev/null | sed -n 1p)"
+        echo "parting.gif: $gif_bytes bytes, $gif_frames frames"
+        cat counts.txt
+    } >"$record"
+    echo "written: $record"
+fi

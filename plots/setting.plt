@@ -58,8 +58,9 @@ base_name(s) = (slash_at = strstrt(s, "/"), slash_at == 0 ? s : base_name(s[slas
 # trajectories (under 10 rows, a row that is not seven decimals, such as
 # nan), a script says so and draws nothing, instead of empty axes or
 # gnuplot's errors; a shell that could not start (a busy machine), or no
-# awk, is no such answer. (Not on Windows, whose gnuplot has no quiet test.)
-table_found = strstrt(" " . GPVAL_TERMINALS . " ", " windows ") > 0 ? "table" \
+# awk, is no such answer. (Not on Windows, whose gnuplot has no quiet test;
+# nor in the animation's gnuplot, handed the moments by a script that checked.)
+table_found = strstrt(" " . GPVAL_TERMINALS . " ", " windows ") > 0 || exists("moments") ? "table" \
     : system("[ -f Twinflux.dat ] && [ -r Twinflux.dat ] || { echo none; exit 0; }; \
         (awk '{ sub(/\r$/, \"\"); for (i = 1; i <= 7; i++) if ($i !~ /^-?[0-9]+[.]?[0-9]*$/) odd = 1 } \
             END { print odd || NR < 10 ? \"odd\" : \"table\" }' Twinflux.dat) 2>/dev/null || echo table")
@@ -156,13 +157,29 @@ set grid
 set ztics 10, 10
 set xtics -15, 5, 15
 set ytics -20, 10, 20
-set key top left box opaque samplen 2.5 spacing 1.2 width -1
+set key top left box opaque samplen 2.5 spacing 1 width -1
 set border 4095 lc rgb frame_grey
 
-# One line while the two still look as one, then each of its own, the one
-# drawn last, over the loops that pass it; trajectory 0 over trajectory 1,
-# as in the other pictures, the key in their order; the key's swatches are
-# the lines as drawn. The common start is marked.
+# One line while the two still look as one, then each of its own, over the
+# loops that pass it; trajectory 0 over trajectory 1, as in the other
+# pictures, the key in their order; the key's swatches are the lines as
+# drawn. The common start is marked.
+# The story reads at 400 pixels and in grey: the together line and the
+# first FAR units of time after the parting are drawn wide and in full
+# colour, the parting's last, over all the loops that come later, which are
+# drawn thin in their colours made paler, behind. (Fewer loops would show
+# less of the attractor, and depth cues cost gnuplot's splot far more.)
+# Paler is the colour three quarters of the way to white, so that the
+# palette keeps one name for each.
+hex_digit(c) = strstrt("0123456789abcdef", c) - 1
+channel(colour, k) = 16 * hex_digit(colour[2 * k:2 * k]) + hex_digit(colour[2 * k + 1:2 * k + 1])
+paler(colour) = sprintf("#%02x%02x%02x", 255 - int(0.25 * (255 - channel(colour, 1))), \
+    255 - int(0.25 * (255 - channel(colour, 2))), 255 - int(0.25 * (255 - channel(colour, 3))))
+blue_behind = paler(blue); orange_behind = paler(orange)
+# Full colour for FAR units of time after the parting (the table's rows are
+# 0.005 apart), while the two are seen to part.
+FAR = 4
+row_far = row_apart + int(FAR / 0.005 + 0.5)
 $START << EOD
 0 1 1
 EOD
@@ -178,7 +195,8 @@ if (t_apart >= 0) {
         point pt 6 ps 2.5 lw 3 lc rgb black offset 1.2, 0.9 front boxed
 }
 together_title = t_apart < 0 ? "both, together" : sprintf("both, together to t = %.2f", t_apart)
-plot_attractor = 'splot keyentry with lines lw 1.5 lc rgb blue title "trajectory 0, from (0, 1, 1)", keyentry with lines lw 1.5 lc rgb orange title "trajectory 1, from (0, 1.000001, 1)", "Twinflux.dat" every ::row_apart using 5:6:7 with lines lw 1.5 lc rgb orange notitle, "" every ::row_apart using 2:3:4 with lines lw 1.5 lc rgb blue notitle, "" every ::0::row_apart using 2:3:4 with lines lw 2 lc rgb together title together_title, $START with points pt 7 ps 2.5 lc rgb black title "the common start"'
+behind_title = t_apart < 0 ? "" : sprintf("their loops from t = %.2f, paler", t_apart + FAR)
+plot_attractor = 'splot keyentry with lines lw 3 lc rgb blue title "trajectory 0, from (0, 1, 1)", keyentry with lines lw 3 lc rgb orange title "trajectory 1, from (0, 1.000001, 1)", "Twinflux.dat" every ::row_far using 5:6:7 with lines lw 1 lc rgb orange_behind notitle, "" every ::row_far using 2:3:4 with lines lw 1 lc rgb blue_behind title behind_title, "" every ::0::row_apart using 2:3:4 with lines lw 2.5 lc rgb together title together_title, "" every ::row_apart::row_far using 5:6:7 with lines lw 3 lc rgb orange notitle, "" every ::row_apart::row_far using 2:3:4 with lines lw 3 lc rgb blue notitle, $START with points pt 7 ps 2.5 lc rgb black title "the common start"'
 
 # >>> parts/picture_checks.plt
 # The picture checks: whether each picture a script wrote is there and whole.
@@ -512,13 +530,14 @@ if ((window eq "qt" || window eq "x11" || window eq "windows") && !exists("holdi
         in_ranges = sprintf("splot [%.17g:%.17g] [%.17g:%.17g] [%.17g:%.17g]", \
             GPVAL_X_MIN, GPVAL_X_MAX, GPVAL_Y_MIN, GPVAL_Y_MAX, GPVAL_Z_MIN, GPVAL_Z_MAX)
         set title window_title(attractor_title) font window_title_font
-        # The key below the box, clear of the curves: a column of four, or
-        # two rows in a window of 800 pixels or more. (gnuplot 5.4 draws no
-        # key "below" a splot whose first entry is a keyentry: placed instead.)
-        key_rows = window_width < 800 ? 4 : 2
+        # The key below the box, clear of the curves: a column of its five
+        # entries, or two columns of three rows in a window of 800 pixels or
+        # more. (gnuplot 5.4 draws no key "below" a splot whose first entry
+        # is a keyentry: placed instead.)
+        key_rows = window_width < 800 ? 5 : 3
         key_top = (key_rows * (narrow ? 14 : 20) + 12.0) / window_height
         eval sprintf("set key at screen 0.5, screen %.4f center top noopaque %s", key_top, \
-            key_rows == 4 ? "vertical maxcols 1" : "horizontal maxrows 2")
+            key_rows == 5 ? "vertical maxcols 1" : "horizontal maxrows 3")
         set bmargin at screen key_top + 24.0 / window_height
         if (window eq "x11") {
             # 9x15 alone, whose key needs the width gnuplot reckons for it.

@@ -65,6 +65,20 @@ TEST_F(PictureTest, TheDocsPicturesAreTheOnesARunDraws)
         EXPECT_TRUE(read_file(dir + "/" + name) == read_file(std::string(TWINFLUX_PLOTS_DIR) + "/../docs/" + name))
             << "docs/" << name << " is not what a run draws; refresh it: ./run.sh && cp out/" << name << " docs/";
     }
+    // The cost docs/speed.md cites is a run's of today's scripts: their
+    // digests and the animation's bytes and frames as this run draws them.
+    const std::string cost = read_file(std::string(TWINFLUX_PLOTS_DIR) + "/../docs/pictures-cost.txt");
+    const std::string refresh = "; refresh it: bench/pictures.sh --record";
+    for (const char* script : {"setting.plt", "setting2.plt"}) {
+        const std::string digest = capture("cd " + shell_quote(TWINFLUX_PLOTS_DIR) + " && sha256sum " + script);
+        EXPECT_NE(cost.find(digest), std::string::npos) << "docs/pictures-cost.txt is not of today's " << script << refresh;
+    }
+    if (shrunk) {
+        const std::string gif = read_file(dir + "/parting.gif");
+        const std::string line = "parting.gif: " + std::to_string(gif.size()) + " bytes, " +
+                                 std::to_string(read_gif(gif).frames) + " frames\n";
+        EXPECT_NE(cost.find(line), std::string::npos) << line << "is not in docs/pictures-cost.txt" << refresh;
+    }
 }
 
 // In every frame the dots, rings and trails keep off the caption and the
@@ -74,7 +88,7 @@ TEST_F(PictureTest, TheMovingDotsKeepOffTheCaptionAndTheLegend)
     const Drawn drawn = draw("-e animation=1 setting2.plt 2>/dev/null");
     ASSERT_EQ(drawn.status, 0) << drawn.shown;
     expect_animation(drawn.dir + "/parting.gif");
-    for (const auto& [what, box] : {std::pair{"the caption", "680x81+0+0"}, {"the together entry", "220x24+455+278"}}) {
+    for (const auto& [what, box] : {std::pair{"the caption", "680x68+0+0"}, {"the together entry", "250x20+425+302"}}) {
         // One line per frame that holds a dot's or a ring's colour there.
         const std::string found = capture("convert " + shell_quote(drawn.dir + "/parting.gif") + " -coalesce -crop " + box +
                                           " +repage -format '%s: %c\\n' histogram:info: | grep -i -e '" + std::string(PICTURES_TRAJECTORY_1 + 1) +
@@ -204,9 +218,8 @@ TEST_F(PictureTest, TheAnimationsFramesFollowTheStorysPace)
         {"the start, held", 1, 200, 200, 0},
         {"the years together, quickly", 8, 25, 25, 16},
         {"to the first moment, held on it", 5, 12, 100, 18.425},
-        {"the parting, slowly, held on the second moment", 33, 10, 100, 23.925},
-        {"apart, to t = 30", 30, 10, 10, 30},
-        {"the rest, quickly, held at the end", 8, 25, 300, 70},
+        {"the parting, slowly, held on the second moment", 28, 10, 100, 23.925},
+        {"apart, evenly to the end, held there", 31, 15, 300, 70},
     };
     ASSERT_EQ(frames.size(), gif.delays.size());
     std::size_t f = 0;
@@ -373,11 +386,11 @@ TEST_F(PictureTest, TheAnimationsCaptionsGiveTheDistanceInItsDigits)
     const Caption cases[] = {
         {1, "apart by 0.000005 or less, the table's last digit", "0"},
         {8, "apart by 0.000028 in y, under 1 % of the attractor's extent in y", "0"},
-        {15, "apart by 0.00820 in y, under 1 % of the attractor's extent in y", "1"},
-        {47, "apart by 5.77 in z, 12 % of the attractor's extent in z", "2"},
-        {84, "apart by 25.0 in z, 53 % of the attractor's extent in z", "2"},
+        {15, "apart by 0.00482 in y, under 1 % of the attractor's extent in y", "1"},
+        {44, "apart by 2.38 in z, 5 % of the attractor's extent in z", "2"},
+        {72, "apart by 25.0 in z, 53 % of the attractor's extent in z", "2"},
     };
-    ASSERT_EQ(frames.size(), 85u);
+    ASSERT_EQ(frames.size(), 73u);
     for (const Caption& c : cases) {
         ASSERT_EQ(frames[c.frame].size(), 4u);
         EXPECT_EQ(frames[c.frame][2], c.distance) << "frame " << c.frame << ", " << frames[c.frame][1];
@@ -385,7 +398,8 @@ TEST_F(PictureTest, TheAnimationsCaptionsGiveTheDistanceInItsDigits)
     }
     const auto rows = table_rows(dir + "/Twinflux.dat");
     ASSERT_EQ(rows.size(), 14000u);
-    EXPECT_EQ(frames.back()[1], "t = 69.995");
+    // The last frame says how it ended, from the table: apart since the parting.
+    EXPECT_EQ(frames.back()[1], "t = 69.995, the end: from t = 23.68 never again under 0.1 apart");
     for (std::size_t f = 1; f < frames.size(); ++f) {
         const double t = caption_time(frames[f][1]);
         ASSERT_GE(t, 0) << frames[f][1];
@@ -395,41 +409,253 @@ TEST_F(PictureTest, TheAnimationsCaptionsGiveTheDistanceInItsDigits)
     }
 }
 
-// The animation's last frame, as a viewer sees it: the x strip one line in
-// the together colour up to the parting at t = 23.68, then blue and orange;
-// below, the band of rounding up to 5.5e-6 on the strip's scale.
+// The animation's frames as a viewer sees them (gifsicle's frames hold only
+// what changed), each as RGB bytes, and where the table's numbers fall in
+// them: the attractor's panel (h -31 to 32, v -2 to 47 over x 10 to 670, y
+// 70 to 300) and the strips (t 0 to 70 over x 92 to 666; x -22 to 22 over
+// y 350 to 428; log10 of the separation -7 to 1.7 over y 440 to 574).
+struct Frames {
+    static constexpr int w = 680, h = 600;
+    std::string rgb;
+    std::size_t count() const { return rgb.size() / (3u * w * h); }
+    // Whether the pixel is this colour exactly (a GIF's colours are).
+    bool is(std::size_t f, int x, int y, unsigned colour) const
+    {
+        if (x < 0 || y < 0 || x >= w || y >= h) {
+            return false;
+        }
+        const std::size_t at = 3 * (f * w * h + static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x));
+        const auto c = [&](std::size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(rgb[at + k])); };
+        return (c(0) << 16 | c(1) << 8 | c(2)) == colour;
+    }
+    // The pixels of this colour in the box from (x0, y0) to (x1, y1), both included.
+    int count_in(std::size_t f, int x0, int y0, int x1, int y1, unsigned colour) const
+    {
+        int n = 0;
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                n += is(f, x, y, colour);
+            }
+        }
+        return n;
+    }
+};
+
+Frames animation_frames(const std::string& gif)
+{
+    Frames frames{capture("convert " + shell_quote(gif) + " -coalesce rgb:-")};
+    EXPECT_EQ(frames.rgb.size() % (3u * Frames::w * Frames::h), 0u);
+    return frames;
+}
+
+// A "#rrggbb" colour of the records as the number the frames' pixels are compared with.
+constexpr unsigned rgb_of(const char* hex)
+{
+    unsigned v = 0;
+    for (int i = 1; i <= 6; ++i) {
+        const char c = hex[i];
+        v = 16 * v + static_cast<unsigned>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    }
+    return v;
+}
+const unsigned BLUE = rgb_of(PICTURES_TRAJECTORY_0), ORANGE = rgb_of(PICTURES_TRAJECTORY_1),
+               TOGETHER = rgb_of(PICTURES_TOGETHER), BLACK = rgb_of(PICTURES_RINGS);
+
+int strip_column(double t) { return static_cast<int>(std::lround(92 + 574 * t / 70)); }
+int x_strip_row(double x) { return static_cast<int>(std::lround(350 + 78 * (22 - x) / 44)); }
+int separation_row(double log_d) { return static_cast<int>(std::lround(440 + 134 * (1.7 - log_d) / 8.7)); }
+
+// Trajectory k's state in a table row, where the attractor's panel draws it.
+std::pair<int, int> panel_pixel(const std::array<double, 7>& row, std::size_t k)
+{
+    const double x = row[1 + 3 * k], y = row[2 + 3 * k], z = row[3 + 3 * k];
+    const double cz = std::cos(38 * M_PI / 180), sz = std::sin(38 * M_PI / 180);
+    const double cx = std::cos(68 * M_PI / 180), sx = std::sin(68 * M_PI / 180);
+    const double h = x * cz + y * sz, v = (y * cz - x * sz) * cx + z * sx;
+    return {static_cast<int>(std::lround(10 + 660 * (h + 31) / 63)), static_cast<int>(std::lround(70 + 230 * (47 - v) / 49))};
+}
+
+// The animation's last frame: the x strip one line in the together colour
+// up to the parting at t = 23.68, then blue and orange, each column drawing
+// the highest and lowest x of its rows (every oscillation at its height, not
+// a saw-tooth of samples); the strips tall enough to read (15 pixels a
+// decade); below, the band of rounding up to 5.5e-6 on the strip's scale.
 TEST_F(PictureTest, TheAnimationsStripsPartWhereTheTrajectoriesDo)
 {
     const Drawn drawn = draw("-e animation=1 setting2.plt 2>/dev/null");
     ASSERT_EQ(drawn.status, 0) << drawn.shown;
-    const std::string frame = drawn.dir + "/last.png";
-    // The last frame as shown: gifsicle's frames hold only what changed.
-    capture("convert " + shell_quote(drawn.dir + "/parting.gif") + " -coalesce -delete 0-83 " + shell_quote(frame));
-    // The strips span x 0.12 to 0.97 of 680 pixels for t 0 to 70; the x strip
-    // y 316 to 388, the separation's 403 to 469 for log10 -8.2 to 1.5.
-    auto column = [](double t) { return static_cast<int>(680 * (0.12 + 0.85 * t / 70)); };
-    const std::string before = std::to_string(column(23) - column(3)) + "x70+" + std::to_string(column(3)) + "+317";
-    const std::string after = std::to_string(column(40) - column(24.5)) + "x70+" + std::to_string(column(24.5)) + "+317";
+    const Frames frames = animation_frames(drawn.dir + "/parting.gif");
+    ASSERT_EQ(frames.count(), 73u);
+    const std::size_t last = frames.count() - 1;
+    struct Ink {
+        const char* where;
+        double from, to;  // times
+        unsigned colour;
+        bool shows;
+    };
     const Ink cases[] = {
-        {"together, before", before.c_str(), PICTURES_TOGETHER, true},
-        {"trajectory 0, before", before.c_str(), PICTURES_TRAJECTORY_0, false},
-        {"trajectory 1, before", before.c_str(), PICTURES_TRAJECTORY_1, false},
-        {"trajectory 0, after", after.c_str(), PICTURES_TRAJECTORY_0, true},
-        {"trajectory 1, after", after.c_str(), PICTURES_TRAJECTORY_1, true},
-        {"together, after", after.c_str(), PICTURES_TOGETHER, false},
+        {"together, before", 3, 23, TOGETHER, true},
+        {"trajectory 0, before", 3, 23, BLUE, false},
+        {"trajectory 1, before", 3, 23, ORANGE, false},
+        {"trajectory 0, after", 24.5, 40, BLUE, true},
+        {"trajectory 1, after", 24.5, 40, ORANGE, true},
+        {"together, after", 24.5, 40, TOGETHER, false},
     };
     for (const Ink& c : cases) {
-        const double share = share_of(frame, c.box, c.colour);
+        const int n = frames.count_in(last, strip_column(c.from), 351, strip_column(c.to), 427, c.colour);
         if (c.shows) {
-            EXPECT_GT(share, 0.01) << c.where;
+            EXPECT_GT(n, 200) << c.where;
         } else {
-            EXPECT_EQ(share, 0) << c.where;
+            EXPECT_EQ(n, 0) << c.where;
         }
     }
-    // The band's height in a column clear of its words: (log10 5.5e-6 + 8.2)
-    // of the strip's 9.7, about 20 of its 66 pixels. A GIF's colours are exact.
-    const std::string band = "1x90+" + std::to_string(column(60)) + "+395";
-    EXPECT_NEAR(share_of(frame, band.c_str(), PICTURES_FLOOR, "0") * 90, 66.3 * (std::log10(5.5e-6) + 8.2) / 9.7, 2.5);
+    // Each column's blue reaches trajectory 0's highest and lowest x over
+    // the rows it spans (from t = 25 to 65), to a pixel or two.
+    const auto rows = table_rows(drawn.dir + "/Twinflux.dat");
+    ASSERT_EQ(rows.size(), 14000u);
+    int columns = 0, reached = 0;
+    for (int col = strip_column(25); col < strip_column(65); ++col) {
+        double lo = 1e9, hi = -1e9;
+        for (const auto& row : rows) {
+            if (strip_column(row[0]) == col) {
+                lo = std::min(lo, row[1]);
+                hi = std::max(hi, row[1]);
+            }
+        }
+        int top = 1000, bottom = -1;
+        for (int y = 345; y <= 433; ++y) {
+            for (int x = col - 1; x <= col + 1; ++x) {
+                if (frames.is(last, x, y, BLUE)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        ++columns;
+        reached += top <= x_strip_row(hi) + 2 && bottom >= x_strip_row(lo) - 2;
+    }
+    EXPECT_GE(reached, columns * 95 / 100) << reached << " of " << columns << " columns reach their rows' extremes";
+    // Strips tall enough to read: the rings at 0.001 and 1 three decades
+    // apart, at least 15 pixels a decade; x's curves over 55 pixels.
+    const auto ring_row = [&](double t) {
+        long sum = 0, n = 0;
+        for (int y = 440; y <= 574; ++y) {
+            for (int x = strip_column(t) - 9; x <= strip_column(t) + 9; ++x) {
+                if (frames.is(last, x, y, BLACK)) {
+                    sum += y;
+                    ++n;
+                }
+            }
+        }
+        return n == 0 ? -1.0 : static_cast<double>(sum) / static_cast<double>(n);
+    };
+    EXPECT_GE(ring_row(18.425) - ring_row(23.925), 3 * 15);
+    EXPECT_NEAR(ring_row(18.425), separation_row(-3), 2);
+    EXPECT_NEAR(ring_row(23.925), separation_row(0), 2);
+    int x_top = 1000, x_bottom = -1;
+    for (int y = 340; y <= 440; ++y) {
+        for (int x = strip_column(1); x <= strip_column(69); ++x) {
+            if (frames.is(last, x, y, BLUE) || frames.is(last, x, y, ORANGE) || frames.is(last, x, y, TOGETHER)) {
+                x_top = std::min(x_top, y);
+                x_bottom = std::max(x_bottom, y);
+            }
+        }
+    }
+    EXPECT_GE(x_bottom - x_top, 55);
+    // The band's height in a column clear of its words, and no border on it.
+    const int band = frames.count_in(last, strip_column(60), 440, strip_column(60), 574, rgb_of(PICTURES_FLOOR));
+    EXPECT_NEAR(band, 134 * (std::log10(5.5e-6) + 7) / 8.7, 2);
+    EXPECT_EQ(frames.count_in(last, strip_column(1), separation_row(std::log10(5.5e-6)) - 1, strip_column(69),
+                              separation_row(std::log10(5.5e-6)) - 1, BLACK), 0) << "a line along the band's top";
+    EXPECT_EQ(frames.count_in(last, strip_column(70) - 1, separation_row(std::log10(5.5e-6)), strip_column(70) + 1, 573, BLACK), 0)
+        << "a line along the band's right";
+}
+
+// No words of the animation touch others, and nothing crosses the band of
+// rounding or its words, in any frame: left of the strips a white gap
+// between x's lowest tick label and the separation strip's labels; the
+// band's rows above and below its words only the band's grey, with no
+// border (its words a character in, 7 pixels below its top); and the
+// frame's time marked above the strips, not by a line through them.
+TEST_F(PictureTest, TheAnimationsWordsStandClearAndNothingCrossesTheBand)
+{
+    const Drawn drawn = draw("-e animation=1 setting2.plt 2>/dev/null");
+    ASSERT_EQ(drawn.status, 0) << drawn.shown;
+    const Frames frames = animation_frames(drawn.dir + "/parting.gif");
+    ASSERT_EQ(frames.count(), 73u);
+    // The band's rows clear of its words (from 7 pixels below its top) and
+    // of the time tics' marks (3 pixels above its bottom).
+    const int band_top = separation_row(std::log10(5.5e-6)) + 3;
+    const int x0 = strip_column(0) + 2, x1 = strip_column(70) - 3;
+    const auto white_in = [&](std::size_t f, int left, int top, int right, int bottom) {
+        return frames.count_in(f, left, top, right, bottom, 0xffffff) == (right - left + 1) * (bottom - top + 1);
+    };
+    for (std::size_t f = 0; f < frames.count(); ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        EXPECT_TRUE(white_in(f, 0, x_strip_row(-20) + 10, 88, separation_row(0) - 10)) << "ink between -20 and the separation's labels";
+        for (const int y : {band_top, band_top + 1}) {
+            EXPECT_EQ(frames.count_in(f, x0, y, x1, y, rgb_of(PICTURES_FLOOR)), x1 - x0 + 1) << "row " << y << " of the band";
+        }
+        // Its bottom, between two time tics right of its words.
+        const int left = strip_column(40) + 2, right = strip_column(50) - 2;
+        EXPECT_EQ(frames.count_in(f, left, 554, right, 572, rgb_of(PICTURES_FLOOR)), (right - left + 1) * (572 - 554 + 1));
+        EXPECT_EQ(frames.count_in(f, x0, band_top - 4, x1 + 3, 572, BLACK), 0) << "a border on the band";
+        EXPECT_TRUE(white_in(f, x0, 431, x1, 437)) << "something between the strips";
+    }
+}
+
+// The trails against the table, frame by frame: until the two part (t = 23.68)
+// one line in the together colour behind the dots, with no trajectory's own
+// colour but the dots'; from then on each in its own, none together; and
+// after the parting each frame's trail reaches back to where the frame
+// before had its dot, so that the trails join as the frames go evenly on.
+// The rings on the moments in the separation's strip from their frames on.
+TEST_F(PictureTest, TheAnimationsTrailsAndRingsFollowTheTable)
+{
+    const std::string dir = plot_dir();
+    Gif gif;
+    const auto captions = animation_captions(dir, &gif);
+    const Frames frames = animation_frames(dir + "/parting.gif");
+    const auto rows = table_rows(dir + "/Twinflux.dat");
+    ASSERT_EQ(frames.count(), captions.size());
+    ASSERT_EQ(rows.size(), 14000u);
+    const auto row_of = [&](std::size_t f) { return static_cast<std::size_t>(std::lround(caption_time(captions[f][1]) / 0.005)); };
+    int joined = 0, after = 0;
+    double step = -1;
+    for (std::size_t f = 1; f < frames.count(); ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f) + ", " + captions[f][1]);
+        const double t = caption_time(captions[f][1]);
+        const int blue = frames.count_in(f, 10, 70, 670, 300, BLUE);
+        const int together = frames.count_in(f, 10, 70, 670, 300, TOGETHER);
+        if (t < 23.68) {
+            // The dot alone, some 12 pixels across.
+            EXPECT_LT(blue, 200);
+            EXPECT_GT(together, 100);
+        } else if (t > 25.5) {
+            EXPECT_GT(blue, 100);
+            EXPECT_LT(together, 20);  // no trail, a few hundred pixels
+        }
+        if (t > 24 && f + 1 < frames.count()) {
+            // Evenly: the same step from each frame to the next.
+            const double next = caption_time(captions[f + 1][1]);
+            if (step < 0) {
+                step = next - t;
+            }
+            EXPECT_NEAR(next - t, step, 0.011);
+            const auto [x, y] = panel_pixel(rows[row_of(f)], 0);
+            ++after;
+            joined += frames.count_in(f + 1, x - 3, y - 3, x + 3, y + 3, BLUE) > 0;
+        }
+        // The ring at 0.001 from its moment on, the one at 1 from its own.
+        const auto ring = [&](double t_mark, double log_d) {
+            const int x = strip_column(t_mark), y = separation_row(log_d);
+            return frames.count_in(f, x - 9, y - 9, x + 9, y + 9, BLACK);
+        };
+        EXPECT_EQ(ring(18.425, -3) > 10, t >= 18.425) << ring(18.425, -3);
+        EXPECT_EQ(ring(23.925, 0) > 10, t >= 23.925) << ring(23.925, 0);
+    }
+    EXPECT_GT(step, 0);
+    EXPECT_GE(joined, after * 9 / 10) << joined << " of " << after << " trails reach back to the dot before";
 }
 
 // One "# Curve title" line of a set table file per curve, and its points.
@@ -567,6 +793,50 @@ TEST_F(PictureTest, Parting_pngsTickLabelsStandClearOfEachOther)
         });
         EXPECT_EQ(times.size(), 8u) << "0, 10 ... 70, each apart";
     }
+}
+
+// parting.png's words at the moments stand where no curve runs: "1 at t =
+// 23.925" (found as what parting.png has that the same picture without those
+// words lacks) over none of the separation's curve or the guide.
+TEST_F(PictureTest, Parting_pngsMomentWordsStandClearOfTheCurves)
+{
+    const Drawn drawn = draw("-e 'window=\"\"' setting2.plt -e 'unit_words = \" \"; set output \"without.png\"; @parting;"
+                             " set output' 2>/dev/null");
+    ASSERT_EQ(drawn.status, 0) << drawn.shown;
+    const int w = 1200, h = 900;
+    const auto pixels = [&](const char* name) {
+        return capture("convert " + shell_quote(drawn.dir + "/" + name) + " -depth 8 rgb:-");
+    };
+    const std::string with = pixels("parting.png"), without = pixels("without.png");
+    ASSERT_EQ(with.size(), static_cast<std::size_t>(3 * w * h));
+    ASSERT_EQ(without.size(), with.size());
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::size_t at = 3 * static_cast<std::size_t>(y * w + x);
+            if (with.compare(at, 3, without, at, 3) != 0) {
+                x0 = std::min(x0, x); y0 = std::min(y0, y); x1 = std::max(x1, x); y1 = std::max(y1, y);
+            }
+        }
+    }
+    ASSERT_GE(x1, 0) << "no words at 1";
+    EXPECT_LE(y1 - y0, 30) << "one line of words";
+    const auto near = [&](int x, int y, unsigned colour, int by) {
+        for (int k = 0; k < 3; ++k) {
+            const int c = static_cast<unsigned char>(without[3 * static_cast<std::size_t>(y * w + x) + static_cast<std::size_t>(k)]);
+            if (std::abs(c - static_cast<int>((colour >> (16 - 8 * k)) & 0xff)) > by) {
+                return false;
+            }
+        }
+        return true;
+    };
+    int curve = 0;
+    for (int y = std::max(0, y0 - 2); y <= std::min(h - 1, y1 + 2); ++y) {
+        for (int x = std::max(0, x0 - 2); x <= std::min(w - 1, x1 + 2); ++x) {
+            curve += near(x, y, rgb_of(PICTURES_SEPARATION), 24) || near(x, y, rgb_of(PICTURES_GUIDE), 40);
+        }
+    }
+    EXPECT_EQ(curve, 0) << "a curve runs through \"1 at\"'s words, box " << x0 << "," << y0 << " to " << x1 << "," << y1;
 }
 
 struct Ending {
@@ -829,7 +1099,7 @@ TEST_F(PictureTest, APictureThatIsNotWrittenWholeIsSaidAndFailsTheRun)
          [](const std::string& dir, RunOptions&) { return fs::create_directory(dir + "/parting.gif"); },
          {},
          "setting2.plt: parting.gif cannot be written (Is a directory)"},
-        // The table fits; the animation, 1.08 MB, does not.
+        // The table fits; the animation as gd writes it, over a megabyte, does not.
         {"a file-size limit that cuts the animation",
          [](const std::string&, RunOptions& options) {
              options.file_size_limit = 1000000;
@@ -924,6 +1194,27 @@ TEST_F(PictureTest, ANarrowMachineGetsTheWholePicturesItCanAndTrueWordsForTheRes
         {"ten open files",
          [](const std::string&, const std::string&, RunOptions& options) {
              options.open_files_limit = 10;
+             return true;
+         },
+         0, "", {"attractor.png", "parting.png", "parting.gif"}},
+        // The animation's messages and status never reach setting2.plt (a
+        // cat that reads nothing of their file): its GIF, whole, decides.
+        {"a cat that reads nothing",
+         [](const std::string& dir, const std::string&, RunOptions& options) {
+             const std::string bin = dir + "/bin";
+             fs::create_directory(bin);
+             for (const char* folder : {"/usr/bin", "/bin"}) {
+                 for (const auto& entry : fs::directory_iterator(folder)) {
+                     const std::string name = entry.path().filename().string();
+                     std::error_code error;
+                     if (name != "cat") {
+                         fs::create_symlink(entry.path(), bin + "/" + name, error);
+                     }
+                 }
+             }
+             write_file(bin + "/cat", "#!/bin/sh\nexit 1\n");
+             fs::permissions(bin + "/cat", fs::perms::owner_all);
+             options.path = bin;
              return true;
          },
          0, "", {"attractor.png", "parting.png", "parting.gif"}},
@@ -1256,17 +1547,11 @@ std::string fixture_table(int parting = 0, int lone = -1)
     return table;
 }
 
-TEST_F(PictureTest, TheAttractorDrawsEachTrajectoryFromItsOwnColumns)
+// The curves of attractor.png as gnuplot's table gives them, each as lines
+// "x y z type".
+std::vector<std::vector<double>> attractor_curves(const std::string& path)
 {
-    const Drawn drawn = draw_from(fixture_table(),
-                                  "-e 'window=\"\"' setting.plt -e 'set table \"curves.txt\"; @plot_attractor; unset table'"
-                                  " 2>/dev/null");
-    ASSERT_EQ(drawn.status, 0) << drawn.shown;
-    // The curves, each as lines "x y z type": the together line columns 2-4
-    // up to row 200, where the fixture first parts by 0.1 or more, then
-    // trajectory 0 columns 2-4 and trajectory 1 columns 5-7 from that row on
-    // (then the start).
-    std::istringstream in(read_file(drawn.dir + "/curves.txt"));
+    std::istringstream in(read_file(path));
     std::vector<std::vector<double>> curves;
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("# Surface", 0) == 0) {  // a curve, titled or not
@@ -1278,16 +1563,28 @@ TEST_F(PictureTest, TheAttractorDrawsEachTrajectoryFromItsOwnColumns)
             curves.back().insert(curves.back().end(), {x, y, z});
         }
     }
+    return curves;
+}
+
+// The order drawn: the key's two entries (nothing), the loops from 4 units
+// of time after the parting on, paler, behind (trajectory 1's, then 0's);
+// the together line, columns 2-4 up to the first row 0.1 apart, over them;
+// then, over it, trajectory 1 (columns 5-7) and over that trajectory 0
+// (columns 2-4) from that row for 4 units of time (800 rows), as in
+// parting.png and the animation; then the start.
+TEST_F(PictureTest, TheAttractorDrawsEachTrajectoryFromItsOwnColumns)
+{
+    const std::string curves_of = "-e 'window=\"\"' setting.plt -e 'set table \"curves.txt\"; @plot_attractor; unset table' 2>/dev/null";
+    const Drawn drawn = draw_from(fixture_table(), curves_of);
+    ASSERT_EQ(drawn.status, 0) << drawn.shown;
+    // The fixture first parts by 0.1 or more at row 200, and ends before 4 units after.
+    const auto curves = attractor_curves(drawn.dir + "/curves.txt");
     const int apart = 200;
-    ASSERT_GE(curves.size(), 3u);
-    // The key's two entries first, drawing nothing; then trajectory 1 and
-    // over it trajectory 0, as in parting.png and the animation; the
-    // together line last, over the loops that cross it.
-    ASSERT_GE(curves.size(), 5u);
-    EXPECT_TRUE(curves[0].empty() && curves[1].empty());
+    ASSERT_GE(curves.size(), 7u);
+    EXPECT_TRUE(curves[0].empty() && curves[1].empty() && curves[2].empty() && curves[3].empty());
     ASSERT_EQ(curves[4].size(), 3u * (apart + 1));
-    ASSERT_EQ(curves[3].size(), 3u * (FIXTURE_ROWS - apart));
-    ASSERT_EQ(curves[2].size(), 3u * (FIXTURE_ROWS - apart));
+    ASSERT_EQ(curves[5].size(), 3u * (FIXTURE_ROWS - apart));
+    ASSERT_EQ(curves[6].size(), 3u * (FIXTURE_ROWS - apart));
     for (int i = 0; i < FIXTURE_ROWS; i += 19) {
         const double t = i * 0.005;
         const double off = i < 50 ? 0 : 0.0004;
@@ -1299,11 +1596,26 @@ TEST_F(PictureTest, TheAttractorDrawsEachTrajectoryFromItsOwnColumns)
             }
             if (i >= apart) {
                 const std::size_t at = 3 * static_cast<std::size_t>(i - apart) + k;
-                EXPECT_NEAR(curves[3][at], zero[k], 1e-9) << i;
-                EXPECT_NEAR(curves[2][at], one[k], 1e-9) << i;
+                EXPECT_NEAR(curves[6][at], zero[k], 1e-9) << i;
+                EXPECT_NEAR(curves[5][at], one[k], 1e-9) << i;
             }
         }
     }
+    // The real table: apart at row 4736, full colour to row 5536, paler from there to its end.
+    const Drawn real = draw(curves_of);
+    ASSERT_EQ(real.status, 0) << real.shown;
+    const auto full = attractor_curves(real.dir + "/curves.txt");
+    ASSERT_GE(full.size(), 7u);
+    const std::size_t sizes[] = {0, 0, 14000 - 5536, 14000 - 5536, 4737, 801, 801};
+    for (std::size_t c = 0; c < 7; ++c) {
+        EXPECT_EQ(full[c].size(), 3 * sizes[c]) << "curve " << c;
+    }
+    const auto rows = table_rows(real.dir + "/Twinflux.dat");
+    ASSERT_EQ(rows.size(), 14000u);
+    EXPECT_NEAR(full[2][0], rows[5536][4], 1e-4);
+    EXPECT_NEAR(full[3][0], rows[5536][1], 1e-4);
+    EXPECT_NEAR(full[5][0], rows[4736][4], 1e-4);
+    EXPECT_NEAR(full[6][0], rows[4736][1], 1e-4);
 }
 
 // attractor.png as a reader meets it: z labelled left of its tick labels,
@@ -1325,6 +1637,7 @@ TEST_F(PictureTest, TheAttractorIsLabelledAndMarksTheParting)
     };
     const Case cases[] = {
         {"z, the z axis's label", "30x40+40+440", PICTURES_RINGS, "5%", true},
+        {"z's top tick label, 50, clear of the key above it", "40x22+98+205", PICTURES_FRAME, "12%", true},
         {"no x tick label below the z labels' column", "90x50+40+695", PICTURES_FRAME, "12%", false},
         {"no x tick label against y's first", "60x40+615+820", PICTURES_FRAME, "12%", false},
         {"the parting's ring", "30x30+576+589", PICTURES_RINGS, "5%", true},

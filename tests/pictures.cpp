@@ -141,8 +141,8 @@ void expect_animation(const std::string& path)
     const Gif info = read_gif(gif);
     EXPECT_TRUE(info.whole) << path;
     EXPECT_EQ(info.width, 680u);
-    EXPECT_EQ(info.height, 510u);
-    EXPECT_EQ(info.frames, 85);
+    EXPECT_EQ(info.height, 600u);
+    EXPECT_EQ(info.frames, 73);
     ASSERT_EQ(info.delays.size(), static_cast<std::size_t>(info.frames));
     ASSERT_FALSE(info.delays.empty());
     EXPECT_GE(info.delays.front(), 150u);

@@ -45,7 +45,7 @@ struct Gif {
 // Walks a GIF89a file's blocks.
 Gif read_gif(const std::string& gif);
 
-// The animation as the README describes it: 680x510, 85 frames, the first
+// The animation as the README describes it: 680x600, 73 frames, the first
 // held 2 s and the last 3 s (at least 1.5 s and 2 s), about a second on each
 // of the two moments between, looping forever.
 void expect_animation(const std::string& path);

@@ -46,8 +46,9 @@ base_name(s) = (slash_at = strstrt(s, "/"), slash_at == 0 ? s : base_name(s[slas
 # trajectories (under 10 rows, a row that is not seven decimals, such as
 # nan), a script says so and draws nothing, instead of empty axes or
 # gnuplot's errors; a shell that could not start (a busy machine), or no
-# awk, is no such answer. (Not on Windows, whose gnuplot has no quiet test.)
-table_found = strstrt(" " . GPVAL_TERMINALS . " ", " windows ") > 0 ? "table" \
+# awk, is no such answer. (Not on Windows, whose gnuplot has no quiet test;
+# nor in the animation's gnuplot, handed the moments by a script that checked.)
+table_found = strstrt(" " . GPVAL_TERMINALS . " ", " windows ") > 0 || exists("moments") ? "table" \
     : system("[ -f Twinflux.dat ] && [ -r Twinflux.dat ] || { echo none; exit 0; }; \
         (awk '{ sub(/\r$/, \"\"); for (i = 1; i <= 7; i++) if ($i !~ /^-?[0-9]+[.]?[0-9]*$/) odd = 1 } \
             END { print odd || NR < 10 ? \"odd\" : \"table\" }' Twinflux.dat) 2>/dev/null || echo table")

@@ -170,11 +170,11 @@ export async function assertExactTable(page) {
 // A run's rows as [time field, x0, y0, z0, x1, y1, z1]: the table's, as printed.
 export const tableRows = (bytes) => bytes.toString('latin1').split('\r\n').filter(Boolean).map((line) => line.trim().split(' ').map(Number));
 
-// The explorer's pair for these parameters from the native twin, as stored doubles.
-export function pairRows(params) {
+// The explorer's pair for these parameters (and Δy) from the native twin, as stored doubles.
+export function pairRows(params, dy = '1e-6') {
   const dir = mkdtempSync(join(tmpdir(), 'twinflux-pair-'));
   try {
-    native('--params', ...params, '--doubles', '1e-6', join(dir, 'pair'));
+    native('--params', ...params, '--doubles', dy, join(dir, 'pair'));
     const b = readFileSync(join(dir, 'pair'));
     const v = new Float64Array(b.buffer.slice(b.byteOffset, b.byteOffset + b.length));
     return Array.from({ length: v.length / 7 }, (_, r) => Array.from(v.subarray(7 * r, 7 * r + 7)));
@@ -195,6 +195,86 @@ export async function explored(page, { cloud = false, precision = false } = {}) 
     return times !== '…' && law.startsWith('All 15') && (!withCloud || done) && (!withPrecision || variants) &&
       exponent !== undefined && exponent !== 'computing';
   }, { timeout: WAIT }, cloud, precision);
+}
+
+// What the page hands the browser to save ({ name, href }), kept in
+// window.saved to be read back: an open's `before`.
+export const keepSaves = (p) => p.evaluateOnNewDocument(() => {
+  window.saved = [];
+  HTMLAnchorElement.prototype.click = function click() { window.saved.push({ name: this.download, href: this.href }); };
+});
+
+// The page's modules as the build filled them in, beside the page's folder:
+// the tests map a run's data to a canvas's pixels through the page's own
+// frames (draw/frame.js, the view's projection), judging what is drawn there.
+export const pageModule = (path) => import(pathToFileURL(join(folder, '..', 'page-modules', path)).href);
+
+// The colour of a drawn thing, by its role, as [r, g, b]: the one place the
+// tests read the page's colours.
+export async function colour(role) {
+  const colours = await pageModule('draw/colours.js');
+  const names = { 'trajectory 0': 'BLUE', 'trajectory 1': 'RED', marks: 'RED', guide: 'GREEN', cloud: 'PURPLE' };
+  const hex = colours[names[role]];
+  assert.ok(hex, `no colour for ${role}`);
+  return [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
+}
+
+// A canvas's pixels as the page holds them, or an image the page saved (its
+// blob: or data: address) decoded there: { width, height, cssWidth, data: RGBA bytes }.
+export async function canvasImage(page, id) {
+  return imageOf(await page.evaluate((canvasId) => {
+    const c = document.getElementById(canvasId);
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let s = '';
+    for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode(...d.subarray(i, i + 0x8000));
+    return { width: c.width, height: c.height, cssWidth: c.clientWidth, base64: btoa(s) };
+  }, id));
+}
+export async function savedImage(page, href) {
+  return imageOf(await page.evaluate(async (address) => {
+    const image = await createImageBitmap(await (await fetch(address)).blob());
+    const c = new OffscreenCanvas(image.width, image.height).getContext('2d');
+    c.drawImage(image, 0, 0);
+    const d = c.getImageData(0, 0, image.width, image.height).data;
+    let s = '';
+    for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode(...d.subarray(i, i + 0x8000));
+    return { width: image.width, height: image.height, cssWidth: image.width, base64: btoa(s) };
+  }, href));
+}
+const imageOf = ({ base64, ...size }) => ({ ...size, data: Buffer.from(base64, 'base64') });
+
+// The pixel that holds the point (x, y), in device pixels, as [r, g, b, a]; outside the image, clear.
+export function pixel(image, x, y) {
+  const [px, py] = [Math.floor(x), Math.floor(y)];
+  if (px < 0 || py < 0 || px >= image.width || py >= image.height) return [0, 0, 0, 0];
+  const i = 4 * (py * image.width + px);
+  return Array.from(image.data.subarray(i, i + 4));
+}
+// Whether a pixel is opaque and within tolerance of rgb.
+export const isColour = (rgb, tolerance = 16) => (p) => p[3] > 200 && rgb.every((v, k) => Math.abs(p[k] - v) <= tolerance);
+// Whether a pixel within radius of (x, y) passes test.
+export function anyNear(image, x, y, radius, test) {
+  for (let dy = -radius; dy <= radius; ++dy) {
+    for (let dx = -radius; dx <= radius; ++dx) if (test(pixel(image, x + dx, y + dy))) return true;
+  }
+  return false;
+}
+
+// Where the separation chart draws for a run ({ exact, dy }: the explorer's
+// doubles for Δy, or the program's printed table): x(t), y(d) and the
+// decades' heights level(e), in the device pixels of image.
+export async function separationPlace(image, run = { exact: false, dy: 1e-6 }) {
+  const { chartFrame } = await pageModule('draw/frame.js');
+  const { SEPARATION_MARGINS, separationScale } = await pageModule('draw/charts.js');
+  const f = chartFrame({ width: image.width, height: image.height, clientWidth: image.cssWidth }, SEPARATION_MARGINS);
+  const scale = separationScale(run);
+  return { frame: f, scale, x: f.x, y: (d) => scale.y(f, Math.log10(d)), level: (e) => scale.y(f, e) };
+}
+
+// Where the 3D view draws (x, y, z) in the view of angles, in the device pixels of image.
+export async function viewPlace(image, angles) {
+  const { placeOnCanvas } = await pageModule('draw/attractor.js');
+  return placeOnCanvas(image, angles);
 }
 
 // Runs the case the command line names, of the subject's cases.

@@ -8,8 +8,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { env } from 'node:process';
 import {
-  dotMovedFrom, explored, FIREFOX, firefoxCannot, native, onefile, open, programTable,
-  run, text, WAIT, withBrowser,
+  dotMovedFrom, explored, FIREFOX, firefoxCannot, keepSaves, native, onefile, open,
+  programTable, run, text, WAIT, withBrowser,
 } from './harness.mjs';
 
 await run({
@@ -290,11 +290,6 @@ await run({
   // table's own fields (the program's rows for its pair, the native writer's
   // for another run).
   classroom: () => withBrowser([], async (browser) => {
-    // What the page hands the browser to save, kept to be read back.
-    const keepSaves = (p) => p.evaluateOnNewDocument(() => {
-      window.saved = [];
-      HTMLAnchorElement.prototype.click = function click() { window.saved.push({ name: this.download, href: this.href }); };
-    });
     const savedBytes = async (page, count) => {
       await page.waitForFunction((n) => window.saved.length >= n, { timeout: WAIT }, count);
       const { name, base64 } = await page.evaluate(async (n) => {

@@ -47,6 +47,16 @@ function fit(canvas) {
   return { sx, sy, cx: w / 2 - sx * (minX + maxX) / 2, cy: h / 2 + sy * (minY + maxY) / 2 };
 }
 
+// Where (x, y, z) lands on a canvas of size (device pixels) in the view of angles.
+export function placeOnCanvas(size, angles) {
+  const place = fit(size);
+  const turn = rotation(angles);
+  return (x, y, z) => {
+    const [px, py] = project(turn, x, y, z);
+    return [place.cx + place.sx * px, place.cy - place.sy * py];
+  };
+}
+
 // (values, r) => how far apart the two of row r are drawn, in pixels, in the
 // default view at the picture's own size.
 export function defaultViewApart() {
@@ -159,23 +169,14 @@ function drawPair(ctx, values, r, toScreen, dpr) {
 // The view on canvas over its backdrop canvas, drawn by draw() each frame.
 export function createAttractor(canvas, backdrop) {
   const ctx = canvas.getContext('2d');
-  let place = fit(canvas);
   let backdropOf = null;  // the data and angles the backdrop shows
   let drawn = null;       // what the last frame covered
-
-  function toScreenFor(angles) {
-    const turn = rotation(angles);
-    return (x, y, z) => {
-      const [px, py] = project(turn, x, y, z);
-      return [place.cx + place.sx * px, place.cy - place.sy * py];
-    };
-  }
 
   // behind: the rows the backdrop shows, data's or fewer of the same table;
   // null leaves the backdrop for a later frame.
   function draw(data, r, angles, cloud, behind = data) {
     const dpr = pixelRatio(canvas);
-    const toScreen = toScreenFor(angles);
+    const toScreen = placeOnCanvas(canvas, angles);
     if (behind && (!backdropOf || backdropOf.data !== behind || backdropOf.angles !== angles)) {
       backdrop.width = canvas.width;
       backdrop.height = canvas.height;
@@ -200,7 +201,6 @@ export function createAttractor(canvas, backdrop) {
     canvas.width = Math.round(canvas.clientWidth * dpr) || 640;
     canvas.height = Math.round(canvas.clientHeight * dpr) || 520;
     drawn = null;
-    place = fit(canvas);
     backdropOf = null;
   }
 

@@ -34,7 +34,7 @@ function createChart(canvas, margins, paint) {
 
 // The separation's scale: decades from low to HIGH, floored where the two print alike.
 const HIGH = 3;
-function separationScale(data) {
+export function separationScale(data) {
   // The table's separations stop at its last digit; the doubles' go down to Δy.
   const low = data.exact ? Math.min(-PLACES - 1, Math.floor(Math.log10(data.dy)) - 1) : -PLACES - 1;
   const floor = data.exact ? low : -PLACES;
@@ -45,6 +45,9 @@ function separationScale(data) {
   };
 }
 
+// The separation chart's margins, CSS pixels.
+export const SEPARATION_MARGINS = Object.freeze({ left: 48, right: 12, top: 10, bottom: 22 });
+
 // The separation chart: draw(data, r, cloud) with the cloud's diameter when
 // cloud is given; painted, the rows the chart shows (data's or fewer of it);
 // guide, the exponent of the Lyapunov guide, none where it is null.
@@ -52,7 +55,7 @@ export function createSeparationChart(canvas) {
   const marker = canvas.parentElement.querySelector('.marker');
   marker.hidden = false;  // hidden in the page until the chart has a point for it
   let shown = null;
-  const chart = createChart(canvas, { left: 48, right: 12, top: 10, bottom: 22 },
+  const chart = createChart(canvas, SEPARATION_MARGINS,
                             (c, f) => paintSeparation(c, f, shown.data, shown.cloud, shown.guide));
   return {
     time: chart.time,

@@ -24,9 +24,15 @@ function installClock(heldFromStart) {
     }
   };
   performance.now = () => (now === null ? real.now() : now);
+  // The frames the browser owes: when the clock is held, the test's instead.
+  const owed = new Set();
   window.requestAnimationFrame = (f) => {
-    // A frame the browser still owes when the clock is held waits for the test's.
-    if (now === null) return real.frame((t) => (now === null ? f(t) : frames.push(f)));
+    if (now === null) {
+      owed.add(f);
+      return real.frame((t) => {
+        if (owed.delete(f)) f(t);
+      });
+    }
     frames.push(f);
     return 0;
   };
@@ -41,7 +47,10 @@ function installClock(heldFromStart) {
     if (!timers.delete(id)) real.clearTimeout(id);
   };
   const hold = () => {
-    if (now === null) lastFrame = now = real.now();
+    if (now !== null) return;
+    lastFrame = now = real.now();
+    frames.push(...owed);
+    owed.clear();
   };
   window.testClock = {
     hold,

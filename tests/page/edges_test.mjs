@@ -154,5 +154,6 @@ await run({
     const claims = /neither|never|does not|do not|not within|nor\b|first reaches 0\.001 at t = \d|first differ|part by/;
     assert.deepEqual(said.filter(([, words]) => claims.test(words)).map(([id, words]) => `${id}: ${words.match(claims)[0]}`), []);
     assert.deepEqual(page.errors, []);
+    await page.close();  // before its folder is served no more
   })),
 });

@@ -185,6 +185,7 @@ await run({
                  "Not the program's parameters: the table below is still the program's.");
     assert.equal(await times(), native('--params', '12', '35', '3', '1e-5'));
     assert.deepEqual(page.errors, []);
+    await page.close();  // before its folder is served no more
   })),
 });
 

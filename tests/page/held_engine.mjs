@@ -22,21 +22,31 @@ export async function withPrefixed(file, prefix, body) {
 export const withEnginePrefix = (prefix, body) => withPrefixed('worker.js', prefix, body);
 
 // The worker's first rows go to the page; what it posts after them waits
-// until the page says 'release' on the channel (release(page)).
+// until the page says 'release' on the channel (release(page)), or goes
+// one message at a time on 'next' (releaseNext(page)).
 export const HOLD_AFTER_FIRST_ROWS = `(() => {
   const post = self.postMessage.bind(self);
   const held = [];
   let first = true;
   let released = false;
   self.testChannel = new BroadcastChannel('twinflux-test');
-  self.testChannel.onmessage = () => { released = true; for (const [m, t] of held.splice(0)) post(m, t); };
+  self.testChannel.onmessage = (e) => {
+    if (e.data === 'next') {
+      if (held.length) post(...held.shift());
+      return;
+    }
+    released = true;
+    for (const [m, t] of held.splice(0)) post(m, t);
+  };
   self.postMessage = (message, transfer) => {
     if (released || (first && message.kind === 'rows')) post(message, transfer); else held.push([message, transfer]);
     if (message.kind === 'rows') first = false;
   };
 })();
 `;
-export const release = (page) => page.evaluate(() => { window.testChannel = new BroadcastChannel('twinflux-test'); window.testChannel.postMessage('release'); });
+const say = (page, what) => page.evaluate((w) => { window.testChannel ??= new BroadcastChannel('twinflux-test'); window.testChannel.postMessage(w); }, what);
+export const release = (page) => say(page, 'release');
+export const releaseNext = (page) => say(page, 'next');
 
 // The program's writes to its table fail from the 41st block on, as on a
 // full disk: it says so and exits 1, after some rows have reached the page.

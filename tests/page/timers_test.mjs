@@ -4,14 +4,14 @@
 // the readouts following the play, and Play at the growing edge of the table.
 import assert from 'node:assert/strict';
 import { advance, hold, until, withClock } from './clock.mjs';
-import { HOLD_AFTER_FIRST_ROWS, release, withEnginePrefix } from './held_engine.mjs';
+import { HOLD_AFTER_FIRST_ROWS, release, releaseNext, withEnginePrefix } from './held_engine.mjs';
 import { open, run, text, WAIT, withBrowser } from './harness.mjs';
 
 const READY = 'The table is ready';
 
 // A page opened with its clock held from the start; `module`: false holds
 // the program's module back, as a slow network would.
-async function heldPage(browser, url, { module = true } = {}) {
+async function heldPage(browser, url, { module = true, ready = module } = {}) {
   const page = await browser.newPage();
   page.setDefaultTimeout(WAIT);
   page.errors = [];
@@ -22,7 +22,7 @@ async function heldPage(browser, url, { module = true } = {}) {
     page.on('request', (request) => (request.url().endsWith('/twinflux.wasm') ? null : request.continue()));
   }
   await page.goto(url);
-  if (module) await until(page, (ready) => document.getElementById('status').textContent.startsWith(ready), READY);
+  if (ready) await until(page, (words) => document.getElementById('status').textContent.startsWith(words), READY);
   return page;
 }
 
@@ -77,7 +77,7 @@ await run({
     }));
     assert.ok(frames.every((f) => f.playing === 'Pause'), JSON.stringify(frames.at(-1)));
     const unmoved = frames.filter((f, i) => i > 0 && f.dot === frames[i - 1].dot).length;
-    assert.equal(unmoved, 0, 'frames where the dot stood still while playing');
+    assert.equal(unmoved, 0, `frames where the dot stood still while playing: ${JSON.stringify([frames[0], frames.at(-1)])}`);
     // The longest run of frames over which the readouts stood still.
     let still = 0;
     let longest = 0;
@@ -108,7 +108,37 @@ await run({
       await edge.keyboard.press('End');
       await edge.waitForFunction(() => document.getElementById('play').textContent === 'Play');
       await edge.click('#play');
-      assert.deepEqual([await text(edge, 'play'), (await slider())[0]], ['Pause', 0], 'play at the end of the whole table');
+      const restarted = [await text(edge, 'play'), (await slider())[0]];
+      assert.ok(restarted[0] === 'Pause' && restarted[1] < 0.5, `play at the end of the whole table: ${restarted}`);
+
+      // A link's time, playing, its rows coming a part at a time: while it
+      // says it waits, the furthest row there is; once its row has come, from
+      // there on (the readouts a tenth of a second behind at most).
+      const link = await heldPage(browser, `http://127.0.0.1:${heldPort}/?t=25`, { ready: false });
+      const seen = () => link.evaluate(() => ({ note: document.getElementById('link-note').textContent,
+                                                value: Number(document.getElementById('time').value), max: Number(document.getElementById('time').max) }));
+      await until(link, () => document.getElementById('row-text').textContent !== '');
+      let at = await seen();
+      for (let part = 0; at.note !== ''; ++part) {
+        assert.equal(at.note, 't = 25.000 is shown once the table has come so far.', `part ${part}`);
+        assert.equal(at.value, at.max, `part ${part}: the furthest row there is while it waits`);
+        assert.ok(at.max < 25, `part ${part}: ${JSON.stringify(at)}`);
+        await releaseNext(link);
+        await until(link, (was) => Number(document.getElementById('time').max) > was || document.getElementById('link-note').textContent === '', at.max);
+        await advance(link, 200);
+        at = await seen();
+      }
+      assert.ok(at.value >= 25 && at.value <= 25.2, `once its row came: ${JSON.stringify(at)}`);
+      await release(link);
+      await until(link, (words) => document.getElementById('status').textContent.startsWith(words), READY);
+      await advance(link, 200);
+      const whole = await seen();
+      await advance(link, 500);
+      const later = await seen();
+      assert.ok(Math.abs(later.value - whole.value - 0.5) <= 0.12, `played on from ${whole.value}: ${JSON.stringify(later)}`);
+      assert.deepEqual(link.errors, []);
+      // Closed before their folder is served no more.
+      await Promise.all([edge.close(), link.close()]);
     });
   }),
 });

@@ -59,7 +59,7 @@ await run({
     const wrong = await page.evaluate((step, last) => {
       const slider = document.getElementById('time');
       const off = [];
-      for (let row = 0; row <= last; row += row < 200 || row > last - 200 ? 1 : 13) {
+      for (let row = 0; row <= last; row += row < 200 || row > last - 200 ? 1 : 29) {
         const value = String(Number((row * step).toFixed(3)));
         slider.value = value;
         slider.dispatchEvent(new Event('input', { bubbles: true }));

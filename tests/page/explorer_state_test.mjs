@@ -12,6 +12,7 @@ import { withPrefixed } from './held_engine.mjs';
 import { explored, native, open, run, text, WAIT, withBrowser } from './harness.mjs';
 
 const PROGRAM = { dy: '1e-6', sigma: '10', rho: '28', beta: '8/3' };
+// A run: its Δy and parameters as typed (cloud: false, shown without the cloud).
 const isProgram = (r) => ['sigma', 'rho', 'beta'].every((k) => r[k] === PROGRAM[k]);
 const paramsText = (r) => `σ = ${r.sigma}, ρ = ${r.rho}, β = ${r.beta}`;
 // The words the Δy's note begins with once the run is shown.
@@ -32,12 +33,15 @@ const views = (page) => page.evaluate(() => {
     variants: rows('precision-table').map((cells) => cells.slice(1)),
     variantDigests: Array.from($('precision-table').tBodies[0].rows, (tr) => tr.dataset.sha256),
     exponent: Number($('exponent-words').dataset.exponent), note: $('dy-note').textContent,
+    cloud: $('cloud-states').hidden ? null : [$('cloud-when').textContent,
+      ...[0, 128, 256].map((k) => Array.from($('cloud-table').tBodies[0].rows[k]?.cells ?? [], (c) => Number(c.textContent)))],
     link: ['dy', 'sigma', 'rho', 'beta'].map((k) => share.get(k)),
     address: ['dy', 'sigma', 'rho', 'beta'].map((k) => new URLSearchParams(location.search).get(k)),
   };
 });
 
-// What every view is to show for run r, from the native twin.
+// What every view is to show for run r, from the native twin (with the
+// cloud, at t = 30, unless r.cloud is false).
 function expected(r, dir) {
   const params = ['--params', r.sigma, r.rho, r.beta];
   const times = native(...params, r.dy);
@@ -57,6 +61,7 @@ function expected(r, dir) {
     lawCurrent: decade ? Number(decade[1]) - 1 : -1,
     variants: variants.map(([cells]) => cells), variantDigests: variants.map(([, digest]) => digest),
     exponent: Number(native(...params, '--lyapunov').split(' ')[0]),
+    cloud: r.cloud === false ? null : ['after 6000 steps, t = 30.000', ...native(...params, '--cloud', r.dy, '6000', '0', '128', '256').split('\n').map((line) => line.split(' ').map(Number))],
     link: [r.dy === '1e-6' ? null : r.dy, own('sigma'), own('rho'), own('beta')],
   };
 }
@@ -67,7 +72,9 @@ async function shown(page, r, what, before) {
   try {
     await page.waitForFunction((was) => {
       const t = (id) => document.getElementById(id).textContent;
+      const cloud = document.getElementById('cloud-toggle').checked;
       return t('dy-note') !== was && !t('dy-note').startsWith('Running') && t('law-progress').startsWith('All 15') &&
+        (!cloud || document.getElementById('cloud-progress').dataset.done === 'true') &&
         t('precision-progress').startsWith('The three variants computed') &&
         !['computing', undefined].includes(document.getElementById('exponent-words').dataset.kind);
     }, { timeout: WAIT }, before);
@@ -104,8 +111,8 @@ await run({
   'explorer-changes': () => withBrowser([], async (browser, port) => {
     const dir = mkdtempSync(join(tmpdir(), 'twinflux-state-'));
     try {
-      const page = await open(browser, `http://127.0.0.1:${port}/?pause`);
-      await explored(page, { precision: true });
+      const page = await open(browser, `http://127.0.0.1:${port}/?pause&t=30&cloud=1`);
+      await explored(page, { precision: true, cloud: true });
       const rho35 = { ...PROGRAM, rho: '35' };
       const four = { dy: '2.5e-8', sigma: '16', rho: '45.92', beta: '4' };
       // [the change, how it is made, the run it shows]
@@ -124,7 +131,7 @@ await run({
             slider.dispatchEvent(new Event('change', { bubbles: true }));
           });
         }, { ...rho35, beta: '3', dy: '1e-4' }],
-        ['Reset everything', () => page.click('#reset-all'), PROGRAM],
+        ['Reset everything', () => page.click('#reset-all'), { ...PROGRAM, cloud: false }],
       ];
       for (const [what, change, r] of changes) {
         const before = await text(page, 'dy-note');

@@ -261,14 +261,15 @@ export function anyNear(image, x, y, radius, test) {
 }
 
 // Where the separation chart draws for a run ({ exact, dy }: the explorer's
-// doubles for Δy, or the program's printed table): x(t), y(d) and the
-// decades' heights level(e), in the device pixels of image.
+// doubles for Δy, or the program's printed table): x(t), y(d) (a d below the
+// chart's floor on the floor) and the decades' heights level(e), in the
+// device pixels of image.
 export async function separationPlace(image, run = { exact: false, dy: 1e-6 }) {
   const { chartFrame } = await pageModule('draw/frame.js');
   const { SEPARATION_MARGINS, separationScale } = await pageModule('draw/charts.js');
   const f = chartFrame({ width: image.width, height: image.height, clientWidth: image.cssWidth }, SEPARATION_MARGINS);
   const scale = separationScale(run);
-  return { frame: f, scale, x: f.x, y: (d) => scale.y(f, Math.log10(d)), level: (e) => scale.y(f, e) };
+  return { frame: f, scale, x: f.x, y: (d) => scale.y(f, Math.max(Math.log10(d), scale.floor)), level: (e) => scale.y(f, e) };
 }
 
 // Where the 3D view draws (x, y, z) in the view of angles, in the device pixels of image.

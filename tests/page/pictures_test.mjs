@@ -69,13 +69,15 @@ await run({
   }),
 
   // The separation chart for the program's table and for the explorer's
-  // doubles: the marks at their times and levels, the marker at the row's
-  // log d, the guide through 10^-1.5 midway between the marks, the band
-  // below the table's last digit (where the table's separations stop), and
-  // the curve unbroken, also where the two print alike (d = 0).
+  // doubles (one run settling, its two the same doubles from t = 43 on):
+  // the marks at their times and levels, the marker at the row's log d, the
+  // guide through 10^-1.5 midway between the marks where the exponent is
+  // positive, the band below the table's last digit (where the table's
+  // separations stop), and the curve unbroken, also where d is 0.
   'separation-as-drawn': () => withBrowser([], async (browser) => {
     for (const [query, shown, rows] of [['?pause', { exact: false, dy: 1e-6 }, tableRows(programTable())],
-                                        ['?pause&dy=1e-3', { exact: true, dy: 1e-3 }, pairRows(['10', '28', '8/3'], '1e-3')]]) {
+                                        ['?pause&dy=1e-3', { exact: true, dy: 1e-3 }, pairRows(['10', '28', '8/3'], '1e-3')],
+                                        ['?pause&rho=10', { exact: true, dy: 1e-6 }, pairRows(['10', '10', '8/3'])]]) {
       const page = await open(browser, onefile(query));
       await explored(page);
       await frames(page, 2);
@@ -84,12 +86,12 @@ await run({
       const { frame: f } = at;
       const marks = { milli: firstAt(rows, 0.001), unit: firstAt(rows, 1) };
       const markColour = isColour(await colour('marks'));
-      for (const [t, level] of [[marks.milli, 0.001], [marks.unit, 1]]) {
+      for (const [t, level] of [[marks.milli, 0.001], [marks.unit, 1]].filter(([t]) => !Number.isNaN(t))) {
         const p = pixel(image, at.x(t), at.y(level));
         assert.ok(markColour(p), `${query}: the mark of ${level} at t = ${t}: ${p}`);
       }
-      // The guide: every pixel of its colour on its line, and its dashes all along it.
-      const exponent = Number(await page.$eval('#exponent-words', (e) => e.dataset.exponent));
+      // The guide: every pixel of its colour on its line, and its dashes all along it; none where the exponent is not positive.
+      const [kind, exponent] = await page.$eval('#exponent-words', (e) => [e.dataset.kind, Number(e.dataset.exponent)]);
       const mid = (marks.milli + marks.unit) / 2;
       const guideAt = (t) => [at.x(t), at.level(-1.5 + exponent * (t - mid) / Math.LN10)];
       const [[ax, ay], [bx, by]] = [guideAt(mid), guideAt(mid + 1)];
@@ -104,13 +106,14 @@ await run({
           if (off(px + 0.5, py + 0.5) > 2 * f.dpr) stray.push([px, py]);
         }
       }
-      assert.ok(count > 50 && stray.length === 0, `${query}: ${count} pixels of the guide, off its line: ${JSON.stringify(stray.slice(0, 10))}`);
+      assert.ok(kind === 'positive' ? count > 50 && stray.length === 0 : count === 0,
+                `${query}: ${count} pixels of the guide, off its line: ${JSON.stringify(stray.slice(0, 10))}`);
       // (The curve, drawn over it, may hide a dash: its ink is a dark grey, lighter where over a grid line.)
       const dark = (p) => p[3] > 60 && Math.max(p[0], p[1], p[2]) < 170 && Math.max(p[0], p[1], p[2]) - Math.min(p[0], p[1], p[2]) < 24;
       const undrawn = [];
       for (let t = 0; t <= 70; ++t) {
         const [gx, gy] = guideAt(t);
-        if (gy > f.margin.top + 4 * f.dpr && gy < f.margin.top + f.h - 4 * f.dpr &&
+        if (kind === 'positive' && gy > f.margin.top + 4 * f.dpr && gy < f.margin.top + f.h - 4 * f.dpr &&
             !anyNear(image, gx, gy, 4 * f.dpr, (p) => green(p) || dark(p))) undrawn.push(t);
       }
       assert.deepEqual(undrawn, [], `${query}: no guide at these times`);
@@ -119,7 +122,7 @@ await run({
       let [opaque, columns] = [0, 0];
       for (let px = Math.ceil(f.x(0)); px < f.x(70); ++px, ++columns) if (pixel(image, px, bandRow)[3] > 200) ++opaque;
       assert.ok(shown.exact ? opaque < columns * 0.1 : opaque > columns * 0.9, `${query}: ${opaque} of ${columns} columns inked in the band's rows`);
-      // The curve's ink in every column up to the last row's, and where all of a column's rows print alike, at 10^-6.
+      // The curve's ink in every column up to the last row's, and where all of a column's rows are 0, at the floor.
       const gaps = [];
       for (let px = Math.ceil(f.x(0)) + 1; px < f.x(rows.at(-1)[0]) - 1; ++px) {
         let inked = false;
@@ -132,8 +135,8 @@ await run({
         const px = Math.floor(f.x(row[0]));
         alike.set(px, (alike.get(px) ?? true) && separationOf(row) === 0);
       }
-      const lifted = [...alike].filter(([px, zero]) => zero && !anyNear(image, px, at.level(-6), 1, dark)).map(([px]) => px);
-      assert.deepEqual(lifted, [], `${query}: columns of d = 0 without the curve at 10^-6`);
+      const lifted = [...alike].filter(([px, zero]) => zero && !anyNear(image, px, at.level(at.scale.floor), 1, dark)).map(([px]) => px);
+      assert.deepEqual(lifted, [], `${query}: columns of d = 0 without the curve at the floor`);
       // The marker, as the time moves: at the row's time and its separation's log.
       for (const t of [15, 20, 25, 40]) {
         await showTime(page, t);
@@ -170,8 +173,8 @@ await run({
       const place = await viewPlace(view, angles);
       const what = `turned by ${keys.join(' ') || 'nothing'}`;
       const path = rows.filter((_, k) => k % 10 === 0);
-      const unpainted = path.filter(([, x, y, z]) => !anyNear(backdrop, ...place(x, y, z), 1, (p) => p[3] > 0));
-      assert.ok(unpainted.length <= path.length * 0.02, `${what}: ${unpainted.length} of ${path.length} rows off the grey path`);
+      const unpainted = path.filter(([, x, y, z]) => pixel(backdrop, ...place(x, y, z))[3] === 0);
+      assert.ok(unpainted.length <= path.length / 100, `${what}: ${unpainted.length} of ${path.length} rows off the grey path`);
       const dot = pixel(view, ...place(x0, y0, z0));
       assert.ok(blue(dot), `${what}: the dot's pixel ${dot}`);
       const [cx, cy] = place(x1, y1, z1);

@@ -1,7 +1,8 @@
 // The page's timers and rates, on a clock the test holds (clock.mjs): what
 // the status says long after the table is whole, the views shown at once
 // while the module is slow, the explorer started in a tab behind another,
-// the readouts following the play, and Play at the growing edge of the table.
+// the readouts following the play, Play at the growing edge of the table,
+// and a link's time waited for while its rows come.
 import assert from 'node:assert/strict';
 import { advance, hold, until, withClock } from './clock.mjs';
 import { HOLD_AFTER_FIRST_ROWS, release, releaseNext, withEnginePrefix } from './held_engine.mjs';

@@ -2,7 +2,7 @@
 // over http, the rows as they come, the engine trapping, failing midway,
 // stalling or missing, no WebAssembly, the explorer's module missing.
 import assert from 'node:assert/strict';
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { env } from 'node:process';
@@ -11,6 +11,7 @@ import {
   assertExactTable, dotMovedFrom, folder, onefile, open, run, serve, TABLE_SHA256,
   text, WAIT, withBrowser,
 } from './harness.mjs';
+import { DISK_FULL_AFTER_40_BLOCKS, HOLD_AFTER_FIRST_ROWS, release, withEnginePrefix } from './held_engine.mjs';
 
 // A module that traps at once, served in place of the program's.
 const TRAPPING_MODULE = Buffer.from([
@@ -21,52 +22,6 @@ const TRAPPING_MODULE = Buffer.from([
   0x07, 0x13, 0x02, 0x06, ...Buffer.from('memory'), 0x02, 0x00, 0x06, ...Buffer.from('_start'), 0x00, 0x00,
   0x0a, 0x05, 0x01, 0x03, 0x00, 0x00, 0x0b,              // _start: unreachable
 ]);
-
-// The page's folder served with the engine's worker script begun by prefix:
-// a test's hold on the engine, which the page itself never has.
-async function withEnginePrefix(prefix, body) {
-  const copy = mkdtempSync(join(tmpdir(), 'twinflux-page-'));
-  cpSync(folder, copy, { recursive: true });
-  writeFileSync(join(copy, 'worker.js'), prefix + readFileSync(join(folder, 'worker.js'), 'utf8'));
-  const server = await serve(copy);
-  try {
-    return await body(server.port);
-  } finally {
-    await server.close();
-    rmSync(copy, { recursive: true, force: true });
-  }
-}
-
-// The worker's first rows go to the page; what it posts after them waits
-// until the page says 'release' on the channel (release(page)).
-const HOLD_AFTER_FIRST_ROWS = `(() => {
-  const post = self.postMessage.bind(self);
-  const held = [];
-  let first = true;
-  let released = false;
-  self.testChannel = new BroadcastChannel('twinflux-test');
-  self.testChannel.onmessage = () => { released = true; for (const [m, t] of held.splice(0)) post(m, t); };
-  self.postMessage = (message, transfer) => {
-    if (released || (first && message.kind === 'rows')) post(message, transfer); else held.push([message, transfer]);
-    if (message.kind === 'rows') first = false;
-  };
-})();
-`;
-const release = (page) => page.evaluate(() => { window.testChannel = new BroadcastChannel('twinflux-test'); window.testChannel.postMessage('release'); });
-
-// The program's writes to its table fail from the 41st block on, as on a
-// full disk: it says so and exits 1, after some rows have reached the page.
-const DISK_FULL_AFTER_40_BLOCKS = `(() => {
-  const Instance = WebAssembly.Instance;
-  WebAssembly.Instance = function (module, imports) {
-    const calls = imports.wasi_snapshot_preview1;
-    const write = calls.fd_write;
-    let tableWrites = 0;
-    calls.fd_write = (fd, ...rest) => (fd > 3 && ++tableWrites > 40 ? 51 : write(fd, ...rest));  // 51: ENOSPC
-    return new Instance(module, imports);
-  };
-})();
-`;
 
 // Where no row came, no words on screen describe a table, a run or its views.
 const TABLE_WORDS = [/the views show/, /program's own pair/, /estimat/, /SHA-256/, /The row at this time/, /first reaches/,

@@ -39,7 +39,9 @@ export async function serve(root, port = 0) {
       response.writeHead(200, { 'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
                                 'Content-Length': info.size, 'Cache-Control': 'no-store' });
       if (request.method === 'HEAD') response.end();
-      else createReadStream(file).pipe(response);
+      // A file removed between the stat and the read (a test's folder going
+      // while its page still loads) ends that response, not the server.
+      else createReadStream(file).on('error', () => response.destroy()).pipe(response);
     } catch {
       response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
     }

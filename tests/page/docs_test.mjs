@@ -102,11 +102,11 @@ assert.deepEqual(figures(pictures, /where it first reaches 0\.001 and 1 \(t = ([
   assert.deepEqual(figures(pictures, /The animation `parting\.gif`, (\d+) frames of (\d+)×(\d+)/, 'docs/pictures.md'),
                    [String(gif.delays.length), String(gif.width), String(gif.height)]);
   // The pacing, stretch by stretch: its frames and their delays.
-  const [held, together, frames1, moment1, frames2, moment2, frames3, rest, end] = figures(pictures,
-    /held (\d+) s; t 0 to 16 passes in (\d+) frames of 0\.25 s, 16 to 18\.425 in (\d+), the last held (\d+) s on .*?; 18\.425 to 23\.925 in (\d+) frames .*?, the last held (\d+) s on .*?; 23\.925 to 30 in (\d+), the rest in (\d+), and the last frame holds (\d+) s\./,
+  const [held, together, frames1, moment1, frames2, moment2, even, pace, end] = figures(pictures,
+    /held (\d+) s; t 0 to 16 passes in (\d+) frames of 0\.25 s, 16 to 18\.425 in (\d+), the last held (\d+) s on .*?; 18\.425 to 23\.925 in (\d+) frames .*?, the last held (\d+) s on .*?; from there to the end evenly, in (\d+) frames of ([\d.]+) s, .*?and the last frame holds (\d+) s\./,
     'docs/pictures.md').map(Number);
   const expected = [held * 100, ...Array(together).fill(25), ...Array(frames1 - 1).fill(12), moment1 * 100,
-                    ...Array(frames2 - 1).fill(10), moment2 * 100, ...Array(frames3).fill(10), ...Array(rest - 1).fill(25), end * 100];
+                    ...Array(frames2 - 1).fill(10), moment2 * 100, ...Array(even - 1).fill(Math.round(pace * 100)), end * 100];
   assert.deepEqual(gif.delays, expected);
 }
 

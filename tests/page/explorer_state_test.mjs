@@ -10,6 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { withPrefixed } from './held_engine.mjs';
 import { explored, native, open, run, text, WAIT, withBrowser } from './harness.mjs';
+import { VARIANTS } from '../../web/shared/roles.js';
 
 const PROGRAM = { dy: '1e-6', sigma: '10', rho: '28', beta: '8/3' };
 // A run: its Δy and parameters as typed (cloud: false, shown without the cloud).
@@ -45,7 +46,7 @@ const views = (page) => page.evaluate(() => {
 function expected(r, dir) {
   const params = ['--params', r.sigma, r.rho, r.beta];
   const times = native(...params, r.dy);
-  const variants = ['double', 'single', 'half'].map((v) => {
+  const variants = VARIANTS.map(({ flag: v }) => {
     const file = join(dir, v);
     const [, milli, unit] = native(...params, '--variant', v, file).match(/^0\.001 at (.*), 1 at (.*)$/);
     return [[milli, unit], createHash('sha256').update(readFileSync(file)).digest('hex')];

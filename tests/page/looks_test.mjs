@@ -103,7 +103,7 @@ assert.deepEqual(failures, [], `each colour and variant is written in ${RECORDS}
 // (a group for each colour), medium, the roles in the groups' order].
 const { look } = await import('../../web/shared/roles.js');
 const DOCS = [
-  ['README.md', /trajectory 0 in dark (\w+) and trajectory 1 in light\s+(\w+);/, 'pictures', ['trajectory0', 'trajectory1']],
+  ['README.md', /trajectory 0 in dark (\w+) and trajectory 1 in light\s+(\w+)[,;]/, 'pictures', ['trajectory0', 'trajectory1']],
   ['README.md', /dotted in (\w+) beside it/, 'pictures', ['guide']],
   ['README.md', /one (\w+) line while they are closer/, 'pictures', ['together']],
   ['docs/pictures.md', /they are one (\w+) line,\s+"both, together"/, 'pictures', ['together']],

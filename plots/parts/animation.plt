@@ -21,10 +21,10 @@ if (exists("animation")) {
     WIDTH_PX = 680; HEIGHT_PX = 510  # each frame's; its encoding costs as many pixels
 
     # Every other row is enough for a dot and its trail: the table (14000
-    # rows, t = 0.005 to 70) read once, up to t = 70, into arrays whose entry
+    # rows, t = @TWINFLUX_STEP@ to @TWINFLUX_T_END@) read once, up to t = @TWINFLUX_T_END@, into arrays whose entry
     # i holds the states at time 2i STEP (the table's row 2i - 1); N of them.
     # Its first row 1 apart bounds the pass that finds the moments.
-    N = int(70 / (2 * STEP) + 0.5)
+    N = int(@TWINFLUX_T_END@ / (2 * STEP) + 0.5)
     array H0[N]; array V0[N]; array H1[N]; array V1[N]; array D[N]; array X0[N]; array X1[N]
     # Which coordinate differs most (1 x, 2 y, 3 z), and trajectory 0's
     # extent in each over these rows, for the distance's sense.
@@ -47,7 +47,7 @@ if (exists("animation")) {
     # Segments of the run: each is (end time, frames, delay in 1/100 s, the
     # delay of its last frame), its frames spread evenly from the previous
     # segment's end. The first is the start alone; two end on the moments.
-    array SEG_END[6] = [0, 16, t_milli, t_unit, 30, 70]
+    array SEG_END[6] = [0, 16, t_milli, t_unit, 30, @TWINFLUX_T_END@]
     array SEG_FRAMES[6] = [1, 8, 5, 33, 30, 8]
     array SEG_DELAY[6] = [200, 25, 12, 10, 10, 25]
     array SEG_LAST[6] = [200, 25, 100, 100, 10, 300]
@@ -181,7 +181,7 @@ if (exists("animation")) {
         unset label; unset arrow
         # The strips below, drawn up to the cursor.
         n = int((t / (2 * STEP) - 1) / STRIP)
-        set xrange [0:70]
+        set xrange [0:@TWINFLUX_T_END@]
         set arrow 1 from t, graph 0 to t, graph 1 nohead lc rgb mark_grey front
         set lmargin at screen 0.12; set rmargin at screen 0.97
         # No bottom line: the -20 tic's label would sit on it.
@@ -198,7 +198,7 @@ if (exists("animation")) {
         set tmargin at screen 0.21; set bmargin at screen 0.08
         # The band of rounding tall enough for its words above the axis.
         set yrange [-8.2:1.5]; set ytics ("1e-6" -6, "0.001" -3, "1" 0) nomirror
-        set xtics 0, 10, 70 nomirror
+        set xtics 0, 10, @TWINFLUX_T_END@ nomirror
         set label 1 "apart" at screen 0.02, screen 0.225
         set label 2 "time" at screen 0.97, screen 0.02 right
         set object 1 rectangle from graph 0, graph 0 to graph 1, first log10(FLOOR) behind fc rgb floor_grey

@@ -109,12 +109,13 @@ windows_run() (
         cmake --build "$dir" -j "$compile_jobs" || return 1
     local run status=0
     run=$(mktemp -d) || return 1
-    trap 'WINEPREFIX="$run/.wine" wineserver -k >/dev/null 2>&1; rm -rf -- "$run"' EXIT
+    # Wine keeps its server's socket in a folder of its own under TMPDIR: in the run's too.
+    trap 'TMPDIR=$run WINEPREFIX="$run/.wine" wineserver -k >/dev/null 2>&1; rm -rf -- "$run"' EXIT
     trap 'exit 143' TERM
     trap 'exit 130' INT
     trap 'exit 129' HUP
     printf '@echo %%0 %%* >> calls.txt\r\n@exit /b 3\r\n' > "$run/wgnuplot.bat"
-    (cd "$run" && WINEPREFIX="$run/.wine" WINEDEBUG=-all wine "$OLDPWD/$dir/twinflux.exe" </dev/null) || status=$?
+    (cd "$run" && TMPDIR=$run WINEPREFIX="$run/.wine" WINEDEBUG=-all wine "$OLDPWD/$dir/twinflux.exe" </dev/null) || status=$?
     # The digest as the build gives it, in sha256sum's check format.
     if ! (cd "$run" && sha256sum --check "$OLDPWD/$dir/Twinflux.dat.sha256"); then
         echo "windows: Twinflux.dat is not the exact table" >&2

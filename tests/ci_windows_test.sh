@@ -69,13 +69,15 @@ EOF
 cat >"$bin/wine" <<EOF
 #!/bin/sh
 . "$scratch/case"
+# As Debian's Wine, its server's folder under TMPDIR.
+mkdir -p "\$TMPDIR/wine-standin" && : >"\$TMPDIR/wine-standin/lock"
 [ -z "\$hang" ] || exec sleep 60
 [ "\$table" = none ] || printf '%s\r\n' "\$table" >Twinflux.dat
 for script in \$calls; do printf 'wgnuplot -persist %s \r\n' "\$script" >>calls.txt; done
 exit "\$status"
 EOF
-# wineserver: each call's prefix and arguments.
-printf '#!/bin/sh\necho "$WINEPREFIX $*" >>"%s/wineserver-calls"\n' "$scratch" >"$bin/wineserver"
+# wineserver: each call's TMPDIR, prefix and arguments.
+printf '#!/bin/sh\necho "$TMPDIR $WINEPREFIX $*" >>"%s/wineserver-calls"\n' "$scratch" >"$bin/wineserver"
 chmod +x "$bin/cmake" "$bin/wine" "$bin/wineserver"
 
 # case NAME WANT TABLE CALLS STATUS [HANG]: windows_run must pass (WANT 0)
@@ -96,7 +98,7 @@ case_of() {
         fail "$name: status $got" "$scratch/$name.out"
     elif [ -n "$left" ]; then
         fail "$name: it left $left in TMPDIR" "$scratch/$name.out"
-    elif ! grep -qx "$scratch/tmp/tmp\.[A-Za-z0-9]*/\.wine -k" "$scratch/wineserver-calls" 2>/dev/null; then
+    elif ! grep -qxE "($scratch/tmp/tmp\.[A-Za-z0-9]*) \1/\.wine -k" "$scratch/wineserver-calls" 2>/dev/null; then
         fail "$name: the prefix's wineserver was not stopped ($(cat "$scratch/wineserver-calls" 2>/dev/null))" "$scratch/$name.out"
     else
         echo "ok: $name"

@@ -54,7 +54,15 @@ fi
 mkdir -p "$build" "$out"
 
 cmake -S "$sources" -B "$build" >/dev/null
-cmake --build "$build" -j --target twinflux >/dev/null
+# As many jobs as the machine gives this process processors, or
+# CMAKE_BUILD_PARALLEL_LEVEL's where it is set: a bare -j would start every
+# compile at once, and override that variable.
+if [ -n "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ]; then
+    cmake --build "$build" --target twinflux >/dev/null
+else
+    cmake --build "$build" -j "$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)" \
+        --target twinflux >/dev/null
+fi
 
 # gnuplot finds the scripts, and they the table, in the current directory.
 cp plots/setting.plt plots/setting2.plt "$out/"

@@ -98,16 +98,24 @@ toolchain() {
 }
 
 # The Windows build under Wine: the exact table, both wgnuplot commands in
-# order, and the second's status as the program's.
-windows_run() {
+# order, and the second's status as the program's. Its run's folder is also
+# Wine's prefix, whose wineserver outlives the program by seconds: both go
+# when the step ends, also when it is ended (the body is a subshell, so
+# that its traps are its own).
+windows_run() (
     local dir=build-windows
     rm -rf "$dir"
     cmake -S . -B "$dir" "$(toolchain mingw-w64-x86_64)" -DBUILD_TESTING=OFF -DTWINFLUX_WERROR=ON &&
         cmake --build "$dir" -j "$compile_jobs" || return 1
     local run status=0
-    run=$(mktemp -d)
+    run=$(mktemp -d) || return 1
+    # Wine keeps its server's socket in a folder of its own under TMPDIR: in the run's too.
+    trap 'TMPDIR=$run WINEPREFIX="$run/.wine" wineserver -k >/dev/null 2>&1; rm -rf -- "$run"' EXIT
+    trap 'exit 143' TERM
+    trap 'exit 130' INT
+    trap 'exit 129' HUP
     printf '@echo %%0 %%* >> calls.txt\r\n@exit /b 3\r\n' > "$run/wgnuplot.bat"
-    (cd "$run" && WINEPREFIX="$run/.wine" WINEDEBUG=-all wine "$OLDPWD/$dir/twinflux.exe" </dev/null) || status=$?
+    (cd "$run" && TMPDIR=$run WINEPREFIX="$run/.wine" WINEDEBUG=-all wine "$OLDPWD/$dir/twinflux.exe" </dev/null) || status=$?
     # The digest as the build gives it, in sha256sum's check format.
     if ! (cd "$run" && sha256sum --check "$OLDPWD/$dir/Twinflux.dat.sha256"); then
         echo "windows: Twinflux.dat is not the exact table" >&2
@@ -120,7 +128,7 @@ windows_run() {
         return 1
     fi
     echo "windows: ran both wgnuplot commands in order and exited with the second's status, 3"
-}
+)
 
 # select_builds NAME...: only the builds named, from expected, queue (groups
 # joined by +) and after, each where it stood; none named keeps them all.

@@ -129,3 +129,17 @@ function(twinflux_write_looks_header path)
         file(WRITE ${path} "${text}")
     endif()
 endfunction()
+
+# A colour's grey in a black and white print: Rec. 709's luma of "#rrggbb"
+# (on its coded values, as a print's grey follows them), in whole percent.
+function(twinflux_luma var colour)
+    if(NOT colour MATCHES "^#([0-9a-fA-F][0-9a-fA-F])([0-9a-fA-F][0-9a-fA-F])([0-9a-fA-F][0-9a-fA-F])$")
+        message(FATAL_ERROR "web/shared/roles.js: ${colour} is no #rrggbb colour")
+    endif()
+    math(EXPR r "0x${CMAKE_MATCH_1}")
+    math(EXPR g "0x${CMAKE_MATCH_2}")
+    math(EXPR b "0x${CMAKE_MATCH_3}")
+    # 2126 R + 7152 G + 722 B over 10000 * 255, times 100, rounded.
+    math(EXPR percent "((2126 * ${r} + 7152 * ${g} + 722 * ${b}) * 100 + 1275000) / 2550000")
+    set(${var} ${percent} PARENT_SCOPE)
+endfunction()

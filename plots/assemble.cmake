@@ -14,12 +14,61 @@
 # The palette's lines come from the records in web/shared/roles.js, after
 # parts/palette.plt's own text; its lines that begin "#:" are notes to the
 # part's reader, not copied.
+#
+# The build's facts: a part asks for one as @TWINFLUX_<NAME>@, filled in as
+# it is copied (STEP, the step h of src/step.h; T_END, the span of
+# src/run.h; LUMA_<role>, the grey of a role's colour in the pictures, in
+# percent). A script's own text holds them in the lines own_<script> below
+# names, each found there once in that form and written with the facts; a
+# fact asked for that is none, or an own line not found in its form, stops
+# the assembly.
 
 cmake_minimum_required(VERSION 3.25)
 set(dir ${CMAKE_CURRENT_LIST_DIR})
 include(${dir}/../cmake/looks.cmake)
+include(${dir}/../cmake/run_constants.cmake)
 twinflux_read_looks(looks)
 twinflux_palette(palette "${looks}")
+twinflux_run_constant(fact_STEP step.h h)
+twinflux_run_constant(fact_T_END run.h T_END)
+
+# text with each @TWINFLUX_<NAME>@ in it replaced by the fact.
+function(fill_facts var text where)
+    while(text MATCHES "@TWINFLUX_([A-Za-z0-9_]+)@")
+        set(name "${CMAKE_MATCH_1}")
+        if(name MATCHES "^LUMA_(.+)$")
+            twinflux_look(colour "${looks}" ${CMAKE_MATCH_1} pictures colour)
+            twinflux_luma(fact_${name} "${colour}")
+        elseif(NOT DEFINED fact_${name})
+            message(FATAL_ERROR "${where}: @TWINFLUX_${name}@ is no fact the assembly writes in")
+        endif()
+        string(REPLACE "@TWINFLUX_${name}@" "${fact_${name}}" text "${text}")
+    endwhile()
+    set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Each script's own lines that hold facts, as they read with the facts'
+# places marked (no ";" in one: a list would split there).
+set(own_setting.plt "")
+set(own_setting2.plt "\nSTEP = @TWINFLUX_STEP@\n" "set xrange [-1.5:@TWINFLUX_T_END@]")
+
+# An own line as a pattern: its characters as they stand, a number where a fact goes.
+function(own_pattern var line)
+    string(REGEX REPLACE "([][.*+?^$()|\\])" "\\\\\\1" pattern "${line}")
+    string(REGEX REPLACE "@TWINFLUX_[A-Za-z0-9_]+@" "[0-9]+(\\\\.[0-9]+)?" pattern "${pattern}")
+    set(${var} "${pattern}" PARENT_SCOPE)
+endfunction()
+
+# A stretch of a script's own text with its own lines written with the facts.
+function(fill_own var text script)
+    foreach(line IN LISTS own_${script})
+        own_pattern(pattern "${line}")
+        fill_facts(filled "${line}" "plots/${script}")
+        string(REGEX REPLACE "${pattern}" "${filled}" text "${text}")
+    endforeach()
+    set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+
 set(regenerate "cmake -P plots/assemble.cmake (or cmake --build <build> --target plots)")
 
 # The parts each script holds, in order, so that none goes missing unseen.
@@ -31,6 +80,7 @@ foreach(script setting.plt setting2.plt)
     file(READ ${dir}/${script} text)
     set(rest "${text}")
     set(made "")
+    set(own "")
     set(found "")
     while(TRUE)
         string(REGEX MATCH "(^|\n)( *)# >>> parts/([a-z_]+)\\.plt\n" begin "${rest}")
@@ -55,6 +105,7 @@ foreach(script setting.plt setting2.plt)
         string(SUBSTRING "${rest}" ${to} -1 rest)
 
         file(READ ${dir}/parts/${name}.plt part)
+        fill_facts(part "${part}" "plots/parts/${name}.plt")
         if(name STREQUAL "palette")
             string(REGEX REPLACE "#:[^\n]*\n" "" part "${part}")
             string(APPEND part "${palette}")
@@ -68,9 +119,32 @@ foreach(script setting.plt setting2.plt)
             message(SEND_ERROR "plots/${script}: its copy of parts/${name}.plt is not plots/parts/${name}.plt")
             set(failed TRUE)
         endif()
+        string(APPEND own "${head}")
+        fill_own(head "${head}" ${script})
         string(APPEND made "${head}${part}")
     endwhile()
+    string(APPEND own "${rest}")
+    fill_own(rest "${rest}" ${script})
     string(APPEND made "${rest}")
+    foreach(line IN LISTS own_${script})
+        own_pattern(pattern "${line}")
+        string(REGEX MATCHALL "${pattern}" at "${own}")
+        list(LENGTH at count)
+        if(NOT count EQUAL 1)
+            string(STRIP "${line}" line)
+            message(FATAL_ERROR "plots/${script}: its own text holds \"${line}\" ${count} times, not once, with a number "
+                "where the fact stands; a line that holds a fact is named, as it reads, in assemble.cmake's own_${script}")
+        endif()
+    endforeach()
+    if(CHECK AND NOT own STREQUAL "")
+        # The own text as the facts make it: what made holds outside the parts.
+        set(own_filled "${own}")
+        fill_own(own_filled "${own}" ${script})
+        if(NOT own_filled STREQUAL own)
+            message(SEND_ERROR "plots/${script}: its own lines are not what src/step.h and src/run.h make them")
+            set(failed TRUE)
+        endif()
+    endif()
 
     if(NOT found STREQUAL parts_${script})
         string(REPLACE ";" ", " found "${found}")

@@ -221,7 +221,7 @@ if (exists("animation")) {
     # separation's log10 above the floor; NaN where a column has none.
     array A0[COLS]; array B0[COLS]; array AI0[COLS]; array BI0[COLS]; array A1[COLS]; array B1[COLS]
     array AI1[COLS]; array BI1[COLS]; array AL[COLS]; array BL[COLS]; array AIL[COLS]; array BIL[COLS]
-    col_of(i) = min(COLS, int(2 * STEP * i * COLS / 70.0) + 1)
+    col_of(i) = min(COLS, int(2 * STEP * i * COLS / (1.0 * 70)) + 1)
     fresh(c) = (A0[c] = NaN, B0[c] = NaN, A1[c] = NaN, B1[c] = NaN, AL[c] = NaN, BL[c] = NaN, \
         AI0[c] = 0, BI0[c] = 0, AI1[c] = 0, BI1[c] = 0, AIL[c] = 0, BIL[c] = 0)
     extremes(c, i, l) = (!(X0[i] >= A0[c]) ? (A0[c] = X0[i], AI0[c] = i) : 0, !(X0[i] <= B0[c]) ? (B0[c] = X0[i], BI0[c] = i) : 0, \
@@ -293,7 +293,7 @@ if (exists("animation")) {
     x0_row(k) = (c = int(k / 2) + 1, in_order(A0[c], B0[c], AI0[c], BI0[c], int(k) % 2))
     x1_row(k) = (c = int(k / 2) + 1, in_order(A1[c], B1[c], AI1[c], BI1[c], int(k) % 2))
     log_row(k) = (c = int(k / 2) + 1, in_order(AL[c], BL[c], AIL[c], BIL[c], int(k) % 2))
-    column_time(k) = 70.0 * (int(k / 2) + 0.5) / COLS
+    column_time(k) = (1.0 * 70) * (int(k / 2) + 0.5) / COLS
     # (Passes over "+" rather than do for loops, each of whose turns costs
     # gnuplot a copy of the text around it here, 25 million instructions
     # for a thousand turns.)
@@ -313,7 +313,7 @@ if (exists("animation")) {
     unset table
     undefine $SCRATCH
     # The columns of the strips wholly before time t.
-    columns_before(t) = int(t * COLS / 70.0 + 1e-9)
+    columns_before(t) = int(t * COLS / (1.0 * 70) + 1e-9)
     # A pixel in the attractor's units, for wider lines drawn as lines of
     # one (the together line three, trajectory 1's two, under trajectory
     # 0's one): gd draws a wider line through a brush, at some three

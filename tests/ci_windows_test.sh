@@ -4,7 +4,9 @@
 # (the real cross compiler). And under a stand-in cmake and wine, whose
 # program writes a given table, records given plot calls and ends with a
 # given status, it passes only on the exact table, both calls in order and
-# the second call's status, 3, as the program's.
+# the second call's status, 3, as the program's; whatever its end, also
+# when it is ended, it leaves no run folder (Wine's prefix) in TMPDIR and
+# stops that prefix's wineserver.
 #   tests/ci_windows_test.sh <repository>
 set -uo pipefail
 repo=$(cd "$1" && pwd)
@@ -18,15 +20,18 @@ fail() {
     failures=$((failures + 1))
 }
 
-# windows_run in folder $1, PATH $2; its output in $1.out, its status echoed.
+# windows_run in folder $1, PATH $2, as CI's step runs it (under timeout,
+# here of $3 seconds, 600 unless given); its output in $1.out, its status echoed.
 windows_run_in() {
     local status=0
     (
         cd "$1" || exit 99
         PATH=$2
-        compile_jobs=2 TMPDIR=$scratch
+        export compile_jobs=2 TMPDIR=$scratch/tmp
+        mkdir -p "$TMPDIR"
         . "$repo/.ci/steps.sh"
-        windows_run
+        export -f windows_run toolchain
+        timeout -k 10 "${3:-600}" bash -c windows_run
     ) >"$1.out" 2>&1 </dev/null || status=$?
     echo "$status"
 }
@@ -64,20 +69,37 @@ EOF
 cat >"$bin/wine" <<EOF
 #!/bin/sh
 . "$scratch/case"
+# As Debian's Wine, its server's folder under TMPDIR.
+mkdir -p "\$TMPDIR/wine-standin" && : >"\$TMPDIR/wine-standin/lock"
+[ -z "\$hang" ] || exec sleep 60
 [ "\$table" = none ] || printf '%s\r\n' "\$table" >Twinflux.dat
 for script in \$calls; do printf 'wgnuplot -persist %s \r\n' "\$script" >>calls.txt; done
 exit "\$status"
 EOF
-chmod +x "$bin/cmake" "$bin/wine"
+# wineserver: each call's TMPDIR, prefix and arguments.
+printf '#!/bin/sh\necho "$TMPDIR $WINEPREFIX $*" >>"%s/wineserver-calls"\n' "$scratch" >"$bin/wineserver"
+chmod +x "$bin/cmake" "$bin/wine" "$bin/wineserver"
 
-# case NAME WANT TABLE CALLS STATUS: windows_run must pass (WANT 0) or fail.
+# case NAME WANT TABLE CALLS STATUS [HANG]: windows_run must pass (WANT 0)
+# or fail; with HANG its program runs on until CI's timeout ends the step.
 case_of() {
-    local name=$1 want=$2 got
-    printf 'table=%s\ncalls="%s"\nstatus=%s\n' "$3" "$4" "$5" >"$scratch/case"
+    local name=$1 want=$2 got left
+    printf 'table=%s\ncalls="%s"\nstatus=%s\nhang=%s\n' "$3" "$4" "$5" "${6:-}" >"$scratch/case"
     mkdir "$scratch/$name"
-    got=$(windows_run_in "$scratch/$name" "$bin:$PATH")
+    rm -f "$scratch/wineserver-calls"
+    got=$(windows_run_in "$scratch/$name" "$bin:$PATH" "${6:+3}")
+    # Ended, the step's shell goes at once and its body's traps a moment later.
+    for _ in $(seq 600); do
+        left=$(ls -A "$scratch/tmp")
+        [ -n "$left" ] || break
+        sleep 0.1
+    done
     if { [ "$want" = 0 ] && [ "$got" != 0 ]; } || { [ "$want" != 0 ] && [ "$got" = 0 ]; }; then
         fail "$name: status $got" "$scratch/$name.out"
+    elif [ -n "$left" ]; then
+        fail "$name: it left $left in TMPDIR" "$scratch/$name.out"
+    elif ! grep -qxE "($scratch/tmp/tmp\.[A-Za-z0-9]*) \1/\.wine -k" "$scratch/wineserver-calls" 2>/dev/null; then
+        fail "$name: the prefix's wineserver was not stopped ($(cat "$scratch/wineserver-calls" 2>/dev/null))" "$scratch/$name.out"
     else
         echo "ok: $name"
     fi
@@ -90,6 +112,7 @@ case_of one-plot-call 1 exact setting.plt 3
 case_of calls-reversed 1 exact "setting2.plt setting.plt" 3
 case_of another-table 1 "not the table" "$both" 3
 case_of no-table 1 none "$both" 3
+case_of ended-by-the-timeout 1 exact "$both" 3 hang
 
-[ "$failures" = 0 ] && echo "the Windows step: fails on a Windows-only warning and on every wrong run"
+[ "$failures" = 0 ] && echo "the Windows step: fails on a Windows-only warning and on every wrong run; leaves no prefix nor its wineserver"
 [ "$failures" = 0 ]

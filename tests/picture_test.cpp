@@ -1282,11 +1282,16 @@ TEST_F(PictureTest, TheAnimationRunsBesideParting_pngAndLeavesNoFileBehind)
         SCOPED_TRACE(name);
         const std::string dir = plot_dir();
         const RunResult r = run_in(dir, {"DISPLAY", "WAYLAND_DISPLAY", "TMPDIR=" + folder}, RUN_LIMIT);
+        EXPECT_FALSE(r.timed_out) << "after " << r.seconds << " s";
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         expect_png(dir + "/parting.png", 1200, 900);
         expect_animation(dir + "/parting.gif");
-        EXPECT_TRUE(fs::is_empty(tmp));
+        std::string left;
+        for (const auto& entry : fs::directory_iterator(tmp)) {
+            left += " " + entry.path().filename().string();
+        }
+        EXPECT_EQ(left, "") << "left in TMPDIR";
     }
 }
 

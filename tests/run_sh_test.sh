@@ -160,6 +160,27 @@ run_by "through a link to a link" "$bin:$tools" ./links/tf
 [ "$(cat "$top/stdout")" = "$closing" ] || fail "not the closing line alone on stdout"
 [ "$(cat "$bin/calls")" = "$(calls_in "$tree/out")" ] || fail "the calls are not both scripts, in order, in out/"
 
+# The build's jobs: as many as processors (nproc, under this test's own
+# affinity), or CMAKE_BUILD_PARALLEL_LEVEL's where it is set; never a bare -j.
+# A cmake ahead of the real one records each build's arguments and level.
+counted=$top/counted
+mkdir "$counted"
+printf '#!/bin/sh\n[ "$1" != --build ] || echo "$*|${CMAKE_BUILD_PARALLEL_LEVEL-unset}" >>"%s/builds"\nexec "%s" "$@"\n' \
+    "$counted" "$(command -v cmake)" >"$counted/cmake"
+chmod +x "$counted/cmake"
+for level in "" 3; do
+    rm -f "$counted/builds"
+    if [ -n "$level" ]; then
+        run_by "CMAKE_BUILD_PARALLEL_LEVEL=$level" "$counted:$bin:$tools" env CMAKE_BUILD_PARALLEL_LEVEL="$level" ./twinflux/run.sh
+        expected_build="--build $tree/build --target twinflux|$level"
+    else
+        run_by "the build's jobs" "$counted:$bin:$tools" env -u CMAKE_BUILD_PARALLEL_LEVEL ./twinflux/run.sh
+        expected_build="--build $tree/build -j $(nproc) --target twinflux|unset"
+    fi
+    [ "$status" = 0 ] || fail "exit status $status"
+    [ "$(cat "$counted/builds")" = "$expected_build" ] || fail "built as $(cat "$counted/builds"), not $expected_build"
+done
+
 # A copy of the tree after its build: its build/ is the first tree's, which
 # CMake refuses; it builds in the user's cache instead, and runs in its own out/.
 cp -a "$tree" "$top/copy"
@@ -193,4 +214,4 @@ if [ "$(id -u)" = 0 ] && command -v unshare >/dev/null 2>&1; then
     [ "$(sha_of "$cached/out/Twinflux.dat")" = "$table_sha" ] || fail "its Twinflux.dat is not the exact table"
 fi
 
-echo "run.sh: builds, runs the program in out/ beside both scripts, passes on the second plot's status; without gnuplot installs it as root and otherwise says what to install; through links, from a copy, from a read-only tree; without cmake says so"
+echo "run.sh: builds, runs the program in out/ beside both scripts, passes on the second plot's status; without gnuplot installs it as root and otherwise says what to install; through links, from a copy, from a read-only tree; builds with as many jobs as processors or CMAKE_BUILD_PARALLEL_LEVEL; without cmake says so"

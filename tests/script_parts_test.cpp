@@ -14,13 +14,16 @@ namespace fs = std::filesystem;
 namespace {
 
 // A copy of plots/ in a new folder, beside the records its palette comes
-// from (web/shared/roles.js, read by cmake/looks.cmake): the copy's plots/.
+// from (web/shared/roles.js, read by cmake/looks.cmake) and the headers its
+// step and span come from (src/, read by cmake/run_constants.cmake): the
+// copy's plots/.
 std::string copy_plots()
 {
     const fs::path root = make_temp_dir();
     const fs::path source = fs::path(TWINFLUX_PLOTS_DIR).parent_path();
     fs::copy(TWINFLUX_PLOTS_DIR, root / "plots", fs::copy_options::recursive);
-    for (const char* file : {"cmake/looks.cmake", "web/shared/roles.js"}) {
+    for (const char* file :
+         {"cmake/looks.cmake", "web/shared/roles.js", "cmake/run_constants.cmake", "src/step.h", "src/run.h"}) {
         fs::create_directories((root / file).parent_path());
         fs::copy_file(source / file, root / file);
     }
@@ -70,6 +73,24 @@ const Change changes[] = {
     {"a role's colour in the records", "../web/shared/roles.js", "\"gnuplot\": \"orange\"", "\"gnuplot\": \"amber\"",
      "plots/setting.plt: its copy of parts/palette.plt is not plots/parts/palette.plt", "setting2.plt",
      "\namber = \""},
+    // The grey a print gives a role is its colour's luma, in the palette's words.
+    // (Trajectory 0's colour with its green taken out, named in part: the records alone write a colour whole.)
+    {"a role's colour, in its grey", "../web/shared/roles.js", "\"colour\": \"#0060", "\"colour\": \"#0000",
+     "plots/setting.plt: its copy of parts/palette.plt is not plots/parts/palette.plt", "setting.plt",
+     "luma 5 %, 52 % and 13 %"},
+    // The step and the span are the C++ headers': in a script's own lines and in its parts.
+    {"the step in src/step.h", "../src/step.h", "h = 0.005;", "h = 0.004;",
+     "plots/setting2.plt: its own lines are not what src/step.h and src/run.h make them", "setting2.plt",
+     "\nSTEP = 0.004\n"},
+    {"the span in src/run.h", "../src/run.h", "T_END = 70;", "T_END = 80;",
+     "plots/setting2.plt: its copy of parts/animation.plt is not plots/parts/animation.plt", "setting2.plt",
+     "N = int(80 / (2 * STEP) + 0.5)"},
+    {"a step of a form not read", "../src/step.h", "h = 0.005;", "h = 1.0 / 200;",
+     "src/step.h: h = 1.0 / 200 is no decimal number of a form read here", "setting2.plt", ""},
+    {"an own line of a form not read", "setting2.plt", "\nSTEP = 0.005\n", "\nSTEP=0.005\n",
+     "plots/setting2.plt: its own text holds \"STEP = @TWINFLUX_STEP@\" 0 times, not once", "setting2.plt", ""},
+    {"a fact that is none", "parts/moments.plt", "\nAPART = 0.1\n", "\nAPART = @TWINFLUX_APART@\n",
+     "plots/parts/moments.plt: @TWINFLUX_APART@ is no fact the assembly writes in", "setting2.plt", ""},
     {"a part both carry", "parts/picture_checks.plt", "\non_windows = ", "\n# new\non_windows = ",
      "plots/setting.plt: its copy of parts/picture_checks.plt is not plots/parts/picture_checks.plt",
      "setting2.plt", "\n# new\non_windows = "},

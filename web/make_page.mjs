@@ -108,9 +108,10 @@ const tEnd = constant('run.h', 'T_END').value;
 let rows = 0;
 for (let t = 0; t < tEnd; t += step) ++rows;
 const parameters = Object.fromEntries(['SIGMA', 'RHO', 'BETA'].map((name) => [name, constant('run.h', `PROGRAM_${name}`)]));
-// Each constant as a script's literal, and as words write it.
+// Each constant as a script's literal, and as words write it; the last
+// row's time is the time slider's end.
 const RUN = { STEP: String(step), T_END: String(tEnd), ROWS: String(rows) };
-const WORDS = { ...RUN };
+const WORDS = { ...RUN, LAST_TIME: String(Number(((rows - 1) * step).toPrecision(12))) };
 for (const [name, { value, text }] of Object.entries(parameters)) {
   RUN[name] = `Object.freeze({ value: ${value}, text: '${text}' })`;
   WORDS[name] = text;
@@ -119,6 +120,9 @@ for (const [name, { value, text }] of Object.entries(parameters)) {
 // The records' colour names in words, each role's for @TWINFLUX_COLOUR_<id>@
 // and capitalised for @TWINFLUX_Colour_<id>@.
 const { LOOKS, VARIANTS, look } = await import(pathToFileURL(join(source, 'shared/roles.js')).href);
+// Each variant's own step, the program's over its steps a row, in words
+// for @TWINFLUX_STEP_<flag>@.
+for (const { flag, steps } of VARIANTS) WORDS[`STEP_${flag}`] = String(step / steps);
 for (const { id, page } of LOOKS.roles) {
   if (!page) continue;
   const { name } = look(id);

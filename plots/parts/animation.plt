@@ -37,10 +37,10 @@ if (exists("animation")) {
     AFTER_STEP = 1.5; TRAIL = 160
 
     # Every other row is enough for a dot and its trail: the table (14000
-    # rows, t = 0.005 to 70) read once, up to t = 70, into arrays whose entry
+    # rows, t = @TWINFLUX_STEP@ to @TWINFLUX_T_END@) read once, up to t = @TWINFLUX_T_END@, into arrays whose entry
     # i holds the states at time 2i STEP (the table's row 2i - 1); N of them.
     # Its first row 1 apart bounds the pass that finds the moments.
-    N = int(70 / (2 * STEP) + 0.5)
+    N = int(@TWINFLUX_T_END@ / (2 * STEP) + 0.5)
     array H0[N]; array V0[N]; array H1[N]; array V1[N]; array D[N]; array X0[N]; array X1[N]
     # Which coordinate differs most (1 x, 2 y, 3 z), and trajectory 0's
     # extent in each over these rows, for the distance's sense.
@@ -55,7 +55,7 @@ if (exists("animation")) {
     # separation's log10 above the floor; NaN where a column has none.
     array A0[COLS]; array B0[COLS]; array AI0[COLS]; array BI0[COLS]; array A1[COLS]; array B1[COLS]
     array AI1[COLS]; array BI1[COLS]; array AL[COLS]; array BL[COLS]; array AIL[COLS]; array BIL[COLS]
-    col_of(i) = min(COLS, int(2 * STEP * i * COLS / 70.0) + 1)
+    col_of(i) = min(COLS, int(2 * STEP * i * COLS / (1.0 * @TWINFLUX_T_END@)) + 1)
     fresh(c) = (A0[c] = NaN, B0[c] = NaN, A1[c] = NaN, B1[c] = NaN, AL[c] = NaN, BL[c] = NaN, \
         AI0[c] = 0, BI0[c] = 0, AI1[c] = 0, BI1[c] = 0, AIL[c] = 0, BIL[c] = 0)
     extremes(c, i, l) = (!(X0[i] >= A0[c]) ? (A0[c] = X0[i], AI0[c] = i) : 0, !(X0[i] <= B0[c]) ? (B0[c] = X0[i], BI0[c] = i) : 0, \
@@ -86,8 +86,8 @@ if (exists("animation")) {
     # delay of its last frame), its frames spread evenly from the previous
     # segment's end. The first is the start alone; two end on the moments;
     # the last, from the second moment to the end, goes at AFTER_STEP a frame.
-    array SEG_END[5] = [0, 16, t_milli, t_unit, 70]
-    array SEG_FRAMES[5] = [1, 8, 5, 28, max(1, int((70 - t_unit) / AFTER_STEP + 0.5))]
+    array SEG_END[5] = [0, 16, t_milli, t_unit, @TWINFLUX_T_END@]
+    array SEG_FRAMES[5] = [1, 8, 5, 28, max(1, int((@TWINFLUX_T_END@ - t_unit) / AFTER_STEP + 0.5))]
     array SEG_DELAY[5] = [200, 25, 12, 10, 15]
     array SEG_LAST[5] = [200, 25, 100, 100, 300]
     # Each frame reads what it draws from a datablock, which costs gnuplot less
@@ -127,7 +127,7 @@ if (exists("animation")) {
     x0_row(k) = (c = int(k / 2) + 1, in_order(A0[c], B0[c], AI0[c], BI0[c], int(k) % 2))
     x1_row(k) = (c = int(k / 2) + 1, in_order(A1[c], B1[c], AI1[c], BI1[c], int(k) % 2))
     log_row(k) = (c = int(k / 2) + 1, in_order(AL[c], BL[c], AIL[c], BIL[c], int(k) % 2))
-    column_time(k) = 70.0 * (int(k / 2) + 0.5) / COLS
+    column_time(k) = (1.0 * @TWINFLUX_T_END@) * (int(k / 2) + 0.5) / COLS
     # (Passes over "+" rather than do for loops, each of whose turns costs
     # gnuplot a copy of the text around it here, 25 million instructions
     # for a thousand turns.)
@@ -147,7 +147,7 @@ if (exists("animation")) {
     unset table
     undefine $SCRATCH
     # The columns of the strips wholly before time t.
-    columns_before(t) = int(t * COLS / 70.0 + 1e-9)
+    columns_before(t) = int(t * COLS / (1.0 * @TWINFLUX_T_END@) + 1e-9)
     # A pixel in the attractor's units, for wider lines drawn as lines of
     # one (the together line three, trajectory 1's two, under trajectory
     # 0's one): gd draws a wider line through a brush, at some three
@@ -253,7 +253,7 @@ if (exists("animation")) {
         unset label; unset arrow
         # The strips below, drawn up to the cursor.
         n = columns_before(t)
-        set xrange [0:70]
+        set xrange [0:@TWINFLUX_T_END@]
         # The frame's time, a mark above the x strip: a line through the
         # strips, moving every frame, would cost the GIF a third more.
         set label 12 "" at t, graph 1 point pt 11 ps 1.2 lc rgb mark_grey offset 0, 0.45
@@ -273,7 +273,7 @@ if (exists("animation")) {
         # The band of rounding tall enough for its words above the axis; the
         # cursor stops at its top, clear of them.
         set yrange [SEP_FROM:SEP_TO]; set ytics ("1e-6" -6, "0.001" -3, "1" 0) nomirror
-        set xtics 0, 10, 70 nomirror
+        set xtics 0, 10, @TWINFLUX_T_END@ nomirror
         set label 1 "separation" at screen sx(16), sy((SEP_TOP + SEP_BOTTOM) / 2) center rotate by 90
         set label 2 "time" at screen sx(10), sy(SEP_BOTTOM + 13)
         set object 1 rectangle from graph 0, graph 0 to graph 1, first log10(FLOOR) behind fc rgb floor_grey fs solid noborder

@@ -77,7 +77,7 @@ export const LOOKS = {
       "about": "The same in IEEE 754 binary32, every operation and every stored value: σ, ρ, β and <var>h</var> the floats nearest the program's doubles (for 10, 28, 8/3 and @TWINFLUX_STEP@ also the floats nearest those numbers), 1/6 the float nearest 1/6, the start (0, 1, 1) exact." },
     { "flag": "half", "number": 3, "member": "half_step", "label": "Extended, half the step",
       "page": { "like": "cloud" }, "dash": [2, 2], "swatch": "dotted", "steps": 2,
-      "about": "The program's own step with <var>h</var> = 0.0025 (half the program's double @TWINFLUX_STEP@, exactly): two steps a row of the table, compared at the rows." }
+      "about": "The program's own step with <var>h</var> = @TWINFLUX_STEP_half@ (half the program's double @TWINFLUX_STEP@, exactly): two steps a row of the table, compared at the rows." }
   ]
 };
 

@@ -11,8 +11,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <regex>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "extended.h"
@@ -242,8 +244,17 @@ TEST(EngineCostTest, AWholeRunsCountsAreTheRecords)
         {"integration instructions", steps.instructions, 0},
         {"integration mispredicted branches", steps.mispredicted, TOLERANCE_PERCENT / 100},
     };
+    // A whole run's counts take in the C library's start-up and string
+    // functions, whose variants the processor picks: held to the record on
+    // the processor it was taken on. The steps are the program's own code.
+    const std::string cpu = capture("sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | sed -n 1p");
+    const bool same_cpu = cpu == recorded(cost, "cpu");
     for (const auto& c : cases) {
         const std::string key = PATH_NAME + " " + c.what;
+        if (!same_cpu && key.find(" run ") != std::string::npos) {
+            std::cout << key << ": not compared, this processor (" << cpu << ") is not the record's\n";
+            continue;
+        }
         const std::string figure = recorded(cost, key);
         ASSERT_NE(figure, "") << "docs/engine-cost.txt has no " << key << REFRESH;
         const double held = std::atof(figure.c_str());

@@ -9,12 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cctype>
 #include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -319,78 +318,24 @@ TEST_F(UsersMachineTest, TheWindowsFitAnyWorkAreaAndNoToolHangsThem)
     }
 }
 
-namespace {
-
-// Each "W×H on SW×SH" (or "W×H plots on SW×SH") in text: the whole and its
-// four numbers. (No std::regex: GCC 12 warns inside it under the sanitizers.)
-std::vector<std::array<std::string, 5>> sizes_on_screens(const std::string& text)
-{
-    const std::string times = "×";
-    std::vector<std::array<std::string, 5>> found;
-    // A number ending at i, then ×, then a number: its start, end and the two numbers.
-    const auto digits_from = [&](std::size_t i) {
-        std::size_t j = i;
-        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
-            ++j;
-        }
-        return j;
-    };
-    for (std::size_t at = text.find(times); at != std::string::npos; at = text.find(times, at + 1)) {
-        std::size_t begin = at;
-        while (begin > 0 && std::isdigit(static_cast<unsigned char>(text[begin - 1]))) {
-            --begin;
-        }
-        const std::size_t end = digits_from(at + times.size());
-        if (begin == at || end == at + times.size()) {
-            continue;
-        }
-        std::size_t next = end;
-        if (text.compare(next, 6, " plots") == 0) {
-            next += 6;
-        }
-        if (text.compare(next, 3, " on") != 0) {
-            continue;
-        }
-        next += 3;
-        const std::size_t spaces = next;
-        while (next < text.size() && std::isspace(static_cast<unsigned char>(text[next]))) {
-            ++next;
-        }
-        const std::size_t screen_x = digits_from(next);
-        if (next == spaces || screen_x == next || text.compare(screen_x, times.size(), times) != 0) {
-            continue;
-        }
-        const std::size_t screen_end = digits_from(screen_x + times.size());
-        if (screen_end == screen_x + times.size()) {
-            continue;
-        }
-        found.push_back({text.substr(begin, screen_end - begin), text.substr(begin, at - begin),
-                         text.substr(at + times.size(), end - at - times.size()), text.substr(next, screen_x - next),
-                         text.substr(screen_x + times.size(), screen_end - screen_x - times.size())});
-    }
-    return found;
-}
-
-}  // namespace
-
 // The windows' sizes that docs/pictures.md gives ("667×613 plots on
 // 1366×768, ...") are those the window part makes of each screen.
 TEST_F(UsersMachineTest, TheWindowSizesTheDocsGiveAreThoseTheScreensGet)
 {
     const std::string docs = read_file((fs::path(TWINFLUX_PLOTS_DIR) / ".." / "docs" / "pictures.md").string());
+    const std::regex sizes("([0-9]+)×([0-9]+)(?: plots)? on\\s+([0-9]+)×([0-9]+)");
     int said = 0;
-    for (const std::array<std::string, 5>& m : sizes_on_screens(docs)) {
-        ++said;
-        const std::string screen = m[3] + "x" + m[4];
-        SCOPED_TRACE(m[0]);
+    for (auto m = std::sregex_iterator(docs.begin(), docs.end(), sizes); m != std::sregex_iterator(); ++m, ++said) {
+        const std::string screen = (*m)[3].str() + "x" + (*m)[4].str();
+        SCOPED_TRACE(m->str());
         const std::string bin = dirs.emplace_back(make_temp_dir());
         write_file(bin + "/xprop", "#!/bin/sh\nexit 1\n");
-        write_file(bin + "/xwininfo", "#!/bin/sh\necho '  Width: " + m[3] + "'; echo '  Height: " + m[4] + "'\n");
+        write_file(bin + "/xwininfo", "#!/bin/sh\necho '  Width: " + (*m)[3].str() + "'; echo '  Height: " + (*m)[4].str() + "'\n");
         for (const char* tool : {"/xprop", "/xwininfo"}) {
             fs::permissions(bin + tool, fs::perms::owner_all);
         }
         const std::string placed = windows_placed(bin);
-        EXPECT_EQ(placed.substr(0, placed.find(" position")), " size " + m[1] + "," + m[2]) << screen;
+        EXPECT_EQ(placed.substr(0, placed.find(" position")), " size " + (*m)[1].str() + "," + (*m)[2].str()) << screen;
     }
     EXPECT_GE(said, 5) << "docs/pictures.md gives fewer sizes than it did";
 }

@@ -201,9 +201,10 @@ await run({
       await frames(fresh, 2);
       const [a, b] = [await canvasImage(played, 'view'), await canvasImage(fresh, 'view')];
       assert.deepEqual([a.width, a.height], [b.width, b.height]);
+      // Each channel: a frame left behind in another colour, over the same pixels, is as wrong as one in other places.
       const left = [];
       for (let i = 0; i < a.data.length; i += 4) {
-        if (Math.abs(a.data[i + 3] - b.data[i + 3]) > 8) left.push([(i / 4) % a.width, Math.floor(i / 4 / a.width)]);
+        if ([0, 1, 2, 3].some((k) => Math.abs(a.data[i + k] - b.data[i + k]) > 8)) left.push([(i / 4) % a.width, Math.floor(i / 4 / a.width)]);
       }
       assert.deepEqual(left.length, 0, `${query}: ${left.length} pixels unlike the view opened at its row, as ${JSON.stringify(left.slice(0, 8))}`);
       await Promise.all([played.close(), fresh.close()]);

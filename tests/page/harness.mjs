@@ -183,18 +183,27 @@ export function pairRows(params, dy = '1e-6') {
   }
 }
 
+// How the precision view's words begin once its variants are in, as the
+// page's words write them for the records' count: "The three variants
+// computed in ", up to the time they took.
+export async function variantsDone() {
+  const [{ words }, { duration }] = [await pageModule('page/words.js'), await pageModule('page/numbers.js')];
+  const said = words.precisionDone(0);
+  return said.slice(0, said.indexOf(duration(0)));
+}
+
 // Waits for the explorer's results: the parting times, the law, the
 // exponent's estimate, the cloud and the precision variants.
 export async function explored(page, { cloud = false, precision = false } = {}) {
-  await page.waitForFunction((withCloud, withPrecision) => {
+  await page.waitForFunction((withCloud, withPrecision, variantsWords) => {
     const times = document.getElementById('parting-times').textContent;
     const law = document.getElementById('law-progress').textContent;
     const done = document.getElementById('cloud-progress').dataset.done === 'true';
-    const variants = document.getElementById('precision-progress').textContent.startsWith('The three variants computed');
+    const variants = document.getElementById('precision-progress').textContent.startsWith(variantsWords);
     const exponent = document.getElementById('exponent-words').dataset.kind;
     return times !== '…' && law.startsWith('All 15') && (!withCloud || done) && (!withPrecision || variants) &&
       exponent !== undefined && exponent !== 'computing';
-  }, { timeout: WAIT }, cloud, precision);
+  }, { timeout: WAIT }, cloud, precision, precision ? await variantsDone() : null);
 }
 
 // What the page hands the browser to save ({ name, href }), kept in

@@ -218,14 +218,8 @@ export const keepSaves = (p) => p.evaluateOnNewDocument(() => {
 // frames (draw/frame.js, the view's projection), judging what is drawn there.
 export const pageModule = (path) => import(pathToFileURL(join(folder, '..', 'page-modules', path)).href);
 
-// The colour of a drawn thing, by its role, as [r, g, b]: the one place the
-// tests read the page's colours.
-export async function colour(role) {
-  const { COLOUR } = await pageModule('shared/roles.js');
-  const hex = COLOUR[role.replace(' ', '')];
-  assert.ok(hex, `no colour for ${role}`);
-  return [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
-}
+// The colours of drawn things by their roles, from looks.mjs.
+export { colour, isRole } from './looks.mjs';
 
 // A canvas's pixels as the page holds them, or an image the page saved (its
 // blob: or data: address) decoded there: { width, height, cssWidth, data: RGBA bytes }.

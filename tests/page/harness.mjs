@@ -79,8 +79,8 @@ export function ieeeRows(round, [sigma, rho, beta]) {
 // wedge seen, from file:// and over http, was there; none on the folder's
 // page, whose workers are files), so in Firefox these cases open the
 // folder's page, the same code, over http from the case's own server;
-// `open-file` and `open-published-file` still open the one file from disk
-// in both browsers.
+// the case `open-file` still opens the one file from disk in both browsers,
+// the build's and, run on docs/, the published copy.
 let onefileServer = null;
 export const onefile = (query = '') => (onefileServer ? `http://127.0.0.1:${onefileServer.port}/`
                                                 : pathToFileURL(join(folder, 'twinflux.html')).href) + query;

@@ -11,15 +11,21 @@
 //                      explorer's page side (page/explorer_client.js), its pictures (draw/)
 // shared/ holds the table's shape and constants, and how workers and modules load.
 // The modules as filled in for the page go to <output folder>-modules, where
-// the node tests import them. Both folders end up holding what this run
-// wrote and nothing else.
-import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
-import { join, posix, resolve } from 'node:path';
+// the node tests import them. Each folder gets a manifest, .twinflux-page,
+// of the files written there: the next build removes those it no longer
+// writes, and nothing else.
+import { appendFileSync, existsSync, lstatSync, mkdirSync, readFileSync, readdirSync, rmSync, rmdirSync, statSync, writeFileSync }
+  from 'node:fs';
+import { dirname, isAbsolute, join, posix, relative, resolve, sep } from 'node:path';
 import { argv } from 'node:process';
 import { pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
 
-const [source, program, explorer, out, tableSha256, version, licence, cppSource] = argv.slice(2);
+const [source, program, explorer, outGiven, tableSha256, version, licence, cppSource] = argv.slice(2);
+if (!outGiven) throw new Error('make_page.mjs: no output folder given');
+// Resolved first: "out/" would otherwise put its modules in out/-modules.
+const out = resolve(outGiven);
+const modulesOut = `${out}-modules`;
 if (!/^[0-9a-f]{64}$/.test(tableSha256 ?? '')) throw new Error('make_page.mjs: no SHA-256 of the table given');
 if (!/^\d+\.\d+\.\d+$/.test(version ?? '')) throw new Error('make_page.mjs: no version given');
 if (!cppSource) throw new Error('make_page.mjs: no src folder given');
@@ -46,31 +52,58 @@ function withoutCustomSections(wasm) {
   return Buffer.concat(kept);
 }
 
-// Every file written, so that the folders can be cleared of the rest: a file
-// an earlier build wrote and this one no longer does (a script renamed or
-// dropped) would still be served, and hide that the page now lacks it.
-const written = new Set();
-function write(path, data) {
-  writeFileSync(path, data);
-  written.add(resolve(path));
+// The folders this build owns, each with its manifest: the files an earlier
+// build wrote there. A file it wrote and this one no longer does (a script
+// renamed or dropped) would still be served, and hide that the page now
+// lacks it; a file no build wrote (a user's, or a source tree given by
+// mistake) is none of its business. A folder holding anything but no
+// manifest is refused, before anything is written or removed.
+const MANIFEST = '.twinflux-page';
+const MANIFEST_HEADER = "# The files twinflux's make_page.mjs wrote in this folder; the next build removes those it no longer writes.\n";
+function refuse(message) {
+  process.stderr.write(`make_page.mjs: ${message}\n`);
+  process.exit(1);
 }
-// A folder's entries, those inside a subfolder before it (subfolders only
-// where nested), each { path, folder }. A folder that holds anything a build
-// of the page does not write (a source tree given by mistake) is refused
-// whole, before anything is written or removed.
-const PAGE_FILE = /\.(html|css|js|wasm|json)$/;
-function entries(folder, nested) {
+function earlierBuild(folder) {
   if (!existsSync(folder)) return [];
-  return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
-    const path = resolve(folder, entry.name);
-    if (nested && entry.isDirectory()) return [...entries(path, nested), { path, folder: true }];
-    if (entry.isFile() && PAGE_FILE.test(entry.name)) return [{ path, folder: false }];
-    throw new Error(`make_page.mjs: ${folder} holds ${entry.name}, which no build of the page writes; give it a folder of its own`);
-  });
+  if (!statSync(folder).isDirectory()) refuse(`${folder} is not a folder; nothing written`);
+  const held = readdirSync(folder);
+  if (held.length === 0) return [];
+  if (!held.includes(MANIFEST)) {
+    refuse(`${folder} holds files but no ${MANIFEST} (the list a build of the page leaves), so nothing was written or removed: give the page an empty folder, or empty this one if an earlier build wrote it`);
+  }
+  const names = readFileSync(join(folder, MANIFEST), 'utf8').split('\n').filter((line) => line && !line.startsWith('#'));
+  for (const name of names) {
+    const path = resolve(folder, name);
+    if (isAbsolute(name) || !path.startsWith(folder + sep)) refuse(`${join(folder, MANIFEST)} lists ${name}, outside its folder; nothing written or removed`);
+  }
+  return names;
 }
-function removeUnwritten(folder, nested) {
-  for (const { path, folder: isFolder } of entries(folder, nested)) {
-    if (isFolder ? readdirSync(path).length === 0 : !written.has(path)) rmSync(path, { recursive: isFolder });
+const owned = [out, modulesOut].map((folder) => ({ folder, before: earlierBuild(folder), written: new Set() }));
+// Each name goes into the manifest before its file is written, so that a
+// build stopped midway leaves no file the next one does not know of.
+for (const { folder, before } of owned) {
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, MANIFEST), MANIFEST_HEADER + before.map((name) => `${name}\n`).join(''));
+}
+function write(path, data) {
+  const at = owned.find(({ folder }) => resolve(path).startsWith(folder + sep));
+  const name = relative(at.folder, resolve(path)).split(sep).join('/');
+  if (!at.written.has(name) && !at.before.includes(name)) appendFileSync(join(at.folder, MANIFEST), `${name}\n`);
+  at.written.add(name);
+  writeFileSync(path, data);
+}
+// What an earlier build wrote and this one did not, and the subfolders
+// that leaves empty; then the manifest of this build.
+function removeUnwritten() {
+  for (const { folder, before, written } of owned) {
+    for (const name of before.filter((n) => !written.has(n))) {
+      const path = resolve(folder, name);
+      if (!existsSync(path) || lstatSync(path).isDirectory()) continue;
+      rmSync(path);
+      for (let dir = dirname(path); dir !== folder && readdirSync(dir).length === 0; dir = dirname(dir)) rmdirSync(dir);
+    }
+    writeFileSync(join(folder, MANIFEST), MANIFEST_HEADER + [...written].sort().map((name) => `${name}\n`).join(''));
   }
 }
 
@@ -157,10 +190,6 @@ function fill(text) {
   return filled;
 }
 // Each module as filled in, also written out for the node tests.
-const modulesOut = `${out}-modules`;
-entries(out, false);
-entries(modulesOut, true);
-mkdirSync(modulesOut, { recursive: true });
 write(join(modulesOut, 'package.json'), '{ "type": "module" }\n');
 function readModule(id) {
   const text = fill(readFileSync(join(source, id), 'utf8'));
@@ -263,5 +292,4 @@ page = replaceOnce(page, '<script src="app.js"></script>',
   `<script id="twinflux-explore-wasm" type="application/octet-stream">${inline(explore)}</script>\n` +
   `<script>\n${read('app.js')}</script>`);
 write(join(out, 'twinflux.html'), page);
-removeUnwritten(out, false);
-removeUnwritten(modulesOut, true);
+removeUnwritten();

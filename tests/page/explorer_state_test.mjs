@@ -9,7 +9,7 @@ import { createHash } from 'node:crypto';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { withPrefixed } from './held_engine.mjs';
-import { explored, native, open, run, text, WAIT, withBrowser } from './harness.mjs';
+import { explored, native, open, run, text, variantsDone, WAIT, withBrowser } from './harness.mjs';
 import { VARIANTS } from '../../web/shared/roles.js';
 
 const PROGRAM = { dy: '1e-6', sigma: '10', rho: '28', beta: '8/3' };
@@ -70,15 +70,16 @@ function expected(r, dir) {
 // Waits for a run shown after the note said `before` (a run, not its
 // running), and in every view: the law, the variants, the exponent.
 async function shown(page, r, what, before) {
+  const variantsWords = await variantsDone();
   try {
-    await page.waitForFunction((was) => {
+    await page.waitForFunction((was, variantsWords) => {
       const t = (id) => document.getElementById(id).textContent;
       const cloud = document.getElementById('cloud-toggle').checked;
       return t('dy-note') !== was && !t('dy-note').startsWith('Running') && t('law-progress').startsWith('All 15') &&
         (!cloud || document.getElementById('cloud-progress').dataset.done === 'true') &&
-        t('precision-progress').startsWith('The three variants computed') &&
+        t('precision-progress').startsWith(variantsWords) &&
         !['computing', undefined].includes(document.getElementById('exponent-words').dataset.kind);
-    }, { timeout: WAIT }, before);
+    }, { timeout: WAIT }, before, variantsWords);
   } catch (e) {
     throw new Error(`${what}: the views never came to ${JSON.stringify(r)}: ${JSON.stringify(await views(page))} (${e.message})`);
   }

@@ -79,8 +79,8 @@ export function ieeeRows(round, [sigma, rho, beta]) {
 // wedge seen, from file:// and over http, was there; none on the folder's
 // page, whose workers are files), so in Firefox these cases open the
 // folder's page, the same code, over http from the case's own server;
-// `open-file` and `open-published-file` still open the one file from disk
-// in both browsers.
+// the case `open-file` still opens the one file from disk in both browsers,
+// the build's and, run on docs/, the published copy.
 let onefileServer = null;
 export const onefile = (query = '') => (onefileServer ? `http://127.0.0.1:${onefileServer.port}/`
                                                 : pathToFileURL(join(folder, 'twinflux.html')).href) + query;
@@ -183,18 +183,27 @@ export function pairRows(params, dy = '1e-6') {
   }
 }
 
+// How the precision view's words begin once its variants are in, as the
+// page's words write them for the records' count: "The three variants
+// computed in ", up to the time they took.
+export async function variantsDone() {
+  const [{ words }, { duration }] = [await pageModule('page/words.js'), await pageModule('page/numbers.js')];
+  const said = words.precisionDone(0);
+  return said.slice(0, said.indexOf(duration(0)));
+}
+
 // Waits for the explorer's results: the parting times, the law, the
 // exponent's estimate, the cloud and the precision variants.
 export async function explored(page, { cloud = false, precision = false } = {}) {
-  await page.waitForFunction((withCloud, withPrecision) => {
+  await page.waitForFunction((withCloud, withPrecision, variantsWords) => {
     const times = document.getElementById('parting-times').textContent;
     const law = document.getElementById('law-progress').textContent;
     const done = document.getElementById('cloud-progress').dataset.done === 'true';
-    const variants = document.getElementById('precision-progress').textContent.startsWith('The three variants computed');
+    const variants = document.getElementById('precision-progress').textContent.startsWith(variantsWords);
     const exponent = document.getElementById('exponent-words').dataset.kind;
     return times !== '…' && law.startsWith('All 15') && (!withCloud || done) && (!withPrecision || variants) &&
       exponent !== undefined && exponent !== 'computing';
-  }, { timeout: WAIT }, cloud, precision);
+  }, { timeout: WAIT }, cloud, precision, precision ? await variantsDone() : null);
 }
 
 // What the page hands the browser to save ({ name, href }), kept in
@@ -209,14 +218,8 @@ export const keepSaves = (p) => p.evaluateOnNewDocument(() => {
 // frames (draw/frame.js, the view's projection), judging what is drawn there.
 export const pageModule = (path) => import(pathToFileURL(join(folder, '..', 'page-modules', path)).href);
 
-// The colour of a drawn thing, by its role, as [r, g, b]: the one place the
-// tests read the page's colours.
-export async function colour(role) {
-  const { COLOUR } = await pageModule('shared/roles.js');
-  const hex = COLOUR[role.replace(' ', '')];
-  assert.ok(hex, `no colour for ${role}`);
-  return [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
-}
+// The colours of drawn things by their roles, from looks.mjs.
+export { colour, isRole } from './looks.mjs';
 
 // A canvas's pixels as the page holds them, or an image the page saved (its
 // blob: or data: address) decoded there: { width, height, cssWidth, data: RGBA bytes }.

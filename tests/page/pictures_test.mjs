@@ -2,10 +2,9 @@
 // belongs where, mapped to pixels through the page's own frames.
 import assert from 'node:assert/strict';
 import {
-  anyNear, canvasImage, colour, dotMovedFrom, explored, isColour, keepSaves, native, onefile, open, pairRows,
+  anyNear, canvasImage, colour, dotMovedFrom, explored, isColour, isRole, keepSaves, native, onefile, open, pairRows,
   pixel, programTable, run, savedImage, separationPlace, tableRows, text, viewPlace, WAIT, withBrowser,
 } from './harness.mjs';
-import { isRole } from './looks.mjs';
 
 // A row's separation, [t, x0, y0, z0, x1, y1, z1]: the largest difference of a coordinate.
 const separationOf = (row) => Math.max(...[1, 2, 3].map((i) => Math.abs(row[i + 3] - row[i])));
@@ -84,7 +83,7 @@ await run({
       const at = await separationPlace(image, shown);
       const { frame: f } = at;
       const marks = { milli: firstAt(rows, 0.001), unit: firstAt(rows, 1) };
-      const markColour = isColour(await colour('marks'));
+      const markColour = isColour(colour('marks'));
       for (const [t, level] of [[marks.milli, 0.001], [marks.unit, 1]].filter(([t]) => !Number.isNaN(t))) {
         const p = pixel(image, at.x(t), at.y(level));
         assert.ok(markColour(p), `${query}: the mark of ${level} at t = ${t}: ${p}`);
@@ -95,7 +94,7 @@ await run({
       const guideAt = (t) => [at.x(t), at.level(-1.5 + exponent * (t - mid) / Math.LN10)];
       const [[ax, ay], [bx, by]] = [guideAt(mid), guideAt(mid + 1)];
       const off = (px, py) => Math.abs((bx - ax) * (ay - py) - (ax - px) * (by - ay)) / Math.hypot(bx - ax, by - ay);
-      const green = isColour(await colour('guide'), 12);
+      const green = isColour(colour('guide'), 12);
       const stray = [];
       let count = 0;
       for (let py = 0; py < image.height; ++py) {
@@ -161,7 +160,7 @@ await run({
     const page = await open(browser, onefile('?t=25&pause'));
     let shown = await dotMovedFrom(page, undefined);
     const [, x0, y0, z0, x1, y1, z1] = rows[Math.round(25 / 0.005)];
-    const [blue, red] = [isColour(await colour('trajectory 0'), 40), isColour(await colour('trajectory 1'), 40)];
+    const [blue, red] = [isColour(colour('trajectory 0'), 40), isColour(colour('trajectory 1'), 40)];
     for (const [keys, angles] of [[[], { rotX: 68, rotZ: 38 }], [['ArrowRight', 'ArrowRight'], { rotX: 68, rotZ: 48 }],
                                   [['ArrowUp', 'ArrowLeft', 'ArrowUp'], { rotX: 58, rotZ: 43 }]]) {
       await page.focus('#view');
@@ -201,9 +200,10 @@ await run({
       await frames(fresh, 2);
       const [a, b] = [await canvasImage(played, 'view'), await canvasImage(fresh, 'view')];
       assert.deepEqual([a.width, a.height], [b.width, b.height]);
+      // Each channel: a frame left behind in another colour, over the same pixels, is as wrong as one in other places.
       const left = [];
       for (let i = 0; i < a.data.length; i += 4) {
-        if (Math.abs(a.data[i + 3] - b.data[i + 3]) > 8) left.push([(i / 4) % a.width, Math.floor(i / 4 / a.width)]);
+        if ([0, 1, 2, 3].some((k) => Math.abs(a.data[i + k] - b.data[i + k]) > 8)) left.push([(i / 4) % a.width, Math.floor(i / 4 / a.width)]);
       }
       assert.deepEqual(left.length, 0, `${query}: ${left.length} pixels unlike the view opened at its row, as ${JSON.stringify(left.slice(0, 8))}`);
       await Promise.all([played.close(), fresh.close()]);
@@ -217,7 +217,7 @@ await run({
   'cloud-as-drawn': () => withBrowser([], async (browser) => {
     const page = await open(browser, onefile('?dy=1e-9&cloud=1&pause'));
     await explored(page, { cloud: true });
-    const purple = isColour(await colour('cloud'), 12);
+    const purple = isColour(colour('cloud'), 12);
     for (const steps of [8000, 10000, 12000]) {
       await showTime(page, ((steps - 1) * 0.005).toFixed(3));
       const view = await canvasImage(page, 'view');

@@ -13,9 +13,14 @@ import { pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
 
 const [modules, runs, wasm, reference] = argv.slice(2);
+// The reference needs x87 long double: skipped only where the host has none;
+// on x86-64 a missing reference is a build that went wrong.
 if (!existsSync(reference)) {
-  console.log(`skipped: no ${reference} (it needs an x86-64 host)`);
-  process.exit(77);
+  if (process.arch !== 'x64') {
+    console.log(`skipped: no ${reference} (it needs an x86-64 host, this is ${process.arch})`);
+    process.exit(77);
+  }
+  assert.fail(`no ${reference}, which the native build writes on x86-64`);
 }
 const module = (id) => import(pathToFileURL(join(modules, id)).href);
 const { ROWS } = await module('shared/table.js');

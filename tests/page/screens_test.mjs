@@ -40,6 +40,8 @@ await run({
                       'dy-apply', 'cloud-toggle',
                       'share', 'system-fold', 'jump-milli', 'jump-unit', 'download',
                       'save-csv', 'save-view-png', 'save-charts-png', 'save-law-png'];
+    // Once each is enabled: the marks' buttons wait for the marks, on a busy machine a moment after the table.
+    await page.waitForFunction((ids) => ids.every((id) => !document.getElementById(id).disabled), { timeout: WAIT }, expected);
     for (let i = 0; i < expected.length; ++i) {
       await page.keyboard.press('Tab');
       order.push(await page.evaluate(() => document.activeElement.id));

@@ -438,7 +438,7 @@ TEST_F(UsersMachineTest, X11PickedByHandWithoutADisplayEndsAndLeavesNothingRunni
                 // A gnuplot that the script started in the background (to hold
                 // the window), given the time it takes to give up.
                 std::vector<pid_t> left;
-                eventually([&] { return (left = processes_working_in(dir)).empty(); }, 5);
+                eventually([&] { return (left = processes_working_in(dir)).empty(); }, wait_seconds());
                 std::string named;
                 for (const pid_t pid : left) {
                     named += " " + read_file("/proc/" + std::to_string(pid) + "/comm");

@@ -70,26 +70,37 @@ exit "\$status"
 EOF
 chmod +x "$bin/cmake" "$bin/wine"
 
-# case NAME WANT TABLE CALLS STATUS: windows_run must pass (WANT 0) or fail.
+# case NAME WANT TABLE CALLS STATUS [SAYS]: windows_run must pass (WANT 0)
+# or fail, saying a line that matches SAYS. The case file, as the stand-in
+# sources it, must give back the table and the calls as given.
 case_of() {
-    local name=$1 want=$2 got
-    printf 'table=%s\ncalls="%s"\nstatus=%s\n' "$3" "$4" "$5" >"$scratch/case"
+    local name=$1 want=$2 says=${6:-} got
+    printf "table='%s'\ncalls='%s'\nstatus=%s\n" "$3" "$4" "$5" >"$scratch/case"
+    if ! (. "$scratch/case" && [ "$table" = "$3" ] && [ "$calls" = "$4" ]) >"$scratch/$name.case" 2>&1; then
+        cat "$scratch/case" >>"$scratch/$name.case"
+        fail "$name: the case file does not give back what it was given" "$scratch/$name.case"
+        return
+    fi
     mkdir "$scratch/$name"
     got=$(windows_run_in "$scratch/$name" "$bin:$PATH")
     if { [ "$want" = 0 ] && [ "$got" != 0 ]; } || { [ "$want" != 0 ] && [ "$got" = 0 ]; }; then
         fail "$name: status $got" "$scratch/$name.out"
+    elif [ -n "$says" ] && ! grep -qE "$says" "$scratch/$name.out"; then
+        fail "$name: status $got, but not saying /$says/" "$scratch/$name.out"
     else
         echo "ok: $name"
     fi
 }
 both="setting.plt setting2.plt"
+calls_wrong="^windows: exit status"
 case_of passes 0 exact "$both" 3
-case_of exits-0 1 exact "$both" 0
-case_of exits-with-another-status 1 exact "$both" 1
-case_of one-plot-call 1 exact setting.plt 3
-case_of calls-reversed 1 exact "setting2.plt setting.plt" 3
-case_of another-table 1 "not the table" "$both" 3
-case_of no-table 1 none "$both" 3
+case_of exits-0 1 exact "$both" 0 "$calls_wrong"
+case_of exits-with-another-status 1 exact "$both" 1 "$calls_wrong"
+case_of one-plot-call 1 exact setting.plt 3 "$calls_wrong"
+case_of calls-reversed 1 exact "setting2.plt setting.plt" 3 "$calls_wrong"
+# A whole table, of other bytes; and none at all.
+case_of another-table 1 "not the table" "$both" 3 "^Twinflux.dat: FAILED$"
+case_of no-table 1 none "$both" 3 "^Twinflux.dat: FAILED open or read$"
 
 [ "$failures" = 0 ] && echo "the Windows step: fails on a Windows-only warning and on every wrong run"
 [ "$failures" = 0 ]

@@ -39,9 +39,15 @@ windows_run_in() {
 # A Windows-only warning: an unused variable where only _WIN32 compiles.
 tree=$scratch/tree
 mkdir "$tree"
-(cd "$repo" && git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' f; do [ ! -e "$f" ] || printf '%s\0' "$f"; done |
-    xargs -0 cp -P --parents -t "$tree")
+# The sources as git lists them, or, in a tree without git (the source
+# archive), all of it but the builds.
+if git -C "$repo" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    (cd "$repo" && git ls-files -z --cached --others --exclude-standard |
+        while IFS= read -r -d '' f; do [ ! -e "$f" ] || printf '%s\0' "$f"; done |
+        xargs -0 cp -P --parents -t "$tree")
+else
+    tar -C "$repo" --exclude='./build*' --exclude=./node_modules --exclude=./dist -cf - . | tar -C "$tree" -xf -
+fi
 printf '\n#if defined(_WIN32)\nstatic int windows_only_unused;\n#endif\n' >>"$tree/src/plot.cpp"
 # Should it build, its program is not run: a wine that only says so.
 mkdir "$scratch/no-wine"
@@ -80,14 +86,21 @@ EOF
 printf '#!/bin/sh\necho "$TMPDIR $WINEPREFIX $*" >>"%s/wineserver-calls"\n' "$scratch" >"$bin/wineserver"
 chmod +x "$bin/cmake" "$bin/wine" "$bin/wineserver"
 
-# case NAME WANT TABLE CALLS STATUS [HANG]: windows_run must pass (WANT 0)
-# or fail; with HANG its program runs on until CI's timeout ends the step.
+# case NAME WANT TABLE CALLS STATUS [SAYS [HANG]]: windows_run must pass
+# (WANT 0) or fail, saying a line that matches SAYS; with HANG its program
+# runs on until CI's timeout ends the step. The case file, as the stand-in
+# sources it, must give back the table and the calls as given.
 case_of() {
-    local name=$1 want=$2 got left
-    printf 'table=%s\ncalls="%s"\nstatus=%s\nhang=%s\n' "$3" "$4" "$5" "${6:-}" >"$scratch/case"
+    local name=$1 want=$2 says=${6:-} got left
+    printf "table='%s'\ncalls='%s'\nstatus=%s\nhang=%s\n" "$3" "$4" "$5" "${7:-}" >"$scratch/case"
+    if ! (. "$scratch/case" && [ "$table" = "$3" ] && [ "$calls" = "$4" ]) >"$scratch/$name.case" 2>&1; then
+        cat "$scratch/case" >>"$scratch/$name.case"
+        fail "$name: the case file does not give back what it was given" "$scratch/$name.case"
+        return
+    fi
     mkdir "$scratch/$name"
     rm -f "$scratch/wineserver-calls"
-    got=$(windows_run_in "$scratch/$name" "$bin:$PATH" "${6:+3}")
+    got=$(windows_run_in "$scratch/$name" "$bin:$PATH" "${7:+3}")
     # Ended, the step's shell goes at once and its body's traps a moment later.
     for _ in $(seq 600); do
         left=$(ls -A "$scratch/tmp")
@@ -96,6 +109,8 @@ case_of() {
     done
     if { [ "$want" = 0 ] && [ "$got" != 0 ]; } || { [ "$want" != 0 ] && [ "$got" = 0 ]; }; then
         fail "$name: status $got" "$scratch/$name.out"
+    elif [ -n "$says" ] && ! grep -qE "$says" "$scratch/$name.out"; then
+        fail "$name: status $got, but not saying /$says/" "$scratch/$name.out"
     elif [ -n "$left" ]; then
         fail "$name: it left $left in TMPDIR" "$scratch/$name.out"
     elif ! grep -qxE "($scratch/tmp/tmp\.[A-Za-z0-9]*) \1/\.wine -k" "$scratch/wineserver-calls" 2>/dev/null; then
@@ -105,14 +120,16 @@ case_of() {
     fi
 }
 both="setting.plt setting2.plt"
+calls_wrong="^windows: exit status"
 case_of passes 0 exact "$both" 3
-case_of exits-0 1 exact "$both" 0
-case_of exits-with-another-status 1 exact "$both" 1
-case_of one-plot-call 1 exact setting.plt 3
-case_of calls-reversed 1 exact "setting2.plt setting.plt" 3
-case_of another-table 1 "not the table" "$both" 3
-case_of no-table 1 none "$both" 3
-case_of ended-by-the-timeout 1 exact "$both" 3 hang
+case_of exits-0 1 exact "$both" 0 "$calls_wrong"
+case_of exits-with-another-status 1 exact "$both" 1 "$calls_wrong"
+case_of one-plot-call 1 exact setting.plt 3 "$calls_wrong"
+case_of calls-reversed 1 exact "setting2.plt setting.plt" 3 "$calls_wrong"
+# A whole table, of other bytes; and none at all.
+case_of another-table 1 "not the table" "$both" 3 "^Twinflux.dat: FAILED$"
+case_of no-table 1 none "$both" 3 "^Twinflux.dat: FAILED open or read$"
+case_of ended-by-the-timeout 1 exact "$both" 3 "" hang
 
 [ "$failures" = 0 ] && echo "the Windows step: fails on a Windows-only warning and on every wrong run; leaves no prefix nor its wineserver"
 [ "$failures" = 0 ]

@@ -390,6 +390,18 @@ struct BoundCase {
     double seconds;
 };
 
+// Paths removed, with all they hold, as the scope ends.
+struct RemovedAtEnd {
+    std::vector<std::string> paths;
+    ~RemovedAtEnd()
+    {
+        std::error_code ignored;
+        for (const std::string& path : paths) {
+            fs::remove_all(path, ignored);
+        }
+    }
+};
+
 // A server that never answers, or answers junk now and then, costs each
 // script one second at most (a name lookup that hangs one more): its one
 // check (one perl) allows itself no more. Read from the limits the check
@@ -409,6 +421,8 @@ TEST(DisplayCheckTimeTest, AServerThatNeverAnswersCostsEachScriptASecondAtMost)
     const int n = claim.number;
     ASSERT_GE(n, 0) << "no display number from " << FIRST_CLAIMED_DISPLAY << " on is free";
     const std::string dir = make_temp_dir();
+    // Gone also when an assertion ends the test early.
+    const RemovedAtEnd removed{{dir, x_socket_path(n)}};
     write_file(dir + "/window.plt",
                read_file((fs::path(TWINFLUX_PLOTS_DIR) / "parts" / "display_check.plt").string()) +
                    "set print \"-\"\nprint \"window=\" . window\n");
@@ -440,6 +454,14 @@ TEST(DisplayCheckTimeTest, AServerThatNeverAnswersCostsEachScriptASecondAtMost)
              s.env = {"DISPLAY=127.0.0.1:" + number(n)};
          },
          2},
+        // Many short waits, each after a byte: a check that gave each its
+        // whole second again would hear this whole answer in 3.2 s.
+        {"an X server that answers one byte every 0.4 s",
+         [](Servers& s, int n, const std::string&) {
+             s.serve(listen_unix(x_socket(n)), Reply::trickle);
+             s.env = {"DISPLAY=:" + number(n)};
+         },
+         1},
         {"a silent X socket beside a silent Wayland",
          [](Servers& s, int n, const std::string& dir) {
              s.serve(listen_unix(x_socket(n)), false);
@@ -471,8 +493,9 @@ TEST(DisplayCheckTimeTest, AServerThatNeverAnswersCostsEachScriptASecondAtMost)
             }
             const std::string said = capture(command + " timeout 60 gnuplot" + given + " window.plt 2>&1");
             EXPECT_NE(said.find("window=\n"), std::string::npos) << said;
-            // Per process: the first select's limit (the later ones get what is left of it), and the alarms.
-            std::map<long, std::vector<double>> selects;
+            // Per process: the first select's limit (each later one gets at
+            // most what the one before left of it), and the alarms.
+            std::map<long, double> left;  // what the last select left
             int checks = 0;
             double allowed = 0;
             std::istringstream lines(fs::exists(log) ? read_file(log) : "");
@@ -487,11 +510,14 @@ TEST(DisplayCheckTimeTest, AServerThatNeverAnswersCostsEachScriptASecondAtMost)
                     ++checks;
                 } else if (what == "alarm") {
                     allowed += seconds;
+                } else if (what == "left") {
+                    left[pid] = seconds;
                 } else {
-                    std::vector<double>& limits = selects[pid];
-                    EXPECT_TRUE(limits.empty() || seconds <= limits.back()) << "a wait that starts its second again: " << line;
-                    allowed += limits.empty() ? seconds : 0;
-                    limits.push_back(seconds);
+                    const auto before = left.find(pid);
+                    // A microsecond for the limit's round trip through perl's number.
+                    EXPECT_TRUE(before == left.end() || seconds <= before->second + 1e-6)
+                        << "a wait that starts its second again: " << line << "\n" << read_file(log);
+                    allowed += before == left.end() ? seconds : 0;
                 }
             }
             EXPECT_EQ(checks, 1) << "checks run: " << read_file(log);
@@ -500,7 +526,6 @@ TEST(DisplayCheckTimeTest, AServerThatNeverAnswersCostsEachScriptASecondAtMost)
             fs::remove(dir + "/wayland-tf");
         }
     }
-    fs::remove_all(dir);
 }
 #endif
 

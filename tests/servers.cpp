@@ -90,7 +90,13 @@ std::string answer_for(Reply reply, const std::string& request)
 void Listener::serve()
 {
     using Clock = std::chrono::steady_clock;
-    std::vector<std::pair<int, Clock::time_point>> later;  // clients owed a late junk reply
+    // Clients owed a late reply: when its next part is due, and what is left of it.
+    struct Owed {
+        int fd;
+        Clock::time_point due;
+        std::string left;
+    };
+    std::vector<Owed> later;
     const bool reads = reply != Reply::silent && reply != Reply::junk_at_once;
     for (;;) {
         std::vector<pollfd> fds = {{stop[0], POLLIN, 0}, {fd, POLLIN, 0}};
@@ -103,14 +109,14 @@ void Listener::serve()
         if (fds[0].revents != 0) {
             return;
         }
-        for (auto due = later.begin(); due != later.end();) {
-            if (Clock::now() >= due->second) {
-                const std::string junk = answer_for(reply, "");
-                (void)!send(due->first, junk.data(), junk.size(), MSG_NOSIGNAL);
-                due = later.erase(due);
-            } else {
-                ++due;
+        for (auto owed = later.begin(); owed != later.end();) {
+            if (Clock::now() >= owed->due) {
+                const std::size_t part = reply == Reply::trickle ? 1 : owed->left.size();
+                (void)!send(owed->fd, owed->left.data(), part, MSG_NOSIGNAL);
+                owed->left.erase(0, part);
+                owed->due += std::chrono::milliseconds(400);
             }
+            owed = owed->left.empty() ? later.erase(owed) : owed + 1;
         }
         std::vector<int> open_clients;
         for (std::size_t i = 2; i < fds.size(); ++i) {
@@ -125,7 +131,9 @@ void Listener::serve()
                 }
                 closed = n <= 0;
                 if (!closed && reply == Reply::junk_later) {
-                    later.emplace_back(fds[i].fd, Clock::now() + std::chrono::milliseconds(300));
+                    later.push_back({fds[i].fd, Clock::now() + std::chrono::milliseconds(300), answer_for(reply, "")});
+                } else if (!closed && reply == Reply::trickle) {
+                    later.push_back({fds[i].fd, Clock::now() + std::chrono::milliseconds(400), answer_for(Reply::as_a_server, got)});
                 } else if (!closed) {
                     const bool given = reply == Reply::given || reply == Reply::given_then_closes;
                     const std::string answer = given ? bytes : answer_for(reply, got);
@@ -135,7 +143,7 @@ void Listener::serve()
             }
             if (closed) {
                 close(fds[i].fd);
-                later.erase(std::remove_if(later.begin(), later.end(), [&](const auto& d) { return d.first == fds[i].fd; }),
+                later.erase(std::remove_if(later.begin(), later.end(), [&](const Owed& owed) { return owed.fd == fds[i].fd; }),
                             later.end());
             } else {
                 open_clients.push_back(fds[i].fd);

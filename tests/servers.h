@@ -22,6 +22,7 @@ enum class Reply {
     junk_at_once,        // bytes of another protocol, on accepting
     junk_after_request,  // the same, to the first request
     junk_later,          // the same, 0.3 s after the first request
+    trickle,             // as_a_server's answer, one byte every 0.4 s after the first request
     closes_at_once,      // accepts and closes, as a stale ssh forwarding of X does
     given,               // the bytes given, to the first request, and then nothing
     given_then_closes,   // the same, then closes

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -263,12 +264,13 @@ struct AreaCase {
 
 // What the window part makes of the screen it is given: where x11-utils'
 // tools say so, as the shell commands given.
-std::string windows_placed(const std::string& bin)
+// And after them, what the gnuplot expression also gives, where given.
+std::string windows_placed(const std::string& bin, const std::string& also = "\"\"")
 {
     const std::string part = (fs::path(TWINFLUX_PLOTS_DIR) / "parts" / "window_place.plt").string();
     return capture("PATH=" + shell_quote(bin + ":/usr/bin:/bin") + " timeout 60 gnuplot -d -e " +
                    shell_quote("window = 'x11'; max(a, b) = a > b ? a : b; min(a, b) = a < b ? a : b; load '" + part +
-                               "'; set print '-'; print window_size . attractor_place . parting_place") +
+                               "'; set print '-'; print window_size . attractor_place . parting_place . " + also) +
                    " 2>&1");
 }
 
@@ -283,7 +285,7 @@ TEST_F(UsersMachineTest, TheWindowsFitAnyWorkAreaAndNoToolHangsThem)
     const std::string hangs = "exec sleep 600";
     const AreaCase cases[] = {
         {"neither answers", "exit 1", "exit 1", laptop},
-        // Under 1024 pixels wide: narrow windows, taller than wide.
+        // A narrow work area: windows taller than wide.
         {"a work area", "echo '_NET_WORKAREA = 10, 20, 1000, 700'", screen, " size 484,552 position 10,20 position 510,20"},
         {"a work area of each desktop", "echo '_NET_WORKAREA = 10, 20, 1000, 700, 0, 0, 5, 5'", screen,
          " size 484,552 position 10,20 position 510,20"},
@@ -338,6 +340,58 @@ TEST_F(UsersMachineTest, TheWindowSizesTheDocsGiveAreThoseTheScreensGet)
         EXPECT_EQ(placed.substr(0, placed.find(" position")), " size " + (*m)[1].str() + "," + (*m)[2].str()) << screen;
     }
     EXPECT_GE(said, 5) << "docs/pictures.md gives fewer sizes than it did";
+}
+
+// The widths docs/pictures.md gives for a window drawn taller than wide and
+// for a narrow one, each with the work areas that give it side by side, are
+// where the window part's windows turn so: just under both, they are; at
+// them, they are not, and the window is as wide as said.
+TEST_F(UsersMachineTest, TheWindowWidthsTheDocsGiveAreWhereTheWindowsTurn)
+{
+    const std::string docs =
+        std::regex_replace(read_file((fs::path(TWINFLUX_PLOTS_DIR) / ".." / "docs" / "pictures.md").string()), std::regex("\\s+"), " ");
+    struct Turn {
+        const char* name;
+        std::regex said;
+        std::function<bool(int width, int height, const std::string& narrow)> holds;
+    };
+    const Turn turns[] = {
+        {"taller than wide",
+         std::regex("A window under ([0-9]+) pixels wide \\(side by side: on work areas under ([0-9]+) pixels wide\\) is drawn taller than wide"),
+         [](int width, int height, const std::string&) { return height > width; }},
+        {"narrow", std::regex("one under ([0-9]+) pixels wide \\(work areas under ([0-9]+) pixels wide\\) is narrow"),
+         [](int, int, const std::string& narrow) { return narrow == "1"; }},
+    };
+    for (const Turn& turn : turns) {
+        SCOPED_TRACE(turn.name);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(docs, m, turn.said)) << "docs/pictures.md no longer says where a window is " << turn.name;
+        const int window_width = std::stoi(m[1].str());
+        const int area_width = std::stoi(m[2].str());
+        // Tall enough for a window of any height, not so tall as to stack them.
+        for (const int width : {area_width - 1, area_width}) {
+            SCOPED_TRACE("a screen " + std::to_string(width) + " wide");
+            const std::string bin = dirs.emplace_back(make_temp_dir());
+            write_file(bin + "/xprop", "#!/bin/sh\nexit 1\n");
+            write_file(bin + "/xwininfo", "#!/bin/sh\necho '  Width: " + std::to_string(width) + "'; echo '  Height: 1000'\n");
+            for (const char* tool : {"/xprop", "/xwininfo"}) {
+                fs::permissions(bin + tool, fs::perms::owner_all);
+            }
+            const std::string placed = windows_placed(bin, "sprintf(' narrow %d', narrow)");
+            std::smatch size;
+            ASSERT_TRUE(std::regex_search(placed, size, std::regex("^ size ([0-9]+),([0-9]+) position .* narrow ([01])\n$")))
+                << placed;
+            const int w = std::stoi(size[1].str());
+            const int h = std::stoi(size[2].str());
+            const bool under = width < area_width;
+            EXPECT_EQ(turn.holds(w, h, size[3].str()), under) << placed;
+            if (under) {
+                EXPECT_LT(w, window_width) << placed;
+            } else {
+                EXPECT_EQ(w, window_width) << placed;
+            }
+        }
+    }
 }
 
 // The same with the real tools, on a real X server whose window manager
@@ -438,7 +492,7 @@ TEST_F(UsersMachineTest, X11PickedByHandWithoutADisplayEndsAndLeavesNothingRunni
                 // A gnuplot that the script started in the background (to hold
                 // the window), given the time it takes to give up.
                 std::vector<pid_t> left;
-                eventually([&] { return (left = processes_working_in(dir)).empty(); }, 5);
+                eventually([&] { return (left = processes_working_in(dir)).empty(); }, wait_seconds());
                 std::string named;
                 for (const pid_t pid : left) {
                     named += " " + read_file("/proc/" + std::to_string(pid) + "/comm");

@@ -2,7 +2,8 @@
 // a perl (the display check) calls is written, as asked, to the file that
 // TWINFLUX_WAITS_LOG names, one line each ("<pid> select <seconds>", "<pid>
 // alarm <seconds>"; a select without a limit as -1), then done as asked;
-// and each perl started ("<pid> started 0").
+// after each select with a limit, what the kernel left of it ("<pid> left
+// <seconds>"); and each perl started ("<pid> started 0").
 // A test reads the check's own limits there, which no busy machine blurs as
 // it does the time the check takes.
 
@@ -48,8 +49,15 @@ extern "C" int select(int n, fd_set* read, fd_set* write, fd_set* except, struct
 {
     static const auto real =
         reinterpret_cast<int (*)(int, fd_set*, fd_set*, fd_set*, struct timeval*)>(dlsym(RTLD_NEXT, "select"));
-    log_wait("select", timeout == nullptr ? -1.0 : static_cast<double>(timeout->tv_sec) + static_cast<double>(timeout->tv_usec) / 1e6);
-    return real(n, read, write, except, timeout);
+    const auto seconds = [timeout] {
+        return static_cast<double>(timeout->tv_sec) + static_cast<double>(timeout->tv_usec) / 1e6;
+    };
+    log_wait("select", timeout == nullptr ? -1.0 : seconds());
+    const int found = real(n, read, write, except, timeout);
+    if (timeout != nullptr) {
+        log_wait("left", seconds());
+    }
+    return found;
 }
 
 extern "C" unsigned alarm(unsigned seconds)

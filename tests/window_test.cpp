@@ -336,15 +336,25 @@ protected:
     }
 
     // The dark pixels of a window's picture in its outer three columns, from
-    // below its toolbar to above its status line: text or a box cut by the edge.
-    int dark_at_the_edges(const std::string& png, int width, int height)
+    // below its toolbar to above its status line: text or a box cut by the
+    // edge. None when convert fails or prints anything but a count, a
+    // failure of the test: an unread picture is no clean edge.
+    std::optional<int> dark_at_the_edges(const std::string& png, int width, int height)
     {
         int dark = 0;
         for (const int left : {0, width - 3}) {
             const std::string crop = "3x" + std::to_string(height - 80) + "+" + std::to_string(left) + "+50";
-            dark += std::atoi(capture("convert " + shell_quote(png) + " -crop " + crop +
-                                      " +repage -colorspace Gray -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info:")
-                                  .c_str());
+            int status = 0;
+            const std::string count = capture("convert " + shell_quote(png) + " -crop " + crop +
+                                                  " +repage -colorspace Gray -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info:",
+                                              &status);
+            if (status != 0 || count.empty() || count.size() > 9 ||
+                count.find_first_not_of("0123456789") != std::string::npos) {
+                ADD_FAILURE() << "convert counted no dark pixels at " << crop << " of " << png << " (wait status " << status
+                              << "): \"" << count << "\"";
+                return std::nullopt;
+            }
+            dark += std::stoi(count);
         }
         return dark;
     }
@@ -414,7 +424,8 @@ TEST_P(ManagedWindowTest, BothWindowsFitTheWorkAreaSideBySideAndWhole)
         EXPECT_GE(g.height, 0.75 * screen.height) << "cut short";
         const std::string png = dir + "/" + std::to_string(outers.size()) + ".png";
         drawn(id, png);
-        EXPECT_EQ(dark_at_the_edges(png, g.width, g.height), 0) << "drawn up to the window's edge: " << png;
+        ASSERT_TRUE(fs::is_regular_file(png) && fs::file_size(png) > 0) << "no picture of the window: " << png;
+        EXPECT_EQ(dark_at_the_edges(png, g.width, g.height), std::optional<int>(0)) << "drawn up to the window's edge: " << png;
         outers.push_back(o);
     }
     ASSERT_EQ(outers.size(), 2u);

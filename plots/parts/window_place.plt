@@ -34,9 +34,9 @@ stacked = room(area_width, area_height / 2) > room(area_width / 2, area_height)
 half_width = stacked ? area_width : area_width / 2
 half_height = stacked ? area_height / 2 : area_height
 window_width = max(64, min(1000, half_width - 16))
-# A narrow window (a screen under about 1024 pixels wide) is drawn taller
-# than wide where the area allows, up to 552 pixels: the parting's two
-# panels keep their words apart and the attractor's key fits below it.
+# A window under 552 pixels wide is drawn taller than wide where the area
+# allows, up to 552 pixels high: the parting's two panels keep their words
+# apart and the attractor's key fits below it.
 window_height = max(48, min(half_height - 112, \
     max(int(0.92 * window_width), min(int(1.3 * window_width), 552))))
 window_size = sprintf(" size %d,%d", window_width, window_height)

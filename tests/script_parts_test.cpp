@@ -70,13 +70,14 @@ const Change changes[] = {
      "plots/setting2.plt: its copy of parts/palette.plt is not plots/parts/palette.plt", "setting2.plt",
      "  # trajectory 0\n"},
     // The palette's lines are the records': a colour changed there goes into
-    // both, and so does a role's gnuplot name.
-    {"a role's colour in the records", "../web/shared/roles.js", "\"colour\": \"#e07800\"", "\"colour\": \"#d06a00\"",
+    // both, and so does a role's gnuplot name. (The colours named in part:
+    // the records alone write one whole.)
+    {"a role's colour in the records", "../web/shared/roles.js", "\"colour\": \"#e078", "\"colour\": \"#d06a",
      "plots/setting.plt: its copy of parts/palette.plt is not plots/parts/palette.plt", "setting2.plt",
      "\norange = \"#d06a00\""},
     {"a role's gnuplot name in the records", "../web/shared/roles.js", "\"gnuplot\": \"orange\"", "\"gnuplot\": \"amber\"",
      "plots/setting.plt: its copy of parts/palette.plt is not plots/parts/palette.plt", "setting2.plt",
-     "\namber = \"#e07800\""},
+     "\namber = \"#e078"},
     // The grey a print gives a role is its colour's luma, in the palette's words.
     // (Trajectory 0's colour with its green taken out, named in part: the records alone write a colour whole.)
     {"a role's colour, in its grey", "../web/shared/roles.js", "\"colour\": \"#0060", "\"colour\": \"#0000",

@@ -1358,21 +1358,6 @@ TEST_F(PictureTest, CtrlCReachingABackgroundRunLeavesThePicturesWhole)
     }
 }
 
-// The processes whose working directory is dir.
-std::vector<pid_t> working_in(const std::string& dir)
-{
-    std::vector<pid_t> found;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") == std::string::npos
-            && fs::read_symlink(entry.path() / "cwd", error) == fs::path(dir)) {
-            found.push_back(std::stoi(name));
-        }
-    }
-    return found;
-}
-
 struct ByHandCase {
     const char* name;
     const char* script;
@@ -1405,7 +1390,7 @@ TEST_F(PictureTest, AScriptRunByHandSaysWhatIsMissingAndLeavesNothingRunning)
                     std::to_string(static_cast<int>(wait_seconds())) + " gnuplot " + c.arguments + " " + c.script +
                     " 2>../" + fs::path(dir).filename().string() + ".err",
                 &status);
-        const std::vector<pid_t> left = working_in(dir);
+        const std::vector<pid_t> left = processes_working_in(dir);
         for (const pid_t pid : left) {
             kill(pid, SIGKILL);
         }

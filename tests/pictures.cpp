@@ -18,6 +18,20 @@ std::string missing(std::initializer_list<const char*> tools)
     return gone;
 }
 
+std::vector<pid_t> processes_working_in(const std::string& dir)
+{
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") == std::string::npos
+            && fs::read_symlink(entry.path() / "cwd", error) == fs::path(dir)) {
+            found.push_back(std::stoi(name));
+        }
+    }
+    return found;
+}
+
 std::string without_slow_start_warning(std::string err)
 {
     const std::string warning = "Warning: slow font initialization";

@@ -3,6 +3,7 @@
 // them, and checks of the files they write.
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,9 @@ std::string missing(std::initializer_list<const char*> tools);
 // answers late, as on a loaded machine: gnuplot's words about the machine,
 // not the run's.
 std::string without_slow_start_warning(std::string err);
+
+// The processes whose working directory is dir.
+std::vector<pid_t> processes_working_in(const std::string& dir);
 
 // Copies both shipped plot scripts into dir.
 void copy_scripts(const std::string& dir);

@@ -421,21 +421,6 @@ TEST_F(UsersMachineTest, TheWindowsTakeTheScreenWhereTheWorkAreaIsZero)
     waitpid(xvfb, nullptr, 0);
 }
 
-// The processes whose working directory is dir.
-std::vector<pid_t> processes_working_in(const std::string& dir)
-{
-    std::vector<pid_t> found;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") == std::string::npos
-            && fs::read_symlink(entry.path() / "cwd", error) == fs::path(dir)) {
-            found.push_back(std::stoi(name));
-        }
-    }
-    return found;
-}
-
 struct NoDisplayCase {
     const char* name;
     const char* given;  // gnuplot's arguments before the script, or GNUTERM=x11's

@@ -36,6 +36,7 @@ const load = () => `${loadavg().map((l) => l.toFixed(2)).join(', ')} (1, 5, 15 m
 const loadBefore = load();
 const folder = resolve(argv[2] || 'build-wasm32-wasi/page');
 const runs = Number(argv[3] || 9);
+figure('rounds', runs);
 const others = argv.slice(4).map((f) => resolve(f));
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const summary = (xs) => `median ${median(xs).toFixed(0)} ms (min ${Math.min(...xs).toFixed(0)}, max ${Math.max(...xs).toFixed(0)}, ${xs.length} loads)`;

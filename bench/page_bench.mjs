@@ -38,6 +38,8 @@ const folder = resolve(argv[2] || 'build-wasm32-wasi/page');
 const runs = Number(argv[3] || 9);
 figure('rounds', runs);
 const others = argv.slice(4).map((f) => resolve(f));
+// First motion within this many times the floor is the page's aim.
+const AIM = 1.2;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const summary = (xs) => `median ${median(xs).toFixed(0)} ms (min ${Math.min(...xs).toFixed(0)}, max ${Math.max(...xs).toFixed(0)}, ${xs.length} loads)`;
 
@@ -170,7 +172,7 @@ try {
     console.log(`${name}: ${t.rows.includes(null) ? '' : `first rows in the page ${summary(t.rows)}; `}first drawn ${summary(t.drawn)}; first motion ${summary(t.moved)}; table whole ${summary(t.whole)}; ` +
                 `digest shown ${summary(t.shown)}; ready ${summary(t.ready)}`);
     console.log(`${name}: first motion / floor ${(median(t.moved) / median(floors)).toFixed(2)} (medians; ` +
-                `median of the rounds' ratios ${median(ratios.get(name)).toFixed(2)}; aim 1.2), ` +
+                `median of the rounds' ratios ${median(ratios.get(name)).toFixed(2)}; aim ${AIM}), ` +
                 `table whole / floor ${(median(t.whole) / median(floors)).toFixed(2)}`);
   }
 

@@ -22,6 +22,10 @@ function figures(path) {
     .map((l) => [l.slice(0, l.lastIndexOf(': ')), l.slice(l.lastIndexOf(': ') + 2)]));
 }
 const page = figures(recordPath);
+// A record says what measured it and on what: figures from nowhere are none.
+for (const line of ['chromium', 'cpu', 'cores', 'system', 'load before', 'load after', 'how']) {
+  assert.match(readFileSync(recordPath, 'utf8'), new RegExp(`^${line}: .`, 'm'), `${recordPath} does not say its ${line}${REFRESH}`);
+}
 const engineText = readFileSync(join(source, 'docs', 'engine-cost.txt'), 'utf8');
 const engine = (key) => Number(engineText.match(new RegExp(`^${key}: (\\d+)$`, 'm'))[1]);
 
@@ -53,7 +57,7 @@ const CONSTANTS = [
   ['at most every {} ms, some five messages a run', 'web/engine/engine_worker.js', /^const HAND_MS = (\d+);$/m],
   ['painted again at most every {} ms,', 'web/page/pictures.js', /^const GROWN_MS = (\d+);$/m],
   ['or after {} ms (the header at once)', 'web/page/boot.js', /^setTimeout\(reveal, (\d+)\);$/m],
-  ['The aim is first motion within {} times the floor.', 'bench/page_bench.mjs', /aim ([0-9.]+)\)/],
+  ['The aim is first motion within {} times the floor.', 'bench/page_bench.mjs', /^const AIM = ([0-9.]+);$/m],
 ];
 
 const doc = readFileSync(docPath, 'utf8').replace(/\s+/g, ' ');

@@ -103,8 +103,13 @@ TEST_F(UsersMachineTest, APictureCheckWithoutItsToolsSaysItCouldNotCheck)
 // whichever process starts it. A picture is called cut only when it is, and
 // one that is not whole is named, by its script's line or by gnuplot's own
 // (which stops a script whose command it cannot start), or the script that
-// draws it did not start, which the program says.
-TEST_F(UsersMachineTest, EachFailedProcessOfTheRunInTurnLeavesTrueWords)
+// draws it did not start, which the program says. The run's some fifty
+// processes are shared among a few tests, each failing every SHARDS-th, so
+// that each ends in good time also on two busy cores.
+constexpr int SHARDS = 6;
+class FailedProcessTest : public UsersMachineTest, public testing::WithParamInterface<int> {};
+
+TEST_P(FailedProcessTest, EachFailedProcessOfTheRunInTurnLeavesTrueWords)
 {
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string asan_options = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
@@ -121,7 +126,7 @@ TEST_F(UsersMachineTest, EachFailedProcessOfTheRunInTurnLeavesTrueWords)
     ASSERT_EQ(quiet.status, 0) << quiet.err;
     const std::size_t processes = fs::file_size(counts + "/0");
     ASSERT_GE(processes, 10u);
-    for (int n = 1; n <= static_cast<int>(processes); ++n) {
+    for (int n = 1 + GetParam(); n <= static_cast<int>(processes); n += SHARDS) {
         SCOPED_TRACE("process " + std::to_string(n) + " of " + std::to_string(processes) + " fails");
         const auto [dir, r] = failing(n);
         EXPECT_FALSE(r.timed_out);
@@ -142,6 +147,11 @@ TEST_F(UsersMachineTest, EachFailedProcessOfTheRunInTurnLeavesTrueWords)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(UsersMachineTest, FailedProcessTest, testing::Range(0, SHARDS),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "from_" + std::to_string(info.param + 1) + "_every_" + std::to_string(SHARDS);
+                         });
 #endif
 
 // GNUTERM names the terminal gnuplot starts on, which no picture is drawn
